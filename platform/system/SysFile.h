@@ -1,0 +1,48 @@
+// File operations behind a replaceable table, so that tests can make single calls fail.
+#pragma once
+
+#include "../Types.h"
+
+typedef intptr_t SYSFILE;
+constexpr SYSFILE SYSFILE_INVALID = -1;
+
+enum : int
+{
+    SYSFILE_READ = 1,   // open an existing file for reading
+    SYSFILE_CREATE = 2, // create or truncate a file for writing
+    SYSFILE_UPDATE = 3, // open an existing file for reading and writing
+};
+
+// Paths are UTF-8 here; the Sys* functions below convert from UTF-16.
+struct SSysFileOps
+{
+    SYSFILE (*pfnOpen)(const char* path, int mode);
+    void (*pfnClose)(SYSFILE file);
+    // Bytes read (fewer only at the end of the file), or -1.
+    int64_t (*pfnRead)(SYSFILE file, void* buffer, size_t count);
+    // Bytes written, or -1.
+    int64_t (*pfnWrite)(SYSFILE file, const void* buffer, size_t count);
+    bool (*pfnSeek)(SYSFILE file, int64_t position);
+    int64_t (*pfnSize)(SYSFILE file);
+    bool (*pfnTruncate)(SYSFILE file, int64_t size);
+    bool (*pfnSync)(SYSFILE file);
+    bool (*pfnRemove)(const char* path);
+    // Replaces an existing target atomically.
+    bool (*pfnRename)(const char* from, const char* to);
+};
+
+const SSysFileOps& SysDefaultFileOps();
+// Installs a table (null restores the default). The table must outlive its use.
+void SysSetFileOps(const SSysFileOps* ops);
+const SSysFileOps& SysFileOps();
+
+SYSFILE SysFileOpen(const WCHAR* path, int mode);
+void SysFileClose(SYSFILE file);
+int64_t SysFileRead(SYSFILE file, void* buffer, size_t count);
+int64_t SysFileWrite(SYSFILE file, const void* buffer, size_t count);
+bool SysFileSeek(SYSFILE file, int64_t position);
+int64_t SysFileSize(SYSFILE file);
+bool SysFileTruncate(SYSFILE file, int64_t size);
+bool SysFileSync(SYSFILE file);
+bool SysFileRemove(const WCHAR* path);
+bool SysFileRename(const WCHAR* from, const WCHAR* to);

@@ -1,0 +1,138 @@
+#include "SysText.h"
+
+namespace
+{
+void AppendUtf8(std::string& out, uint32_t cp)
+{
+    if (cp < 0x80)
+    {
+        out += (char)cp;
+    }
+    else if (cp < 0x800)
+    {
+        out += (char)(0xC0 | (cp >> 6));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+    else if (cp < 0x10000)
+    {
+        out += (char)(0xE0 | (cp >> 12));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+    else
+    {
+        out += (char)(0xF0 | (cp >> 18));
+        out += (char)(0x80 | ((cp >> 12) & 0x3F));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string Utf16ToUtf8(const WCHAR* p, size_t n)
+{
+    std::string out;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        uint32_t c = p[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF)
+        {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            ++i;
+        }
+        else if (c >= 0xD800 && c <= 0xDFFF)
+        {
+            c = 0xFFFD;
+        }
+        AppendUtf8(out, c);
+    }
+    return out;
+}
+} // namespace
+
+std::string SysUtf16ToUtf8(const WCHAR* text)
+{
+    if (!text)
+        return std::string();
+    size_t n = 0;
+    while (text[n])
+        ++n;
+    return Utf16ToUtf8(text, n);
+}
+
+std::string SysUtf16ToUtf8(const std::u16string& text)
+{
+    return Utf16ToUtf8(text.data(), text.size());
+}
+
+std::u16string SysUtf8ToUtf16(const char* text)
+{
+    std::u16string out;
+    if (!text)
+        return out;
+    const unsigned char* p = (const unsigned char*)text;
+    while (*p)
+    {
+        uint32_t c = *p;
+        int extra = 0;
+        uint32_t min = 0;
+        if (c < 0x80)
+        {
+            ++p;
+            out += (char16_t)c;
+            continue;
+        }
+        else if ((c & 0xE0) == 0xC0)
+        {
+            extra = 1;
+            c &= 0x1F;
+            min = 0x80;
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
+            extra = 2;
+            c &= 0x0F;
+            min = 0x800;
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
+            extra = 3;
+            c &= 0x07;
+            min = 0x10000;
+        }
+        else
+        {
+            ++p;
+            out += (char16_t)0xFFFD;
+            continue;
+        }
+        ++p;
+        bool ok = true;
+        for (int k = 0; k < extra; ++k)
+        {
+            if ((*p & 0xC0) != 0x80)
+            {
+                ok = false;
+                break;
+            }
+            c = (c << 6) | (*p & 0x3F);
+            ++p;
+        }
+        if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        {
+            out += (char16_t)0xFFFD;
+            continue;
+        }
+        if (c >= 0x10000)
+        {
+            c -= 0x10000;
+            out += (char16_t)(0xD800 + (c >> 10));
+            out += (char16_t)(0xDC00 + (c & 0x3FF));
+        }
+        else
+        {
+            out += (char16_t)c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,63 @@
+#include "platform/system/SysFile.h"
+#include "platform/system/SysText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+std::u16string TempPath(const char* name)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("fz_sysfile_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::create_directories(dir);
+    return SysUtf8ToUtf16((dir / "f\xC3\xA9.bin").c_str());
+}
+} // namespace
+
+TEST(SysFile, WriteReadSeekSizeRenameRemove)
+{
+    std::u16string path = TempPath("basic");
+    SYSFILE f = SysFileOpen(path.c_str(), SYSFILE_CREATE);
+    ASSERT_NE(f, SYSFILE_INVALID);
+    EXPECT_EQ(SysFileWrite(f, "hello world", 11), 11);
+    EXPECT_TRUE(SysFileSync(f));
+    SysFileClose(f);
+
+    f = SysFileOpen(path.c_str(), SYSFILE_READ);
+    ASSERT_NE(f, SYSFILE_INVALID);
+    EXPECT_EQ(SysFileSize(f), 11);
+    char buf[16] = {};
+    ASSERT_TRUE(SysFileSeek(f, 6));
+    EXPECT_EQ(SysFileRead(f, buf, sizeof buf), 5); // short only at the end
+    EXPECT_EQ(std::string(buf, 5), "world");
+    SysFileClose(f);
+
+    std::u16string other = path + u".2";
+    EXPECT_TRUE(SysFileRename(path.c_str(), other.c_str()));
+    EXPECT_EQ(SysFileOpen(path.c_str(), SYSFILE_READ), SYSFILE_INVALID);
+    EXPECT_TRUE(SysFileRemove(other.c_str()));
+    EXPECT_FALSE(SysFileRemove(other.c_str()));
+}
+
+TEST(SysFile, InstalledTableIsUsedAndDefaultRestored)
+{
+    static int opens = 0;
+    static SSysFileOps failing = SysDefaultFileOps();
+    failing.pfnOpen = [](const char*, int) -> SYSFILE {
+        ++opens;
+        return SYSFILE_INVALID;
+    };
+    std::u16string path = TempPath("table");
+    SysSetFileOps(&failing);
+    EXPECT_EQ(SysFileOpen(path.c_str(), SYSFILE_CREATE), SYSFILE_INVALID);
+    EXPECT_EQ(opens, 1);
+    SysSetFileOps(nullptr);
+    SYSFILE f = SysFileOpen(path.c_str(), SYSFILE_CREATE);
+    EXPECT_NE(f, SYSFILE_INVALID);
+    SysFileClose(f);
+    SysFileRemove(path.c_str());
+}
