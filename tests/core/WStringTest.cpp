@@ -1,0 +1,215 @@
+#include "core/CWString.h"
+#include "core/CWStringArray.h"
+#include "core/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+std::u16string Text(const CWString& s)
+{
+    return std::u16string(s.m_pData);
+}
+} // namespace
+
+TEST(WString, ConstructionAndEmpty)
+{
+    CWString empty;
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.GetAt(0), 0);
+    EXPECT_EQ(Text(CWString(u'x', 3)), u"xxx");
+    EXPECT_TRUE(CWString(u'x', 0).IsEmpty());
+    EXPECT_TRUE(CWString(u'x', -2).IsEmpty());
+    CWString copy(CWString(u"abc"));
+    EXPECT_EQ(Text(copy), u"abc");
+    copy.Empty();
+    EXPECT_TRUE(copy.IsEmpty());
+}
+
+TEST(WString, CutsAndSearch)
+{
+    const CWString abc(u"abc");
+    const CWString abcd(u"abcd");
+    struct Case
+    {
+        CWString result;
+        const char16_t* expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {abc.Left(-1), u"", "Left(-1)"},         {abc.Left(0), u"", "Left(0)"},
+        {abc.Left(2), u"ab", "Left(2)"},         {abc.Left(10), u"abc", "Left(10)"},
+        {abc.Right(-1), u"", "Right(-1)"},       {abc.Right(2), u"bc", "Right(2)"},
+        {abc.Right(10), u"abc", "Right(10)"},    {abc.Mid(5, 3), u"", "Mid(5,3)"},
+        {abc.Mid(3, 1), u"", "Mid(3,1)"},        {abcd.Mid(-2, 2), u"ab", "Mid(-2,2)"},
+        {abcd.Mid(1), u"bcd", "Mid(1)"},         {abcd.Mid(1, 2), u"bc", "Mid(1,2)"},
+        {abcd.Mid(2, 100), u"cd", "Mid(2,100)"}, {abcd.Mid(0, -1), u"", "Mid(0,-1)"},
+        {abcd.Mid(-7), u"abcd", "Mid(-7)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Text(c.result), c.expected) << c.what;
+
+    CWString s(u"abcabc");
+    EXPECT_EQ(s.Find(u'b', 0), 1);
+    EXPECT_EQ(s.Find(u'b', 1), 1);
+    EXPECT_EQ(s.Find(u'b', 2), 4);
+    EXPECT_EQ(s.Find(u'z', 0), -1);
+    EXPECT_EQ(s.Find(u'a', 6), -1);
+    EXPECT_EQ(s.GetAt(6), 0);
+    EXPECT_EQ(s.GetLength(), 6);
+}
+
+TEST(WString, AssignAndConcatenate)
+{
+    CWString s(u"ab");
+    s += s; // its own text
+    EXPECT_EQ(Text(s), u"abab");
+    s += s.m_pData + 2;
+    EXPECT_EQ(Text(s), u"ababab");
+    s += u'!';
+    EXPECT_EQ(Text(s), u"ababab!");
+    s = s.m_pData + 4; // text inside its own buffer
+    EXPECT_EQ(Text(s), u"ab!");
+    s = s;
+    EXPECT_EQ(Text(s), u"ab!");
+
+    CWString t;
+    WCHAR* end = t.AssignCopy(2, u"xyz");
+    EXPECT_EQ(Text(t), u"xy");
+    EXPECT_EQ(end, t.m_pData + 2);
+    t.ConcatCopy(u"12", u"345");
+    EXPECT_EQ(Text(t), u"12345");
+
+    CWString a(u"a");
+    EXPECT_EQ(Text(a + u"b"), u"ab");
+    EXPECT_EQ(Text(u"b" + a), u"ba");
+    EXPECT_EQ(Text(a + a), u"aa");
+
+    EXPECT_TRUE(CWString(u"Ab") == CWString(u"Ab"));
+    EXPECT_FALSE(CWString(u"Ab") != CWString(u"Ab"));
+    EXPECT_TRUE(CWString(u"Ab") != CWString(u"ab"));
+    EXPECT_TRUE(CWString(u"Ab") != u"Abc");
+    EXPECT_TRUE(u"A" != CWString(u"Ab"));
+    EXPECT_FALSE(u"Ab" != CWString(u"Ab"));
+
+    WCHAR* buffer = t.AllocBuffer(5);
+    std::memcpy(buffer, u"hello", 5 * sizeof(WCHAR));
+    buffer[2] = 0;
+    t.ReleaseBuffer();
+    EXPECT_EQ(Text(t), u"he");
+    buffer = t.AllocBuffer(4);
+    std::memcpy(buffer, u"wxyz", 4 * sizeof(WCHAR));
+    t.ReleaseBuffer(3);
+    EXPECT_EQ(Text(t), u"wxy");
+}
+
+TEST(WString, Format)
+{
+    CWString s;
+    s.Format(u"%05d", 42);
+    EXPECT_EQ(Text(s), u"00042");
+    s.Format(u"%d %d", -1, 7);
+    EXPECT_EQ(Text(s), u"-1 7");
+    s.Format(u"%.1f MB", 3.25);
+    EXPECT_EQ(Text(s), u"3.2 MB");
+    s.Format(u"%lu", 4294967295ul);
+    EXPECT_EQ(Text(s), u"4294967295");
+    s.Format("%u/%d", 3u, 4);
+    EXPECT_EQ(Text(s), u"3/4");
+    // Code-page text in the format survives.
+    s.Format(u"\u0421\u0447\u0451\u0442 %d", 9);
+    EXPECT_EQ(Text(s), u"\u0421\u0447\u0451\u0442 9");
+    // Longer than the first 100-character buffer.
+    std::u16string longFormat(150, u'x');
+    longFormat += u"%d";
+    s.Format(longFormat.c_str(), 12345);
+    EXPECT_EQ(Text(s), std::u16string(150, u'x') + u"12345");
+}
+
+TEST(WString, AnsiConversion)
+{
+    struct Case
+    {
+        const char16_t* wide;
+        const char* ansi;
+    };
+    const Case cases[] = {
+        {u"Abc 1!", "Abc 1!"},
+        {u"\u0410\u044F", "\xC0\xFF"}, // А я
+        {u"\u0401\u0451", "\xA8\xB8"}, // Ё ё
+        {u"\u20AC\u2116", "\x88\xB9"}, // € №
+        {u"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        CWString s(c.wide);
+        char* ansi = s.ToAnsi();
+        EXPECT_STREQ(ansi, c.ansi);
+        EXPECT_EQ(std::strlen(ansi), std::strlen(c.ansi));
+        delete[] ansi;
+        EXPECT_STREQ(s.GetAnsi(), c.ansi);
+        CWString back;
+        back.AssignAnsi(c.ansi);
+        EXPECT_EQ(Text(back), c.wide);
+    }
+    CWString foreign(u"\u00E9\u4E2Dz"); // é and a CJK character have no code
+    EXPECT_STREQ(foreign.GetAnsi(), "??z");
+}
+
+TEST(CodePage, EveryByteRoundTripsAndCodesAreDistinct)
+{
+    bool seen[0x10000] = {};
+    for (int code = 0; code < 256; ++code)
+    {
+        WCHAR wide = AnsiToWideChar((unsigned char)code);
+        EXPECT_FALSE(seen[wide]) << std::hex << code;
+        seen[wide] = true;
+        EXPECT_EQ((unsigned char)WideToAnsiChar(wide), code) << std::hex << code;
+    }
+    EXPECT_EQ(AnsiToWideChar(0x80), 0x0402);
+    EXPECT_EQ(AnsiToWideChar(0xA1), 0x040E);
+    EXPECT_EQ(AnsiToWideChar(0xB3), 0x0456);
+    EXPECT_EQ(AnsiToWideChar(0xBF), 0x0457);
+    EXPECT_EQ(WideToAnsiChar(0x0100), '?');
+    EXPECT_EQ(WideToAnsiChar(0xFFFD), '?');
+}
+
+TEST(WStringArray, GrowingKeepsEveryText)
+{
+    CWStringArray a;
+    std::vector<const WCHAR*> buffers;
+    for (int i = 0; i < 2000; ++i)
+    {
+        CWString s;
+        s.Format("item %d", i);
+        ASSERT_EQ(a.Add(s), i);
+        if (i == 0)
+            buffers.push_back(a.m_pData[0].m_pData);
+    }
+    EXPECT_EQ(a.m_pData[0].m_pData, buffers[0]); // moved along, not copied
+    for (int i = 0; i < 2000; ++i)
+    {
+        CWString expected;
+        expected.Format("item %d", i);
+        ASSERT_TRUE(a.m_pData[i] == expected) << i;
+    }
+    a.SetAtGrow(2100, CWString(u"far"));
+    EXPECT_EQ(a.m_nSize, 2101);
+    EXPECT_TRUE(a.m_pData[2050].IsEmpty());
+    EXPECT_EQ(Text(a.m_pData[2100]), u"far");
+    a.RemoveAt(0, 1000);
+    EXPECT_EQ(Text(a.m_pData[0]), u"item 1000");
+    a.SetSize(3);
+    EXPECT_EQ(Text(a.m_pData[2]), u"item 1002");
+    a.Add(a.m_pData[0]); // a value from the array itself
+    EXPECT_EQ(Text(a.m_pData[3]), u"item 1000");
+}
+
+TEST(WString, ReadableString)
+{
+    EXPECT_FALSE(IsReadableString(nullptr, -1));
+    EXPECT_TRUE(IsReadableString(u"abc", -1));
+}
