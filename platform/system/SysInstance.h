@@ -1,0 +1,17 @@
+// Single instance: a named lock that the first process holds until it ends.
+#pragma once
+
+#include "../Types.h"
+
+#include <string>
+
+// Takes the lock of that name without waiting. True when this process now holds it (or held it already);
+// false when another process holds it or the lock file cannot be made. The lock ends with the process.
+bool SysAcquireRunOnce(const WCHAR* name);
+
+// Gives up the lock this process holds (tests only; the game keeps it until it ends).
+void SysReleaseRunOnce();
+
+// The lock file of a name: unsafe characters of the name are replaced. It lies in the folder of the
+// registry file when FIZZLO_REGISTRY is set (so tests stay apart), else in the runtime folder.
+std::string SysRunOnceLockPath(const WCHAR* name);

@@ -1,0 +1,127 @@
+#include "SysProcess.h"
+
+#include "SysText.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+extern char** environ;
+
+namespace
+{
+std::atomic<PFN_SYS_SPAWN> g_pfnSpawn{nullptr};
+
+bool ReadLink(const char* link, std::string& target)
+{
+    std::string buffer(256, '\0');
+    for (;;)
+    {
+        ssize_t n = ::readlink(link, buffer.data(), buffer.size());
+        if (n < 0)
+            return false;
+        if ((size_t)n < buffer.size())
+        {
+            buffer.resize((size_t)n);
+            target = buffer;
+            return true;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+int RealSpawn(const std::u16string& path, const std::vector<std::u16string>& args)
+{
+    std::string file = SysUtf16ToUtf8(path);
+    std::vector<std::string> utf8;
+    utf8.push_back(file);
+    for (const std::u16string& a : args)
+        utf8.push_back(SysUtf16ToUtf8(a));
+    std::vector<char*> argv;
+    for (std::string& s : utf8)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return (int)pid;
+}
+} // namespace
+
+std::u16string SysGetModulePath()
+{
+    std::string target;
+    if (!ReadLink("/proc/self/exe", target))
+        return std::u16string();
+    return SysUtf8ToUtf16(target.c_str());
+}
+
+bool SysGetProcessPath(int pid, std::u16string& path)
+{
+    if (pid <= 0)
+        return false;
+    std::string target;
+    if (!ReadLink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target))
+        return false;
+    path = SysUtf8ToUtf16(target.c_str());
+    return true;
+}
+
+int SysGetProcessId()
+{
+    return (int)::getpid();
+}
+
+std::u16string SysGetStateFolder()
+{
+    std::u16string folder;
+    if (const char* dir = std::getenv("FIZZLO_PROGRAM_DIR"); dir && *dir)
+    {
+        folder = SysUtf8ToUtf16(dir);
+    }
+    else
+    {
+        folder = SysGetModulePath();
+        size_t slash = folder.rfind(u'/');
+        if (slash != std::u16string::npos)
+            folder.resize(slash + 1);
+    }
+    if (!folder.empty() && folder.back() != u'/')
+        folder += u'/';
+    return folder;
+}
+
+int SysSpawnProcess(const std::u16string& path, const std::vector<std::u16string>& args)
+{
+    PFN_SYS_SPAWN hook = g_pfnSpawn.load();
+    return hook ? hook(path, args) : RealSpawn(path, args);
+}
+
+int SysWaitProcess(int pid)
+{
+    if (pid <= 0)
+        return -1;
+    int status = 0;
+    for (;;)
+    {
+        pid_t r = ::waitpid((pid_t)pid, &status, 0);
+        if (r == (pid_t)pid)
+            break;
+        if (r < 0 && errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+void SysSetSpawnHook(PFN_SYS_SPAWN hook)
+{
+    g_pfnSpawn.store(hook);
+}
