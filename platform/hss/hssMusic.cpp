@@ -1,0 +1,3 @@
+#include "hssMusic.h"
+
+hssMusic::~hssMusic() = default;

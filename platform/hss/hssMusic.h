@@ -1,0 +1,11 @@
+// A piece of music: played on the speaker's music channels.
+#pragma once
+
+#include "hssSample.h"
+
+class hssMusic : public hssSample
+{
+public:
+    hssMusic() = default;
+    ~hssMusic() override;
+};

@@ -1,0 +1,3 @@
+#include "hssSound.h"
+
+hssSound::~hssSound() = default;

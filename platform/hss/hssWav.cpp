@@ -1,0 +1,203 @@
+#include "hssWav.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+uint32_t Le32(const BYTE* p)
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+uint16_t Le16(const BYTE* p)
+{
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
+
+constexpr uint16_t WAVE_FORMAT_PCM = 1;
+
+// Frees SDL's buffer on every path.
+void PutLe32(std::vector<BYTE>& out, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back((BYTE)(value >> (8 * i)));
+}
+
+void PutLe16(std::vector<BYTE>& out, uint32_t value)
+{
+    out.push_back((BYTE)value);
+    out.push_back((BYTE)(value >> 8));
+}
+
+void PutTag(std::vector<BYTE>& out, const char* tag)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back((BYTE)tag[i]);
+}
+
+struct SdlWavBuffer
+{
+    Uint8* pData = nullptr;
+    ~SdlWavBuffer()
+    {
+        if (pData)
+            SDL_FreeWAV(pData);
+    }
+};
+} // namespace
+
+HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
+{
+    layout = hssWavLayout();
+    if (!data || size < 12)
+        return ERR_BAD_DATA;
+    const BYTE* p = (const BYTE*)data;
+    if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
+        return ERR_BAD_DATA;
+    uint32_t riffSize = Le32(p + 4);
+    if (riffSize < 4 || riffSize > size - 8)
+        return ERR_BAD_DATA;
+    size_t end = (size_t)riffSize + 8;
+
+    bool haveFormat = false;
+    size_t blockAlign = 0;
+    size_t pos = 12;
+    while (pos < end)
+    {
+        if (end - pos < 8)
+            return ERR_BAD_DATA;
+        const BYTE* chunk = p + pos;
+        size_t length = Le32(chunk + 4);
+        size_t body = pos + 8;
+        if (length > end - body)
+            return ERR_BAD_DATA;
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && !haveFormat)
+        {
+            if (length < 16)
+                return ERR_BAD_DATA;
+            const BYTE* f = p + body;
+            uint16_t tag = Le16(f);
+            int channels = Le16(f + 2);
+            uint32_t rate = Le32(f + 4);
+            int align = Le16(f + 12);
+            int bits = Le16(f + 14);
+            if (tag != WAVE_FORMAT_PCM || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
+                return ERR_BAD_DATA;
+            if (rate < (uint32_t)HSS_MIN_RATE || rate > (uint32_t)HSS_MAX_RATE ||
+                align != channels * bits / 8)
+                return ERR_BAD_DATA;
+            layout.nRate = (int)rate;
+            layout.nChannels = channels;
+            layout.nBits = bits;
+            blockAlign = (size_t)align;
+            haveFormat = true;
+        }
+        else if (std::memcmp(chunk, "data", 4) == 0)
+        {
+            if (!haveFormat)
+                return ERR_BAD_DATA;
+            size_t whole = length - length % blockAlign;
+            if (whole == 0)
+                return ERR_BAD_DATA;
+            layout.nDataOffset = body;
+            layout.nDataSize = whole;
+            return 0;
+        }
+        // Chunks are padded to an even length; a missing pad byte at the very end is tolerated.
+        pos = body + length + (length & 1);
+    }
+    return ERR_BAD_DATA;
+}
+
+HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
+{
+    pcm = hssPcm();
+    hssWavLayout layout;
+    if (hssCheckWav(data, size, layout) != 0)
+        return ERR_BAD_DATA;
+    if (size > (size_t)INT32_MAX)
+        return ERR_BAD_DATA;
+
+    SDL_RWops* rw = SDL_RWFromConstMem(data, (int)size);
+    if (!rw)
+        return E_OUTOFMEMORY;
+    SDL_AudioSpec spec;
+    SdlWavBuffer buffer;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer.pData, &length))
+        return ERR_BAD_DATA;
+
+    // SDL's view of the image must agree with ours.
+    SDL_AudioFormat expected = layout.nBits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
+    if (spec.format != expected || spec.channels != layout.nChannels || spec.freq != layout.nRate)
+        return ERR_BAD_DATA;
+    size_t bytes = layout.nDataSize < (size_t)length ? layout.nDataSize : (size_t)length;
+    size_t frameBytes = (size_t)layout.nChannels * (size_t)(layout.nBits / 8);
+    size_t frames = bytes / frameBytes;
+    if (frames == 0 || frames > UINT32_MAX)
+        return ERR_BAD_DATA;
+
+    size_t count = frames * (size_t)layout.nChannels;
+    try
+    {
+        pcm.samples.resize(count);
+    }
+    catch (const std::bad_alloc&)
+    {
+        pcm = hssPcm();
+        return E_OUTOFMEMORY;
+    }
+    const BYTE* src = buffer.pData;
+    if (layout.nBits == 8)
+    {
+        for (size_t i = 0; i < count; ++i)
+            pcm.samples[i] = (int16_t)(((int)src[i] - 128) * 256);
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+            pcm.samples[i] = (int16_t)Le16(src + 2 * i);
+    }
+    pcm.nRate = layout.nRate;
+    pcm.nChannels = layout.nChannels;
+    pcm.nFrames = (uint32_t)frames;
+    return 0;
+}
+
+std::vector<BYTE> hssEncodeWav(int rate, int channels, int bits, const void* pcm, size_t bytes)
+{
+    std::vector<BYTE> out;
+    out.reserve(44 + bytes + 1);
+    int align = channels * bits / 8;
+    size_t padded = bytes + (bytes & 1);
+    PutTag(out, "RIFF");
+    PutLe32(out, (uint32_t)(4 + 24 + 8 + padded));
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutLe32(out, 16);
+    PutLe16(out, WAVE_FORMAT_PCM);
+    PutLe16(out, (uint32_t)channels);
+    PutLe32(out, (uint32_t)rate);
+    PutLe32(out, (uint32_t)(rate * align));
+    PutLe16(out, (uint32_t)align);
+    PutLe16(out, (uint32_t)bits);
+    PutTag(out, "data");
+    PutLe32(out, (uint32_t)bytes);
+    const BYTE* p = (const BYTE*)pcm;
+    out.insert(out.end(), p, p + bytes);
+    if (bytes & 1)
+        out.push_back(0);
+    return out;
+}
+
+std::vector<BYTE> hssEncodeWav16(int rate, int channels, const std::vector<int16_t>& samples)
+{
+    std::vector<BYTE> bytes;
+    bytes.reserve(samples.size() * 2);
+    for (int16_t s : samples)
+        PutLe16(bytes, (uint16_t)s);
+    return hssEncodeWav(rate, channels, 16, bytes.data(), bytes.size());
+}

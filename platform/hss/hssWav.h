@@ -1,0 +1,42 @@
+// WAV (RIFF/WAVE PCM) decoding into the mixer's sample form.
+#pragma once
+
+#include "../Types.h"
+
+#include <vector>
+
+// Decoded sound data: signed 16-bit samples, interleaved when there are two channels.
+struct hssPcm
+{
+    int nRate = 0;
+    int nChannels = 0;
+    uint32_t nFrames = 0;
+    std::vector<int16_t> samples;
+};
+
+// Layout of a WAV image as found by our own walk over its chunks.
+struct hssWavLayout
+{
+    int nRate = 0;
+    int nChannels = 0;
+    int nBits = 0;
+    size_t nDataOffset = 0;
+    size_t nDataSize = 0; // whole frames only
+};
+
+constexpr int HSS_MIN_RATE = 1;
+constexpr int HSS_MAX_RATE = 384000;
+
+// Checks every chunk length against the image size and accepts only PCM with 8 or 16 bits and one or
+// two channels. Returns 0 or ERR_BAD_DATA.
+HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout);
+
+// Checks the image, decodes it and converts it to 16-bit samples. Returns 0, ERR_BAD_DATA or
+// E_OUTOFMEMORY; on failure the output is left empty.
+HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm);
+
+// Writes a canonical WAV image (RIFF, "fmt " of 16 bytes, "data") around PCM bytes that are already in
+// the file's form (8-bit unsigned or 16-bit little-endian signed, interleaved).
+std::vector<BYTE> hssEncodeWav(int rate, int channels, int bits, const void* pcm, size_t bytes);
+// The same from 16-bit samples, written as 16-bit data.
+std::vector<BYTE> hssEncodeWav16(int rate, int channels, const std::vector<int16_t>& samples);
