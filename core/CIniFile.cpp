@@ -1,0 +1,8 @@
+#include "CIniFile.h"
+
+#include <cstdlib>
+
+CIniFile::~CIniFile()
+{
+    std::free(m_pImage);
+}
