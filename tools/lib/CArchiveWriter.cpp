@@ -1,0 +1,153 @@
+#include "CArchiveWriter.h"
+
+#include "platform/system/SysFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <zlib.h>
+
+namespace
+{
+void PutU32(BYTE* p, DWORD value)
+{
+    p[0] = (BYTE)value;
+    p[1] = (BYTE)(value >> 8);
+    p[2] = (BYTE)(value >> 16);
+    p[3] = (BYTE)(value >> 24);
+}
+
+// UTF-16LE, zero-padded to the field's width; the text is known to fit.
+void PutText(BYTE* p, const std::u16string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        p[2 * i] = (BYTE)text[i];
+        p[2 * i + 1] = (BYTE)(text[i] >> 8);
+    }
+}
+} // namespace
+
+CArchiveWriter::CArchiveWriter() : m_dwHeaderDword(0), m_qwHeaderQword(0)
+{
+}
+
+CArchiveWriter::~CArchiveWriter() = default;
+
+HRESULT CArchiveWriter::SetTitle(const std::u16string& title)
+{
+    if (title.size() > TITLE_CHARS)
+        return E_INVALIDARG;
+    m_Title = title;
+    return S_OK;
+}
+
+void CArchiveWriter::SetHeaderDword(DWORD value)
+{
+    m_dwHeaderDword = value;
+}
+
+void CArchiveWriter::SetHeaderQword(uint64_t value)
+{
+    m_qwHeaderQword = value;
+}
+
+HRESULT CArchiveWriter::CheckEntry(DWORD id, const std::u16string& name, const std::u16string& type) const
+{
+    if (id == 0 || name.size() > NAME_CHARS || type.size() > TYPE_CHARS)
+        return E_INVALIDARG;
+    for (const SEntry& e : m_Entries)
+    {
+        if (e.id == id)
+            return E_INVALIDARG;
+    }
+    return S_OK;
+}
+
+HRESULT CArchiveWriter::AddEntry(DWORD id, const std::u16string& name, const std::u16string& type,
+                                 const void* data, size_t size)
+{
+    if (!data || size == 0 || size > 0xFFFFFFFFu)
+        return E_INVALIDARG;
+    HRESULT hr = CheckEntry(id, name, type);
+    if (FAILED(hr))
+        return hr;
+    uLongf packedSize = compressBound((uLong)size);
+    std::vector<BYTE> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, (const Bytef*)data, (uLong)size, 9) != Z_OK)
+        return E_FAIL;
+    packed.resize(packedSize);
+    m_Entries.push_back(SEntry{id, (DWORD)size, name, type, std::move(packed)});
+    return S_OK;
+}
+
+HRESULT CArchiveWriter::AddPackedEntry(DWORD id, const std::u16string& name, const std::u16string& type,
+                                       const void* packed, size_t packedSize, DWORD unpackedSize)
+{
+    if (!packed && packedSize != 0)
+        return E_INVALIDARG;
+    HRESULT hr = CheckEntry(id, name, type);
+    if (FAILED(hr))
+        return hr;
+    const BYTE* p = (const BYTE*)packed;
+    m_Entries.push_back(SEntry{id, unpackedSize, name, type, std::vector<BYTE>(p, p + packedSize)});
+    return S_OK;
+}
+
+HRESULT CArchiveWriter::Build(std::vector<BYTE>& image) const
+{
+    std::vector<const SEntry*> order;
+    order.reserve(m_Entries.size());
+    uint64_t total = HEADER_SIZE + INDEX_ENTRY_SIZE * (uint64_t)m_Entries.size();
+    for (const SEntry& e : m_Entries)
+    {
+        order.push_back(&e);
+        total += e.packed.size();
+    }
+    if (total > 0xFFFFFFFFu)
+        return E_FAIL;
+    std::sort(order.begin(), order.end(), [](const SEntry* a, const SEntry* b) { return a->id < b->id; });
+
+    image.assign((size_t)total, 0);
+    BYTE* p = image.data();
+    PutU32(p + 4, m_dwHeaderDword);
+    PutU32(p + 8, (DWORD)m_qwHeaderQword);
+    PutU32(p + 12, (DWORD)(m_qwHeaderQword >> 32));
+    PutText(p + 16, m_Title);
+    PutU32(p + 96, (DWORD)order.size());
+
+    size_t offset = HEADER_SIZE + INDEX_ENTRY_SIZE * order.size();
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const SEntry& e = *order[i];
+        BYTE* rec = p + HEADER_SIZE + INDEX_ENTRY_SIZE * i;
+        PutU32(rec + 0, e.id);
+        PutU32(rec + 4, (DWORD)offset);
+        PutU32(rec + 8, (DWORD)e.packed.size());
+        PutU32(rec + 12, e.unpackedSize);
+        PutText(rec + 20, e.name);
+        PutText(rec + 84, e.type);
+        if (!e.packed.empty())
+            std::memcpy(p + offset, e.packed.data(), e.packed.size());
+        offset += e.packed.size();
+    }
+    return S_OK;
+}
+
+HRESULT CArchiveWriter::WriteFile(const WCHAR* path) const
+{
+    std::vector<BYTE> image;
+    HRESULT hr = Build(image);
+    if (FAILED(hr))
+        return hr;
+    SYSFILE file = SysFileOpen(path, SYSFILE_CREATE);
+    if (file == SYSFILE_INVALID)
+        return ERR_CANNOT_OPEN;
+    bool ok = SysFileWrite(file, image.data(), image.size()) == (int64_t)image.size() && SysFileSync(file);
+    SysFileClose(file);
+    if (!ok)
+    {
+        SysFileRemove(path);
+        return E_FAIL;
+    }
+    return S_OK;
+}

@@ -1,0 +1,43 @@
+// respack MANIFEST OUT: packs the files a manifest lists into a resource archive.
+#include "lib/CArchiveManifest.h"
+#include "lib/CArchiveWriter.h"
+
+#include "platform/system/SysText.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: respack MANIFEST OUT\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "respack: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+    CArchiveManifest manifest;
+    CArchiveWriter writer;
+    std::string error;
+    std::string baseDir = std::filesystem::path(argv[1]).parent_path().string();
+    if (!manifest.Parse(text, error) || !manifest.AddTo(writer, baseDir, error))
+    {
+        std::fprintf(stderr, "respack: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    if (FAILED(writer.WriteFile(SysUtf8ToUtf16(argv[2]).c_str())))
+    {
+        std::fprintf(stderr, "respack: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
