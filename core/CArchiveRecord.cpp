@@ -1,8 +1,6 @@
 #include "CArchiveRecord.h"
 
-CArchiveRecord::CArchiveRecord() : m_nMinId(0), m_nMaxId(0)
-{
-}
+CArchiveRecord::CArchiveRecord() : m_nMinId(0), m_nMaxId(0) {}
 
 CArchiveRecord::~CArchiveRecord() = default;
 

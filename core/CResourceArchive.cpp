@@ -321,7 +321,8 @@ int CResourceArchive::FindIndexByName(const WCHAR* name, const WCHAR* type)
     {
         if (!ReadNameFields(i, fields))
             return -1;
-        if (FieldEquals(name, fields, NAME_CHARS) && (!type || FieldEquals(type, fields + NAME_CHARS * 2, TYPE_CHARS)))
+        if (FieldEquals(name, fields, NAME_CHARS) &&
+            (!type || FieldEquals(type, fields + NAME_CHARS * 2, TYPE_CHARS)))
             return (int)i;
     }
     return -1;

@@ -20,9 +20,7 @@ void OnFatal(const WCHAR*)
 }
 
 // A tool gains nothing by waiting for a removed card to come back.
-void NoSleep(DWORD)
-{
-}
+void NoSleep(DWORD) {}
 
 int ListEntries(CResourceArchive& archive, const char* path)
 {
@@ -35,7 +33,7 @@ int ListEntries(CResourceArchive& archive, const char* path)
         DWORD unpacked = archive.GetEntrySize((int)i, &packed);
         if (!archive.GetEntryName((int)i, name, type))
         {
-            std::fprintf(stderr, "resdump: %s: cannot read the index\n", path);
+            std::fprintf(stderr, "resdump: %s: index read failed\n", path);
             return 1;
         }
         std::printf("%u %s %s %u %u\n", archive.GetEntryId((int)i), SysUtf16ToUtf8(name).c_str(),
@@ -61,7 +59,8 @@ int DumpEntry(CResourceArchive& archive, const char* path, const char* idText)
     DWORD size = 0;
     if (!archive.ReadById(id, &data, &size))
     {
-        std::fprintf(stderr, "resdump: %s: entry %s is damaged\n", path, idText);
+        std::fprintf(stderr, "resdump: %s: entry %s: %s\n", path, idText,
+                     g_bReadFailed ? "read failed" : "damaged data");
         return 1;
     }
     bool written = std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
@@ -90,11 +89,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "resdump: %s: cannot open or not an archive\n", argv[1]);
         return 1;
     }
-    int result = argc == 2 ? ListEntries(archive, argv[1]) : DumpEntry(archive, argv[1], argv[2]);
-    if (result == 0 && g_bReadFailed)
-    {
-        std::fprintf(stderr, "resdump: %s: read failed\n", argv[1]);
-        result = 1;
-    }
-    return result;
+    return argc == 2 ? ListEntries(archive, argv[1]) : DumpEntry(archive, argv[1], argv[2]);
 }

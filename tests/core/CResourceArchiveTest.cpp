@@ -20,7 +20,7 @@ namespace
 // What the platform seams saw; reset for every test.
 int g_nSleeps = 0;
 int g_nReads = 0;
-int g_nFailReads = 0; // the next reads that fail; -1: all of them
+int g_nFailReads = 0;      // the next reads that fail; -1: all of them
 bool g_bShortFail = false; // a failing read delivers all but one byte instead of an error
 std::vector<std::u16string> g_Reports;
 
@@ -252,6 +252,7 @@ TEST_F(ArchiveTest, DamagedFilesDoNotOpen)
         std::memcpy(&bytes[96], &count, 4);
         return bytes;
     };
+    // A count that the file cannot hold is refused before the index is read (or allocated).
     const struct
     {
         const char* what;
@@ -271,7 +272,9 @@ TEST_F(ArchiveTest, DamagedFilesDoNotOpen)
         WriteTestFile(m_Dir.Path("bad.arc"), c.bytes);
         std::u16string path = m_Dir.WidePath("bad.arc");
         CResourceArchive archive;
+        int reads = g_nReads;
         EXPECT_FALSE(archive.Open(path.c_str()));
+        EXPECT_EQ(g_nReads - reads, 1) << "only the count is read";
         EXPECT_FALSE(archive.IsOpen());
         DWORD minId = 0, maxId = 1;
         EXPECT_FALSE(archive.GetIdRange(&minId, &maxId));
@@ -448,7 +451,9 @@ TEST_F(ArchiveTest, RetryTable)
         g_nFailReads = 0;
         EXPECT_EQ(ok, c.delivered);
         if (c.delivered)
+        {
             EXPECT_EQ(bytes, TestBytes(1000, 70000));
+        }
         EXPECT_EQ(g_nSleeps, c.sleeps);
         EXPECT_EQ(archive.IsOpen(), c.openAfter);
         if (c.delivered)

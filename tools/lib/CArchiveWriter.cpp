@@ -27,9 +27,7 @@ void PutText(BYTE* p, const std::u16string& text)
 }
 } // namespace
 
-CArchiveWriter::CArchiveWriter() : m_dwHeaderDword(0), m_qwHeaderQword(0)
-{
-}
+CArchiveWriter::CArchiveWriter() : m_dwHeaderDword(0), m_qwHeaderQword(0) {}
 
 CArchiveWriter::~CArchiveWriter() = default;
 

@@ -31,8 +31,8 @@ public:
                      size_t size);
     // Stores already packed bytes and the unpacked size the index states, unchecked apart from
     // the rules of AddEntry (fixtures for damaged entries).
-    HRESULT AddPackedEntry(DWORD id, const std::u16string& name, const std::u16string& type, const void* packed,
-                           size_t packedSize, DWORD unpackedSize);
+    HRESULT AddPackedEntry(DWORD id, const std::u16string& name, const std::u16string& type,
+                           const void* packed, size_t packedSize, DWORD unpackedSize);
 
     size_t GetCount() const { return m_Entries.size(); }
 
