@@ -1,0 +1,89 @@
+#include "CKitTimer.h"
+
+#include <cmath>
+
+CKitTimer::CKitTimer(CKitRoot*) {}
+
+CKitTimer::~CKitTimer() = default;
+
+CKitTimer::Clock::time_point CKitTimer::Now() const
+{
+    return Clock::now();
+}
+
+void CKitTimer::SleepUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline)
+{
+    uint64_t starts = m_nStarts;
+    m_Restarted.wait_until(lock, deadline, [&] { return starts != m_nStarts; });
+}
+
+HRESULT CKitTimer::Start(DWORD framesPerSecond)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_nRate = framesPerSecond;
+    m_Period = framesPerSecond ? std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
+                                     (Clock::rep)framesPerSecond
+                               : Clock::duration{};
+    m_Next = Now() + m_Period;
+    m_bHasLast = false;
+    m_dAverageSeconds = 0;
+    ++m_nStarts;
+    m_Restarted.notify_all();
+    return S_OK;
+}
+
+HRESULT CKitTimer::WaitForNextFrame()
+{
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (m_nRate == 0)
+    {
+        RecordFrame(Now());
+        return S_OK;
+    }
+    Clock::time_point now = Now();
+    if (now > m_Next)
+    {
+        m_Next = now + m_Period;
+        RecordFrame(now);
+        return INFO_FRAME_LATE;
+    }
+    uint64_t starts = m_nStarts;
+    Clock::time_point deadline = m_Next;
+    SleepUntil(lock, deadline);
+    if (starts == m_nStarts)
+        m_Next = deadline + m_Period;
+    RecordFrame(Now());
+    return S_OK;
+}
+
+void CKitTimer::RecordFrame(Clock::time_point now)
+{
+    if (m_bHasLast)
+    {
+        m_LastFrameTime = now - m_Last;
+        double seconds = std::chrono::duration<double>(m_LastFrameTime).count();
+        m_dAverageSeconds = m_dAverageSeconds > 0 ? m_dAverageSeconds * 0.875 + seconds * 0.125 : seconds;
+    }
+    m_Last = now;
+    m_bHasLast = true;
+}
+
+DWORD CKitTimer::GetRate() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_nRate;
+}
+
+DWORD CKitTimer::GetActualRate() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_dAverageSeconds <= 0)
+        return m_nRate;
+    return (DWORD)std::lround(1.0 / m_dAverageSeconds);
+}
+
+DWORD CKitTimer::GetLastFrameTime() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return (DWORD)std::chrono::duration_cast<std::chrono::milliseconds>(m_LastFrameTime).count();
+}

@@ -1,0 +1,42 @@
+// Pixel loops over one row of 5:6:5 pixels; every drawing operation of the kit ends here.
+#pragma once
+
+#include "../Types.h"
+
+// Rounded x / 255 for 0 <= x <= 255 * 255.
+constexpr unsigned KitDiv255(unsigned x)
+{
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Per channel d + (s - d) * a / 255, rounded; a = 255 gives s, a = 0 gives d.
+constexpr WORD KitBlend565(WORD s, WORD d, unsigned a)
+{
+    unsigned ia = 255 - a;
+    unsigned r = KitDiv255((s >> 11) * a + (d >> 11) * ia);
+    unsigned g = KitDiv255(((s >> 5) & 63) * a + ((d >> 5) & 63) * ia);
+    unsigned b = KitDiv255((s & 31) * a + (d & 31) * ia);
+    return (WORD)(r << 11 | g << 5 | b);
+}
+
+// The alpha of a mask pixel: its green channel widened to 0..255.
+constexpr unsigned KitMaskAlpha(WORD m)
+{
+    unsigned g = (m >> 5) & 63;
+    return g << 2 | g >> 4;
+}
+
+namespace KitSpan
+{
+// Source to destination with the blit flags KIT_BLT_KEYSRC, KIT_BLT_COLORFILL and KIT_BLT_OPACITY.
+// Source and destination must not overlap unless they are the same address (plain copy only).
+void Blit(WORD* dst, const WORD* src, int n, DWORD flags, WORD key, WORD color, unsigned opacity);
+
+// A constant colour, optionally blended.
+void Fill(WORD* dst, int n, WORD color);
+void FillBlend(WORD* dst, int n, WORD color, unsigned opacity);
+
+// Source through the alpha of a mask row; with opacity < 255 every alpha is scaled by it first.
+void AlphaBlit(WORD* dst, const WORD* src, const WORD* mask, int n, unsigned opacity);
+} // namespace KitSpan

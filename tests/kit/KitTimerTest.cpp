@@ -1,0 +1,89 @@
+#include "platform/kit/CKitTimer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+// A timer on a clock of the test's own: sleeping moves the clock to the deadline.
+class CManualTimer : public CKitTimer
+{
+public:
+    Clock::time_point now{Clock::duration(1000000000)};
+    int sleeps = 0;
+
+protected:
+    Clock::time_point Now() const override { return now; }
+    void SleepUntil(std::unique_lock<std::mutex>&, Clock::time_point deadline) override
+    {
+        ++sleeps;
+        now = deadline;
+    }
+};
+} // namespace
+
+TEST(KitTimer, PacesFramesAndRebasesAfterALateOne)
+{
+    CManualTimer t;
+    ASSERT_EQ(t.Start(50), S_OK); // 20 ms a frame
+    auto start = t.now;
+    EXPECT_EQ(t.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(t.now - start, 20ms);
+    t.now += 5ms; // a short frame: still waits for the deadline
+    EXPECT_EQ(t.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(t.now - start, 40ms);
+    EXPECT_EQ(t.GetLastFrameTime(), 20u);
+    EXPECT_EQ(t.GetActualRate(), 50u);
+
+    t.now += 55ms; // late: no wait, and the next frame counts from now
+    int sleeps = t.sleeps;
+    EXPECT_EQ(t.WaitForNextFrame(), INFO_FRAME_LATE);
+    EXPECT_EQ(t.sleeps, sleeps);
+    auto late = t.now;
+    EXPECT_EQ(t.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(t.now - late, 20ms); // no catching up
+    EXPECT_EQ(t.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(t.now - late, 40ms);
+}
+
+TEST(KitTimer, RateZeroNeverWaits)
+{
+    CManualTimer t;
+    ASSERT_EQ(t.Start(0), S_OK);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(t.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(t.sleeps, 0);
+    EXPECT_EQ(t.GetRate(), 0u);
+}
+
+// A waiter sleeping towards a deadline an hour away wakes when another thread restarts the timer.
+// Without the wake-up this test hangs until ctest's time-out fails it.
+TEST(KitTimer, RestartFromAnotherThreadWakesTheWaiter)
+{
+    class CFarTimer : public CKitTimer
+    {
+    public:
+        std::atomic<bool> sleeping{false};
+
+    protected:
+        Clock::time_point Now() const override { return Clock::now() + 1h; }
+        void SleepUntil(std::unique_lock<std::mutex>& lock, Clock::time_point deadline) override
+        {
+            sleeping = true;
+            CKitTimer::SleepUntil(lock, deadline + 1h);
+        }
+    } t;
+    ASSERT_EQ(t.Start(1), S_OK);
+    HRESULT result = E_FAIL;
+    std::thread waiter([&] { result = t.WaitForNextFrame(); });
+    while (!t.sleeping)
+        std::this_thread::yield();
+    ASSERT_EQ(t.Start(0), S_OK);
+    waiter.join();
+    EXPECT_EQ(result, S_OK);
+    EXPECT_EQ(t.GetRate(), 0u);
+}
