@@ -1,0 +1,269 @@
+#include "CSysRegistryData.h"
+
+#include "SysEscape.h"
+#include "SysText.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+constexpr DWORD TYPE_SZ = 1;
+constexpr DWORD TYPE_DWORD = 4;
+
+std::string_view TrimLine(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+        line.remove_suffix(1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    return line;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// 1 to 8 hex digits after "0x".
+bool ParseDword(std::string_view s, DWORD* value)
+{
+    if (s.size() < 3 || s.size() > 10 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X'))
+        return false;
+    DWORD v = 0;
+    for (size_t i = 2; i < s.size(); ++i)
+    {
+        int d = HexDigit(s[i]);
+        if (d < 0)
+            return false;
+        v = (v << 4) | (DWORD)d;
+    }
+    *value = v;
+    return true;
+}
+
+bool ParseHexBytes(std::string_view s, std::vector<BYTE>* bytes)
+{
+    if (s.size() % 2 != 0)
+        return false;
+    bytes->clear();
+    bytes->reserve(s.size() / 2);
+    for (size_t i = 0; i < s.size(); i += 2)
+    {
+        int hi = HexDigit(s[i]);
+        int lo = HexDigit(s[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        bytes->push_back((BYTE)(hi * 16 + lo));
+    }
+    return true;
+}
+
+// The UTF-16 text of a REG_SZ value that is exactly one terminated text and survives UTF-8.
+bool AsPlainText(const std::vector<BYTE>& data, std::u16string* text)
+{
+    if (data.size() < 2 || data.size() % 2 != 0)
+        return false;
+    size_t n = data.size() / 2 - 1;
+    std::u16string s(n, u'\0');
+    for (size_t i = 0; i <= n; ++i)
+    {
+        char16_t c = (char16_t)(data[2 * i] | (data[2 * i + 1] << 8));
+        if ((i == n) != (c == 0))
+            return false;
+        if (i < n)
+            s[i] = c;
+    }
+    if (SysUtf8ToUtf16(SysUtf16ToUtf8(s).c_str()) != s)
+        return false; // an unpaired surrogate
+    *text = std::move(s);
+    return true;
+}
+
+std::vector<BYTE> TextBytes(const std::u16string& text)
+{
+    std::vector<BYTE> out;
+    out.reserve((text.size() + 1) * 2);
+    for (char16_t c : text)
+    {
+        out.push_back((BYTE)(c & 0xFF));
+        out.push_back((BYTE)(c >> 8));
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+} // namespace
+
+SSysRegKey* CSysRegistryData::FindKey(std::string_view path)
+{
+    auto it = m_keys.find(SysFoldAscii(path));
+    return it == m_keys.end() ? nullptr : &it->second;
+}
+
+bool CSysRegistryData::KeyExists(std::string_view path) const
+{
+    std::string folded = SysFoldAscii(path);
+    if (m_keys.count(folded))
+        return true;
+    std::string prefix = folded + "\\";
+    auto it = m_keys.lower_bound(prefix);
+    return it != m_keys.end() && it->first.compare(0, prefix.size(), prefix) == 0;
+}
+
+SSysRegKey& CSysRegistryData::AddKey(std::string_view path)
+{
+    auto [it, added] = m_keys.try_emplace(SysFoldAscii(path));
+    if (added)
+        it->second.path = std::string(path);
+    return it->second;
+}
+
+SSysRegValue* CSysRegistryData::FindValue(SSysRegKey& key, std::string_view name)
+{
+    std::string folded = SysFoldAscii(name);
+    for (SSysRegValue& v : key.values)
+    {
+        if (SysFoldAscii(v.name) == folded)
+            return &v;
+    }
+    return nullptr;
+}
+
+void CSysRegistryData::SetValue(SSysRegKey& key, std::string_view name, DWORD type, const BYTE* data,
+                                size_t size)
+{
+    SSysRegValue* v = FindValue(key, name);
+    if (!v)
+    {
+        key.values.push_back(SSysRegValue{std::string(name), type, {}});
+        v = &key.values.back();
+    }
+    v->type = type;
+    v->data.assign(data, data + size);
+}
+
+bool CSysRegistryData::ParseValueLine(std::string_view line, SSysRegKey& key)
+{
+    size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return false;
+    std::string_view kind = line.substr(0, space);
+    std::string_view rest = line.substr(space + 1);
+    std::string name;
+    if (!SysReadQuoted(&rest, &name))
+        return false;
+    if (!rest.empty())
+    {
+        if (rest[0] != ' ')
+            return false;
+        rest.remove_prefix(1);
+    }
+
+    if (kind == "dword")
+    {
+        DWORD v;
+        if (!ParseDword(rest, &v))
+            return false;
+        BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
+        SetValue(key, name, TYPE_DWORD, b, 4);
+        return true;
+    }
+    if (kind == "sz")
+    {
+        std::string text;
+        if (!SysReadQuoted(&rest, &text) || !rest.empty())
+            return false;
+        if (memchr(text.data(), 0, text.size()))
+            return false;
+        std::vector<BYTE> bytes = TextBytes(SysUtf8ToUtf16(text.c_str()));
+        SetValue(key, name, TYPE_SZ, bytes.data(), bytes.size());
+        return true;
+    }
+    if (kind.substr(0, 4) == "hex:" && kind.size() > 4 && kind.size() <= 14)
+    {
+        unsigned long long type = 0;
+        for (char c : kind.substr(4))
+        {
+            if (c < '0' || c > '9')
+                return false;
+            type = type * 10 + (unsigned)(c - '0');
+        }
+        std::vector<BYTE> bytes;
+        if (type > 0xFFFFFFFFull || !ParseHexBytes(rest, &bytes))
+            return false;
+        SetValue(key, name, (DWORD)type, bytes.data(), bytes.size());
+        return true;
+    }
+    return false;
+}
+
+void CSysRegistryData::Parse(std::string_view text)
+{
+    m_keys.clear();
+    SSysRegKey* current = nullptr;
+    while (!text.empty())
+    {
+        size_t end = text.find('\n');
+        std::string_view line = TrimLine(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[')
+        {
+            current = nullptr;
+            std::string path;
+            if (line.size() >= 2 && line.back() == ']' &&
+                SysUnescapeText(line.substr(1, line.size() - 2), &path) && !path.empty())
+                current = &AddKey(path);
+            continue;
+        }
+        if (current)
+            ParseValueLine(line, *current);
+    }
+}
+
+std::string CSysRegistryData::Format() const
+{
+    std::string out = "# Fizzlo registry\n";
+    for (const auto& [folded, key] : m_keys)
+    {
+        out += "\n[" + SysEscapeText(key.path) + "]\n";
+        for (const SSysRegValue& v : key.values)
+        {
+            std::u16string text;
+            if (v.type == TYPE_DWORD && v.data.size() == 4)
+            {
+                char buf[16];
+                unsigned value = (unsigned)v.data[0] | ((unsigned)v.data[1] << 8) |
+                                 ((unsigned)v.data[2] << 16) | ((unsigned)v.data[3] << 24);
+                snprintf(buf, sizeof buf, "0x%08X", value);
+                out += "dword " + SysQuote(v.name) + " " + buf + "\n";
+            }
+            else if (v.type == TYPE_SZ && AsPlainText(v.data, &text))
+            {
+                out += "sz " + SysQuote(v.name) + " " + SysQuote(SysUtf16ToUtf8(text)) + "\n";
+            }
+            else
+            {
+                static const char digits[] = "0123456789abcdef";
+                out += "hex:" + std::to_string(v.type) + " " + SysQuote(v.name);
+                if (!v.data.empty())
+                    out += " ";
+                for (BYTE b : v.data)
+                {
+                    out += digits[b >> 4];
+                    out += digits[b & 15];
+                }
+                out += "\n";
+            }
+        }
+    }
+    return out;
+}

@@ -1,0 +1,37 @@
+// Helpers for tests of the registry, the window directory and the full-screen keeper.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+
+// A fresh temporary folder, removed again at the end. While it lives FIZZLO_REGISTRY names
+// "registry.txt" in it, so the registry file and the window directory of the test lie there.
+class CTempRegistryDir
+{
+public:
+    explicit CTempRegistryDir(const char* tag);
+    ~CTempRegistryDir();
+    CTempRegistryDir(const CTempRegistryDir&) = delete;
+    CTempRegistryDir& operator=(const CTempRegistryDir&) = delete;
+
+    const std::string& Dir() const { return m_dir; }
+    std::string RegistryPath() const { return m_dir + "/registry.txt"; }
+    // The registry file's text ("" when it does not exist).
+    std::string ReadRegistryText() const;
+
+private:
+    std::string m_dir;
+    std::string m_oldRegistry;
+    bool m_hadRegistry;
+};
+
+// Runs body in a child process (fork) that ends with body's result as its exit status.
+pid_t ForkChild(const std::function<int()>& body);
+// Waits for a child; its exit status, or 128 + the signal that ended it, or -1.
+int WaitChild(pid_t pid);
+// Forks a child that runs setup and, when it returns true, stays alive until it is killed.
+// Returns the child's id once setup has finished, or -1 when setup failed.
+pid_t StartHolder(const std::function<bool()>& setup);
+// Kills a child with SIGKILL and waits for it.
+void KillChild(pid_t pid);

@@ -1,0 +1,380 @@
+#include "platform/system/SysRegistry.h"
+#include "platform/system/CSysFileRegistry.h"
+#include "platform/system/CSysMemoryRegistry.h"
+#include "platform/system/SysText.h"
+#include "tests/support/RegistryTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace
+{
+std::vector<BYTE> Dword(DWORD v)
+{
+    return {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
+}
+
+std::vector<BYTE> Sz(const std::u16string& s)
+{
+    std::vector<BYTE> out;
+    for (char16_t c : s)
+    {
+        out.push_back((BYTE)c);
+        out.push_back((BYTE)(c >> 8));
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
+}
+
+LONG Set(CSysRegistryStore& store, HKEY key, const WCHAR* name, DWORD type, const std::vector<BYTE>& data)
+{
+    return store.SetValue(key, name, type, data.data(), (DWORD)data.size());
+}
+
+// The value's type and bytes, or an empty optional-like pair with rc != 0.
+LONG Get(CSysRegistryStore& store, HKEY key, const WCHAR* name, DWORD* type, std::vector<BYTE>* data)
+{
+    DWORD size = 0;
+    LONG rc = store.QueryValue(key, name, type, nullptr, &size);
+    if (rc != SYSREG_OK)
+        return rc;
+    data->assign(size, 0xCC);
+    return store.QueryValue(key, name, type, data->data(), &size);
+}
+
+class RegistryStoreTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam())
+            m_store = std::make_unique<CSysFileRegistry>(m_dir.RegistryPath());
+        else
+            m_store = std::make_unique<CSysMemoryRegistry>();
+    }
+
+    CTempRegistryDir m_dir{"regstore"};
+    std::unique_ptr<CSysRegistryStore> m_store;
+};
+} // namespace
+
+TEST_P(RegistryStoreTest, KeysAreCreatedOpenedAndClosed)
+{
+    CSysRegistryStore& s = *m_store;
+    HKEY key = 0, again = 0, parent = 0;
+    DWORD disposition = 0;
+    EXPECT_EQ(s.OpenKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\Game", &key), SYSREG_NOT_FOUND);
+    EXPECT_EQ(key, 0u);
+
+    ASSERT_EQ(s.CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\Game", &key, &disposition), SYSREG_OK);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(s.CreateKey(HKEY_LOCAL_MACHINE, u"software\\MAKER\\game", &again, &disposition), SYSREG_OK);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    EXPECT_NE(key, again);
+
+    // The keys above exist too, and a sub key of an open key is the same key as the full path.
+    ASSERT_EQ(s.OpenKey(HKEY_LOCAL_MACHINE, u"Software\\Maker", &parent), SYSREG_OK);
+    HKEY child = 0;
+    ASSERT_EQ(s.OpenKey(parent, u"\\Game\\", &child), SYSREG_OK);
+    ASSERT_EQ(Set(s, child, u"v", REG_DWORD, Dword(9)), SYSREG_OK);
+    DWORD type = 0;
+    std::vector<BYTE> data;
+    ASSERT_EQ(Get(s, key, u"V", &type, &data), SYSREG_OK);
+    EXPECT_EQ(data, Dword(9));
+
+    // Roots of the other tree and other paths are separate.
+    HKEY user = 0;
+    EXPECT_EQ(s.OpenKey(HKEY_CURRENT_USER, u"SOFTWARE\\Maker\\Game", &user), SYSREG_NOT_FOUND);
+    EXPECT_EQ(s.OpenKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Make", &user), SYSREG_NOT_FOUND);
+
+    EXPECT_EQ(s.OpenKeyCount(), 4u);
+    for (HKEY k : {key, again, parent, child})
+        EXPECT_EQ(s.CloseKey(k), SYSREG_OK);
+    EXPECT_EQ(s.CloseKey(key), SYSREG_BAD_HANDLE);
+    EXPECT_EQ(s.OpenKeyCount(), 0u);
+    EXPECT_EQ(s.OpenKey((HKEY)0x1234, u"x", &user), SYSREG_BAD_HANDLE);
+    EXPECT_EQ(Set(s, key, u"v", REG_DWORD, Dword(1)), SYSREG_BAD_HANDLE);
+}
+
+TEST_P(RegistryStoreTest, QueryReportsSizesAndRefusesSmallBuffers)
+{
+    CSysRegistryStore& s = *m_store;
+    HKEY key;
+    ASSERT_EQ(s.CreateKey(HKEY_CURRENT_USER, u"K", &key, nullptr), SYSREG_OK);
+    ASSERT_EQ(Set(s, key, u"text", REG_SZ, Sz(u"abc")), SYSREG_OK);
+
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(s.QueryValue(key, u"TEXT", &type, nullptr, &size), SYSREG_OK);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 8u);
+
+    BYTE buf[16];
+    memset(buf, 0xEE, sizeof buf);
+    size = 4;
+    EXPECT_EQ(s.QueryValue(key, u"text", nullptr, buf, &size), SYSREG_MORE_DATA);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(buf[0], 0xEE); // nothing copied
+
+    size = sizeof buf;
+    EXPECT_EQ(s.QueryValue(key, u"text", nullptr, buf, &size), SYSREG_OK);
+    EXPECT_EQ(size, 8u);
+    EXPECT_EQ(std::vector<BYTE>(buf, buf + 8), Sz(u"abc"));
+
+    EXPECT_EQ(s.QueryValue(key, u"missing", nullptr, nullptr, &size), SYSREG_NOT_FOUND);
+    EXPECT_EQ(s.QueryValue(key, u"text", nullptr, buf, nullptr), SYSREG_BAD_PARAMETER);
+
+    // Overwriting keeps one value of that name, with the new type and size.
+    ASSERT_EQ(Set(s, key, u"Text", REG_DWORD, Dword(7)), SYSREG_OK);
+    std::vector<BYTE> data;
+    ASSERT_EQ(Get(s, key, u"text", &type, &data), SYSREG_OK);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(data, Dword(7));
+
+    // Null and empty names are the default value; empty data is a value too.
+    ASSERT_EQ(s.SetValue(key, nullptr, 3, nullptr, 0), SYSREG_OK);
+    ASSERT_EQ(Get(s, key, u"", &type, &data), SYSREG_OK);
+    EXPECT_EQ(type, 3u);
+    EXPECT_TRUE(data.empty());
+    s.CloseKey(key);
+}
+
+TEST_P(RegistryStoreTest, FlushesAreCounted)
+{
+    CSysRegistryStore& s = *m_store;
+    HKEY key;
+    ASSERT_EQ(s.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_OK);
+    EXPECT_EQ(s.FlushCount(), 0u);
+    EXPECT_EQ(s.FlushKey(key), SYSREG_OK);
+    EXPECT_EQ(s.FlushKey((HKEY)0x999), SYSREG_BAD_HANDLE);
+    EXPECT_EQ(s.FlushCount(), 1u);
+    s.CloseKey(key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RegistryStoreTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+
+TEST(FileRegistry, EveryValueSurvivesTheTextForm)
+{
+    CTempRegistryDir dir("regtext");
+    CSysFileRegistry writer(dir.RegistryPath());
+    HKEY key;
+    ASSERT_EQ(writer.CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Spiel [\u00fc]\\%x", &key, nullptr),
+              SYSREG_OK);
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+    struct Case
+    {
+        std::u16string name;
+        DWORD type;
+        std::vector<BYTE> data;
+    } cases[] = {
+        {u"count", REG_DWORD, Dword(0xDEF0)},
+        {u"Name \"q\" = \u0416\u20ac", REG_SZ, Sz(u"Gr\u00fc\u00dfe \u0416 \"quoted\" 100% [x]\ttab\nline")},
+        {u"empty", REG_SZ, Sz(u"")},
+        {u"lone surrogate", REG_SZ, Sz(lone)},
+        {u"unterminated", REG_SZ, {'a', 0, 'b', 0}},
+        {u"inner nul", REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}},
+        {u"odd", REG_SZ, {'a', 0, 0}},
+        {u"short dword", REG_DWORD, {1, 2}},
+        {u"blob", 3, {0x00, 0xFF, 0x7F, 0x80}},
+        {u"nothing", 0xFFFFFFFF, {}},
+    };
+    for (const Case& c : cases)
+        ASSERT_EQ(Set(writer, key, c.name.c_str(), c.type, c.data), SYSREG_OK);
+    writer.CloseKey(key);
+
+    std::string text = dir.ReadRegistryText();
+    EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Spiel %5B\xC3\xBC%5D\\%25x]\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("dword \"count\" 0x0000DEF0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("sz \"empty\" \"\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("hex:3 \"blob\" 00ff7f80\n"), std::string::npos) << text;
+
+    CSysFileRegistry reader(dir.RegistryPath());
+    ASSERT_EQ(reader.OpenKey(HKEY_LOCAL_MACHINE, u"software\\SPIEL [\u00fc]\\%X", &key), SYSREG_OK);
+    for (const Case& c : cases)
+    {
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        ASSERT_EQ(Get(reader, key, c.name.c_str(), &type, &data), SYSREG_OK) << SysUtf16ToUtf8(c.name);
+        EXPECT_EQ(type, c.type) << SysUtf16ToUtf8(c.name);
+        EXPECT_EQ(data, c.data) << SysUtf16ToUtf8(c.name);
+    }
+    reader.CloseKey(key);
+}
+
+TEST(FileRegistry, DamagedLinesAreSkipped)
+{
+    CTempRegistryDir dir("regdamaged");
+    {
+        std::ofstream out(dir.RegistryPath(), std::ios::binary);
+        out << "dword \"before any key\" 0x1\n"
+               "[HKEY_LOCAL_MACHINE\\A]\r\n"
+               "dword \"good\" 0x0000002A\r\n"
+               "  sz \"indented\" \"ok\"  \n"
+               "dword \"bad\" 42\n"
+               "dword \"toolong\" 0x123456789\n"
+               "sz \"open quote\" \"abc\n"
+               "sz \"bad escape\" \"%G1\"\n"
+               "sz \"nul inside\" \"a%00b\"\n"
+               "hex:1 \"odd hex\" abc\n"
+               "hex:99999999999 \"big type\" 00\n"
+               "hex: \"no type\" 00\n"
+               "weird \"x\" 1\n"
+               "dword noquote 0x1\n"
+               "[HKEY_LOCAL_MACHINE\\broken\n"
+               "dword \"lost\" 0x1\n" // a damaged section line does not lend its values to the key before
+               "\x01\x02\xff\xfe garbage\n"
+               "[]\n"
+               "dword \"after empty key\" 0x1\n"
+               "[HKEY_LOCAL_MACHINE\\a]\n"
+               "dword \"GOOD\" 0x00000007\n";
+        out.write("\0\0\0", 3);
+    }
+    CSysFileRegistry reg(dir.RegistryPath());
+    HKEY key;
+    ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"A", &key), SYSREG_OK);
+    DWORD type;
+    std::vector<BYTE> data;
+    ASSERT_EQ(Get(reg, key, u"good", &type, &data), SYSREG_OK);
+    EXPECT_EQ(data, Dword(7)); // the repeated section adds to the same key; the last value wins
+    ASSERT_EQ(Get(reg, key, u"indented", &type, &data), SYSREG_OK);
+    EXPECT_EQ(data, Sz(u"ok"));
+    for (const char16_t* name :
+         {u"before any key", u"bad", u"toolong", u"open quote", u"bad escape", u"nul inside", u"odd hex",
+          u"big type", u"no type", u"x", u"lost", u"after empty key"})
+        EXPECT_EQ(Get(reg, key, name, &type, &data), SYSREG_NOT_FOUND) << SysUtf16ToUtf8(name);
+    HKEY broken;
+    EXPECT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"broken", &broken), SYSREG_NOT_FOUND);
+
+    // A write keeps what was read and drops the damage.
+    ASSERT_EQ(Set(reg, key, u"new", REG_DWORD, Dword(1)), SYSREG_OK);
+    ASSERT_EQ(Get(reg, key, u"good", &type, &data), SYSREG_OK);
+    EXPECT_EQ(data, Dword(7));
+    EXPECT_EQ(dir.ReadRegistryText().find("garbage"), std::string::npos);
+    reg.CloseKey(key);
+}
+
+TEST(FileRegistry, FailedWritesReportAndLeaveTheFile)
+{
+    CTempRegistryDir dir("regfail");
+    CSysFileRegistry missingDir(dir.Dir() + "/no/such/dir/registry.txt");
+    HKEY key;
+    EXPECT_EQ(missingDir.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_IO_ERROR);
+    EXPECT_EQ(missingDir.OpenKey(HKEY_LOCAL_MACHINE, u"K", &key), SYSREG_NOT_FOUND);
+
+    // A registry path that is a folder cannot be read: writes must not replace it.
+    std::string folder = dir.Dir() + "/folder";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    CSysFileRegistry unreadable(folder);
+    EXPECT_EQ(unreadable.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_IO_ERROR);
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(FileRegistry, OtherProcessesSeeWritesAtOnceAndNoneIsLost)
+{
+    CTempRegistryDir dir("regprocs");
+    CSysFileRegistry reg(dir.RegistryPath());
+    HKEY key;
+    ASSERT_EQ(reg.CreateKey(HKEY_LOCAL_MACHINE, u"Shared", &key, nullptr), SYSREG_OK);
+    ASSERT_EQ(Set(reg, key, u"anchor", REG_SZ, Sz(u"always here")), SYSREG_OK);
+
+    // A child writes and ends at once without clean-up; this process sees the value on its next read.
+    pid_t child = ForkChild([&] {
+        CSysFileRegistry other(dir.RegistryPath());
+        HKEY k;
+        if (other.OpenKey(HKEY_LOCAL_MACHINE, u"shared", &k) != SYSREG_OK)
+            return 2;
+        return Set(other, k, u"fromChild", REG_DWORD, Dword(0x1234)) == SYSREG_OK ? 0 : 3;
+    });
+    ASSERT_EQ(WaitChild(child), 0);
+    DWORD type;
+    std::vector<BYTE> data;
+    ASSERT_EQ(Get(reg, key, u"FROMCHILD", &type, &data), SYSREG_OK);
+    EXPECT_EQ(data, Dword(0x1234));
+
+    // Writers in several processes at once lose no value, and readers always find a whole file.
+    const int writers = 4, perWriter = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < writers; ++w)
+    {
+        children.push_back(ForkChild([&, w] {
+            CSysFileRegistry other(dir.RegistryPath());
+            HKEY k;
+            if (other.OpenKey(HKEY_LOCAL_MACHINE, u"Shared", &k) != SYSREG_OK)
+                return 2;
+            for (int i = 0; i < perWriter; ++i)
+            {
+                std::u16string name =
+                    SysUtf8ToUtf16(("w" + std::to_string(w) + "_" + std::to_string(i)).c_str());
+                if (Set(other, k, name.c_str(), REG_DWORD, Dword((DWORD)i)) != SYSREG_OK)
+                    return 3;
+            }
+            return 0;
+        }));
+    }
+    children.push_back(ForkChild([&] {
+        CSysFileRegistry other(dir.RegistryPath());
+        HKEY k;
+        if (other.OpenKey(HKEY_LOCAL_MACHINE, u"Shared", &k) != SYSREG_OK)
+            return 2;
+        for (int i = 0; i < 200; ++i)
+        {
+            DWORD t;
+            std::vector<BYTE> d;
+            if (Get(other, k, u"anchor", &t, &d) != SYSREG_OK || d != Sz(u"always here"))
+                return 4;
+        }
+        return 0;
+    }));
+    for (pid_t c : children)
+        EXPECT_EQ(WaitChild(c), 0);
+    for (int w = 0; w < writers; ++w)
+    {
+        for (int i = 0; i < perWriter; ++i)
+        {
+            std::u16string name = SysUtf8ToUtf16(("w" + std::to_string(w) + "_" + std::to_string(i)).c_str());
+            ASSERT_EQ(Get(reg, key, name.c_str(), &type, &data), SYSREG_OK) << w << " " << i;
+            EXPECT_EQ(data, Dword((DWORD)i));
+        }
+    }
+    reg.CloseKey(key);
+}
+
+TEST(FileRegistry, DefaultStoreFollowsTheEnvironment)
+{
+    CTempRegistryDir dir("regdefault");
+    EXPECT_EQ(SysRegistryPath(), dir.RegistryPath());
+    HKEY key;
+    ASSERT_EQ(SysRegCreateKey(HKEY_LOCAL_MACHINE, u"Env", &key, nullptr), SYSREG_OK);
+    BYTE b[4] = {5, 0, 0, 0};
+    ASSERT_EQ(SysRegSetValue(key, u"v", REG_DWORD, b, 4), SYSREG_OK);
+    EXPECT_EQ(SysRegCloseKey(key), SYSREG_OK);
+    EXPECT_NE(dir.ReadRegistryText().find("[HKEY_LOCAL_MACHINE\\Env]\ndword \"v\" 0x00000005\n"),
+              std::string::npos);
+
+    // An installed store takes the calls until it is removed again.
+    CSysMemoryRegistry memory;
+    EXPECT_EQ(SysRegSetStore(&memory), nullptr);
+    EXPECT_EQ(SysRegOpenKey(HKEY_LOCAL_MACHINE, u"Env", &key), SYSREG_NOT_FOUND);
+    EXPECT_EQ(SysRegSetStore(nullptr), &memory);
+    EXPECT_EQ(SysRegOpenKey(HKEY_LOCAL_MACHINE, u"Env", &key), SYSREG_OK);
+    SysRegCloseKey(key);
+
+    unsetenv("FIZZLO_REGISTRY");
+    std::string path = SysRegistryPath();
+    EXPECT_EQ(path.substr(path.rfind('/')), "/fizzlo-registry.txt");
+    const char* binaryDir = getenv("FZ_BINARY_DIR");
+    if (binaryDir)
+    {
+        EXPECT_TRUE(
+            std::filesystem::equivalent(path.substr(0, path.rfind('/')), std::string(binaryDir) + "/tests"));
+    }
+}

@@ -1,0 +1,195 @@
+#include "platform/system/SysWindow.h"
+#include "platform/system/SysExecutable.h"
+#include "platform/system/SysState.h"
+#include "platform/system/SysText.h"
+#include "tests/support/RegistryTestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+constexpr RECT FULL{0, 0, 480, 640};
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+size_t RecordFiles(const std::string& dir)
+{
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        n += e.path().filename().string().rfind("w-", 0) == 0;
+    return n;
+}
+} // namespace
+
+TEST(SysWindow, RecordsAreFoundByClassPointAndOrder)
+{
+    CTempRegistryDir dir("wnd");
+    EXPECT_EQ(SysWindowFind(u"Game WndCls", nullptr), SYSWND_NONE); // no directory yet
+    EXPECT_TRUE(SysWindowEnum().empty());
+
+    SYSWND game = SysWindowCreate(u"Game WndCls", u"Game 1.1", FULL, true);
+    SYSWND dialog = SysWindowCreate(u"Dialog", u"Ask", RECT{100, 200, 300, 400}, true);
+    SYSWND hidden = SysWindowCreate(u"Hidden", nullptr, FULL, false);
+    ASSERT_NE(game, SYSWND_NONE);
+    ASSERT_NE(dialog, SYSWND_NONE);
+    ASSERT_NE(hidden, SYSWND_NONE);
+    EXPECT_EQ(game & 1, 0u);
+
+    SSysWindowInfo info;
+    ASSERT_TRUE(SysWindowGetInfo(game | 1, &info)); // bit 0 is ignored
+    EXPECT_EQ(info.pid, (DWORD)getpid());
+    EXPECT_EQ(info.className, u"Game WndCls");
+    EXPECT_EQ(info.title, u"Game 1.1");
+    EXPECT_EQ(info.programPath, SysUtf8ToUtf16(SysExecutablePath().c_str()));
+    EXPECT_TRUE(SameRect(info.rect, FULL));
+
+    // Class without case, title exactly; the newest window is on top.
+    EXPECT_EQ(SysWindowFind(u"game wndcls", nullptr), game);
+    EXPECT_EQ(SysWindowFind(u"GAME WNDCLS", u"Game 1.1"), game);
+    EXPECT_EQ(SysWindowFind(u"Game WndCls", u"game 1.1"), SYSWND_NONE);
+    EXPECT_EQ(SysWindowFind(u"Game", nullptr), SYSWND_NONE);
+    EXPECT_EQ(SysWindowFind(nullptr, u"Ask"), dialog);
+    EXPECT_EQ(SysWindowEnum(), (std::vector<SYSWND>{hidden, dialog, game}));
+
+    // At a point: the topmost visible window holding it; right and bottom edges are outside.
+    struct
+    {
+        POINT pt;
+        SYSWND expected;
+    } points[] = {{{240, 320}, dialog}, {{100, 200}, dialog},      {{300, 320}, game},    {{240, 400}, game},
+                  {{479, 639}, game},   {{480, 100}, SYSWND_NONE}, {{-1, 0}, SYSWND_NONE}};
+    for (const auto& p : points)
+        EXPECT_EQ(SysWindowFromPoint(p.pt), p.expected) << p.pt.x << "," << p.pt.y;
+
+    // Changes of order, visibility and place.
+    ASSERT_TRUE(SysWindowSetForeground(game));
+    EXPECT_EQ(SysWindowEnum().front(), game);
+    EXPECT_EQ(SysWindowFromPoint(POINT{240, 320}), game);
+    ASSERT_TRUE(SysWindowShow(hidden, true));
+    EXPECT_EQ(SysWindowFromPoint(POINT{240, 320}), game);
+    ASSERT_TRUE(SysWindowSetForeground(hidden));
+    EXPECT_EQ(SysWindowFromPoint(POINT{240, 320}), hidden);
+    ASSERT_TRUE(SysWindowMove(hidden, RECT{0, 0, 10, 10}));
+    RECT rc;
+    ASSERT_TRUE(SysWindowGetRect(hidden, &rc));
+    EXPECT_TRUE(SameRect(rc, RECT{0, 0, 10, 10}));
+    EXPECT_EQ(SysWindowFromPoint(POINT{240, 320}), game);
+
+    // Destroying removes the record; a window cannot be destroyed twice.
+    EXPECT_TRUE(SysWindowDestroy(game));
+    EXPECT_FALSE(SysWindowDestroy(game));
+    EXPECT_FALSE(SysWindowExists(game));
+    EXPECT_FALSE(SysWindowGetRect(game, &rc));
+    EXPECT_FALSE(SysWindowMove(game, FULL));
+    EXPECT_EQ(SysWindowFind(u"Game WndCls", nullptr), SYSWND_NONE);
+    EXPECT_EQ(SysWindowFromPoint(POINT{240, 320}), dialog);
+    EXPECT_TRUE(SysWindowDestroy(dialog));
+    EXPECT_TRUE(SysWindowDestroy(hidden));
+    EXPECT_EQ(RecordFiles(SysWindowDirectoryPath()), 0u);
+}
+
+TEST(SysWindow, WindowOfADeadProcessIsGone)
+{
+    CTempRegistryDir dir("wnddead");
+    pid_t child =
+        StartHolder([] { return SysWindowCreate(u"Game WndCls", u"Game", FULL, true) != SYSWND_NONE; });
+    ASSERT_GT(child, 0);
+    SYSWND found = SysWindowFind(u"Game WndCls", nullptr);
+    ASSERT_NE(found, SYSWND_NONE);
+    EXPECT_EQ(found >> 32, (SYSWND)child);
+    EXPECT_TRUE(SysWindowExists(found));
+    EXPECT_FALSE(SysWindowDestroy(found)); // not this process's window
+    EXPECT_TRUE(SysWindowSetForeground(found));
+
+    KillChild(child);
+    EXPECT_FALSE(SysWindowExists(found));
+    EXPECT_EQ(SysWindowFind(u"Game WndCls", nullptr), SYSWND_NONE);
+    EXPECT_EQ(SysWindowFromPoint(POINT{240, 320}), SYSWND_NONE);
+    EXPECT_TRUE(SysWindowEnum().empty());
+    EXPECT_FALSE(SysWindowShow(found, false));
+    EXPECT_EQ(RecordFiles(SysWindowDirectoryPath()), 1u);
+
+    // The next change to the directory sweeps the record away.
+    SYSWND mine = SysWindowCreate(u"Other", nullptr, FULL, true);
+    ASSERT_NE(mine, SYSWND_NONE);
+    EXPECT_EQ(RecordFiles(SysWindowDirectoryPath()), 1u);
+    EXPECT_EQ(SysWindowEnum(), std::vector<SYSWND>{mine});
+    SysWindowDestroy(mine);
+}
+
+TEST(SysWindow, ExecedProgramsInheritNoDescriptor)
+{
+    CTempRegistryDir dir("wndfd");
+    SYSWND w = SysWindowCreate(u"Game", nullptr, FULL, true);
+    ASSERT_NE(w, SYSWND_NONE);
+    int inDir = 0;
+    DIR* d = opendir("/proc/self/fd");
+    ASSERT_NE(d, nullptr);
+    while (struct dirent* e = readdir(d))
+    {
+        int fd = atoi(e->d_name);
+        char target[4096];
+        ssize_t n = readlink((std::string("/proc/self/fd/") + e->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = 0;
+        if (std::string(target).rfind(dir.Dir(), 0) != 0)
+            continue;
+        ++inDir;
+        EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << target;
+    }
+    closedir(d);
+    EXPECT_EQ(inDir, 1); // the record's lock; the registry and directory locks are not kept open
+    SysWindowDestroy(w);
+}
+
+TEST(SysWindow, TaskbarIsTheShellsWindow)
+{
+    CTempRegistryDir dir("wndtaskbar");
+    EXPECT_EQ(SysWindowFind(u"hhtaskbar", nullptr), SYSWND_TASKBAR);
+    EXPECT_EQ(SysWindowFind(u"HHTaskbar", u"title"), SYSWND_NONE);
+    EXPECT_EQ(SysWindowFind(u"Tray", nullptr), SYSWND_NONE);
+    EXPECT_TRUE(SysWindowExists(SYSWND_TASKBAR));
+    EXPECT_TRUE(SysWindowEnum().empty());
+
+    EXPECT_TRUE(SysIsTaskbarShown());
+    ASSERT_TRUE(SysWindowShow(SYSWND_TASKBAR, false));
+    EXPECT_FALSE(SysIsTaskbarShown());
+    SSysWindowInfo info;
+    ASSERT_TRUE(SysWindowGetInfo(SYSWND_TASKBAR, &info));
+    EXPECT_FALSE(info.visible);
+    ASSERT_TRUE(SysWindowShow(SYSWND_TASKBAR, true));
+    EXPECT_TRUE(SysIsTaskbarShown());
+
+    // A real window of that class comes first.
+    SYSWND tray = SysWindowCreate(u"HHTaskbar", nullptr, RECT{0, 0, 480, 26}, true);
+    EXPECT_EQ(SysWindowFind(u"HHTaskbar", nullptr), tray);
+    SysWindowDestroy(tray);
+}
+
+TEST(SysWindow, InvalidateReachesOnlyThisProcesssWindows)
+{
+    CTempRegistryDir dir("wndpaint");
+    static std::vector<SYSWND> painted;
+    painted.clear();
+    SysSetInvalidateHook([](SYSWND w) { painted.push_back(w); });
+    SYSWND mine = SysWindowCreate(u"Mine", nullptr, FULL, true);
+    pid_t child = StartHolder([] { return SysWindowCreate(u"Theirs", nullptr, FULL, true) != SYSWND_NONE; });
+    ASSERT_GT(child, 0);
+    SYSWND theirs = SysWindowFind(u"Theirs", nullptr);
+    EXPECT_TRUE(SysWindowInvalidate(mine | 1));
+    EXPECT_TRUE(SysWindowInvalidate(theirs));
+    KillChild(child);
+    EXPECT_FALSE(SysWindowInvalidate(theirs));
+    EXPECT_EQ(painted, std::vector<SYSWND>{mine});
+    SysSetInvalidateHook(nullptr);
+    SysWindowDestroy(mine);
+}
