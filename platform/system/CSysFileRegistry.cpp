@@ -1,5 +1,7 @@
 #include "CSysFileRegistry.h"
 
+#include "SysFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,75 +10,26 @@
 
 namespace
 {
-int OpenRetry(const char* path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-    {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool LockRetry(int fd, int operation)
-{
-    while (::flock(fd, operation) != 0)
-    {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
 // The whole file; a missing file is empty. False when it exists and cannot be read.
 bool ReadWhole(const std::string& path, std::string* text)
 {
     text->clear();
-    int fd = OpenRetry(path.c_str(), O_RDONLY);
+    int fd = SysOpenFd(path.c_str(), O_RDONLY);
     if (fd < 0)
         return errno == ENOENT;
-    char buf[8192];
-    for (;;)
-    {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-        {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        text->append(buf, (size_t)n);
-    }
+    bool ok = SysReadFd(fd, text);
     ::close(fd);
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size())
-    {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += (size_t)n;
-    }
-    return true;
+    return ok;
 }
 
 // Writes a temporary file, syncs it and renames it over path.
 bool ReplaceFile(const std::string& path, const std::string& text)
 {
     std::string temp = path + ".tmp";
-    int fd = OpenRetry(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = SysOpenFd(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
         return true;
@@ -97,10 +50,10 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
     std::lock_guard<std::mutex> guard(m_lock);
     std::string path = Path();
     // The lock lives in a file of its own: the registry file itself is replaced by every write.
-    int lockFd = OpenRetry((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    int lockFd = SysOpenFd((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
     if (lockFd < 0 && write)
         return SYSREG_IO_ERROR;
-    if (lockFd >= 0 && !LockRetry(lockFd, write ? LOCK_EX : LOCK_SH))
+    if (lockFd >= 0 && !SysLockFd(lockFd, write ? LOCK_EX : LOCK_SH))
     {
         ::close(lockFd);
         return SYSREG_IO_ERROR;
@@ -131,7 +84,7 @@ LONG CSysFileRegistry::Sync()
     std::string path = Path();
     size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int fd = SysOpenFd(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return SYSREG_IO_ERROR;
     bool ok = ::fsync(fd) == 0;

@@ -20,17 +20,6 @@ std::string_view TrimLine(std::string_view line)
     return line;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // 1 to 8 hex digits after "0x".
 bool ParseDword(std::string_view s, DWORD* value)
 {
@@ -39,7 +28,7 @@ bool ParseDword(std::string_view s, DWORD* value)
     DWORD v = 0;
     for (size_t i = 2; i < s.size(); ++i)
     {
-        int d = HexDigit(s[i]);
+        int d = SysHexDigit(s[i]);
         if (d < 0)
             return false;
         v = (v << 4) | (DWORD)d;
@@ -56,8 +45,8 @@ bool ParseHexBytes(std::string_view s, std::vector<BYTE>* bytes)
     bytes->reserve(s.size() / 2);
     for (size_t i = 0; i < s.size(); i += 2)
     {
-        int hi = HexDigit(s[i]);
-        int lo = HexDigit(s[i + 1]);
+        int hi = SysHexDigit(s[i]);
+        int lo = SysHexDigit(s[i + 1]);
         if (hi < 0 || lo < 0)
             return false;
         bytes->push_back((BYTE)(hi * 16 + lo));

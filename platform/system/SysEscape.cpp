@@ -6,8 +6,9 @@ bool NeedsEscape(unsigned char c)
 {
     return c < 0x20 || c == 0x7F || c == '%' || c == '"' || c == '[' || c == ']';
 }
+} // namespace
 
-int HexValue(char c)
+int SysHexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -17,7 +18,6 @@ int HexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-} // namespace
 
 std::string SysEscapeText(std::string_view text)
 {
@@ -52,8 +52,8 @@ bool SysUnescapeText(std::string_view text, std::string* result)
             out += text[i];
             continue;
         }
-        int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-        int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+        int hi = i + 1 < text.size() ? SysHexDigit(text[i + 1]) : -1;
+        int lo = i + 2 < text.size() ? SysHexDigit(text[i + 2]) : -1;
         if (hi < 0 || lo < 0)
             return false;
         out += (char)(hi * 16 + lo);

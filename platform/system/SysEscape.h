@@ -16,5 +16,8 @@ bool SysReadQuoted(std::string_view* rest, std::string* result);
 // Writes "..." with the text escaped.
 std::string SysQuote(std::string_view text);
 
+// The value of a hex digit (either case), or -1.
+int SysHexDigit(char c);
+
 // ASCII letters in lower case; other bytes as they are (so UTF-8 text keeps its meaning).
 std::string SysFoldAscii(std::string_view text);

@@ -1,7 +1,8 @@
 #include "SysRegistry.h"
 
 #include "CSysFileRegistry.h"
-#include "SysExecutable.h"
+#include "SysProcess.h"
+#include "SysText.h"
 
 #include <cstdlib>
 
@@ -21,7 +22,10 @@ std::string SysRegistryPath()
     const char* path = getenv("FIZZLO_REGISTRY");
     if (path && *path)
         return path;
-    return SysExecutableDir() + "/fizzlo-registry.txt";
+    std::string exe = SysUtf16ToUtf8(SysGetModulePath());
+    size_t slash = exe.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+    return dir + "/fizzlo-registry.txt";
 }
 
 CSysRegistryStore& SysRegStore()

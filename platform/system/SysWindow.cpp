@@ -1,7 +1,8 @@
 #include "SysWindow.h"
 
 #include "SysEscape.h"
-#include "SysExecutable.h"
+#include "SysFd.h"
+#include "SysProcess.h"
 #include "SysRegistry.h"
 #include "SysState.h"
 #include "SysText.h"
@@ -181,60 +182,6 @@ bool SysWindowParseRecord(std::string_view text, SSysWindowInfo* info)
 namespace
 {
 
-int OpenRetry(const char* path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-    {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-bool LockRetry(int fd, int operation)
-{
-    while (::flock(fd, operation) != 0)
-    {
-        if (errno != EINTR)
-            return false;
-    }
-    return true;
-}
-
-bool ReadFd(int fd, std::string* text)
-{
-    text->clear();
-    char buf[2048];
-    off_t offset = 0;
-    for (;;)
-    {
-        ssize_t n = ::pread(fd, buf, sizeof buf, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0 || text->size() > 65536)
-            return true;
-        text->append(buf, (size_t)n);
-        offset += n;
-    }
-}
-
-bool WriteFd(int fd, const std::string& text)
-{
-    size_t done = 0;
-    while (done < text.size())
-    {
-        ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, (off_t)done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += (size_t)n;
-    }
-    return ::ftruncate(fd, (off_t)text.size()) == 0;
-}
-
 // Whether the record open on fd is held by a live owner. Readers hold the directory lock shared,
 // so only a test with a shared lock is allowed here; removing is for writers.
 bool IsHeld(int fd)
@@ -257,8 +204,8 @@ class CDirLock
 public:
     CDirLock(const std::string& dir, bool exclusive)
     {
-        m_fd = OpenRetry((dir + "/.lock").c_str(), O_RDWR | O_CREAT, 0644);
-        if (m_fd >= 0 && !LockRetry(m_fd, exclusive ? LOCK_EX : LOCK_SH))
+        m_fd = SysOpenFd((dir + "/.lock").c_str(), O_RDWR | O_CREAT, 0644);
+        if (m_fd >= 0 && !SysLockFd(m_fd, exclusive ? LOCK_EX : LOCK_SH))
         {
             ::close(m_fd);
             m_fd = -1;
@@ -286,11 +233,11 @@ struct SRecord
 // The live record of a window; the directory lock must be held.
 bool ReadRecord(const std::string& dir, SYSWND window, SSysWindowInfo* info)
 {
-    int fd = OpenRetry((dir + "/" + RecordName(window)).c_str(), O_RDONLY);
+    int fd = SysOpenFd((dir + "/" + RecordName(window)).c_str(), O_RDONLY);
     if (fd < 0)
         return false;
     std::string text;
-    bool ok = IsHeld(fd) && ReadFd(fd, &text) && SysWindowParseRecord(text, info);
+    bool ok = IsHeld(fd) && SysReadFd(fd, &text, 65536) && SysWindowParseRecord(text, info);
     ::close(fd);
     return ok;
 }
@@ -335,7 +282,7 @@ void SweepDead(const std::string& dir)
         if (!ParseRecordName(e->d_name, &w))
             continue;
         std::string path = dir + "/" + e->d_name;
-        int fd = OpenRetry(path.c_str(), O_RDONLY);
+        int fd = SysOpenFd(path.c_str(), O_RDONLY);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -361,16 +308,16 @@ bool UpdateRecord(SYSWND window, F change)
     CDirLock lock(dir, true);
     if (!lock.Held())
         return false;
-    int fd = OpenRetry((dir + "/" + RecordName(window)).c_str(), O_RDWR);
+    int fd = SysOpenFd((dir + "/" + RecordName(window)).c_str(), O_RDWR);
     if (fd < 0)
         return false;
     std::string text;
     SSysWindowInfo info;
-    bool ok = IsHeld(fd) && ReadFd(fd, &text) && SysWindowParseRecord(text, &info);
+    bool ok = IsHeld(fd) && SysReadFd(fd, &text, 65536) && SysWindowParseRecord(text, &info);
     if (ok)
     {
         change(dir, info);
-        ok = WriteFd(fd, SysWindowFormatRecord(info));
+        ok = SysRewriteFd(fd, SysWindowFormatRecord(info));
     }
     ::close(fd);
     return ok;
@@ -424,25 +371,21 @@ SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& r
     if (serial > 0x7FFFFFFFu)
         return SYSWND_NONE;
     SYSWND window = ((SYSWND)(uint32_t)::getpid() << 32) | ((SYSWND)serial << 1);
-    SSysWindowInfo info{(DWORD)::getpid(),
-                        className,
-                        title ? std::u16string(title) : std::u16string(),
-                        SysUtf8ToUtf16(SysExecutablePath().c_str()),
-                        rect,
-                        visible,
+    SSysWindowInfo info{(DWORD)::getpid(),     className, title ? std::u16string(title) : std::u16string(),
+                        SysGetModulePath(),    rect,      visible,
                         TopZ(ReadAll(dir)) + 1};
 
     std::string path = dir + "/" + RecordName(window);
-    int fd = OpenRetry(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+    int fd = SysOpenFd(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     if (fd < 0 && errno == EEXIST)
     {
         // Left by a process of the same id that is gone (a live one would be this process).
         ::unlink(path.c_str());
-        fd = OpenRetry(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
+        fd = SysOpenFd(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     }
     if (fd < 0)
         return SYSWND_NONE;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !WriteFd(fd, SysWindowFormatRecord(info)))
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !SysRewriteFd(fd, SysWindowFormatRecord(info)))
     {
         ::unlink(path.c_str());
         ::close(fd);

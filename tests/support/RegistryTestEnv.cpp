@@ -1,5 +1,9 @@
 #include "RegistryTestEnv.h"
 
+#include "platform/system/CSysFileRegistry.h"
+#include "platform/system/CSysMemoryRegistry.h"
+#include "platform/system/SysProcess.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -51,19 +55,24 @@ pid_t ForkChild(const std::function<int()>& body)
 
 int WaitChild(pid_t pid)
 {
-    int status = 0;
-    pid_t r;
-    do
+    return SysWaitProcess(pid);
+}
+
+int WaitChildFor(pid_t pid, int seconds)
+{
+    for (int i = 0; i < seconds * 50; ++i)
     {
-        r = waitpid(pid, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r != pid)
-        return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
+        int status = 0;
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return WIFEXITED(status)     ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
+        if (r < 0 && errno != EINTR)
+            return -1;
+        usleep(20000);
+    }
+    return -2;
 }
 
 pid_t StartHolder(const std::function<bool()>& setup)
@@ -106,4 +115,24 @@ void KillChild(pid_t pid)
         kill(pid, SIGKILL);
         WaitChild(pid);
     }
+}
+
+std::unique_ptr<CSysRegistryStore> MakeRegistryStore(bool file, const std::string& path)
+{
+    if (file)
+        return std::make_unique<CSysFileRegistry>(path);
+    return std::make_unique<CSysMemoryRegistry>();
+}
+
+std::vector<BYTE> RegSzBytes(const std::u16string& text)
+{
+    std::vector<BYTE> out;
+    for (char16_t c : text)
+    {
+        out.push_back((BYTE)c);
+        out.push_back((BYTE)(c >> 8));
+    }
+    out.push_back(0);
+    out.push_back(0);
+    return out;
 }

@@ -19,19 +19,6 @@ std::vector<BYTE> Dword(DWORD v)
     return {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
 }
 
-std::vector<BYTE> Sz(const std::u16string& s)
-{
-    std::vector<BYTE> out;
-    for (char16_t c : s)
-    {
-        out.push_back((BYTE)c);
-        out.push_back((BYTE)(c >> 8));
-    }
-    out.push_back(0);
-    out.push_back(0);
-    return out;
-}
-
 LONG Set(CSysRegistryStore& store, HKEY key, const WCHAR* name, DWORD type, const std::vector<BYTE>& data)
 {
     return store.SetValue(key, name, type, data.data(), (DWORD)data.size());
@@ -51,13 +38,7 @@ LONG Get(CSysRegistryStore& store, HKEY key, const WCHAR* name, DWORD* type, std
 class RegistryStoreTest : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam())
-            m_store = std::make_unique<CSysFileRegistry>(m_dir.RegistryPath());
-        else
-            m_store = std::make_unique<CSysMemoryRegistry>();
-    }
+    void SetUp() override { m_store = MakeRegistryStore(GetParam(), m_dir.RegistryPath()); }
 
     CTempRegistryDir m_dir{"regstore"};
     std::unique_ptr<CSysRegistryStore> m_store;
@@ -107,7 +88,7 @@ TEST_P(RegistryStoreTest, QueryReportsSizesAndRefusesSmallBuffers)
     CSysRegistryStore& s = *m_store;
     HKEY key;
     ASSERT_EQ(s.CreateKey(HKEY_CURRENT_USER, u"K", &key, nullptr), SYSREG_OK);
-    ASSERT_EQ(Set(s, key, u"text", REG_SZ, Sz(u"abc")), SYSREG_OK);
+    ASSERT_EQ(Set(s, key, u"text", REG_SZ, RegSzBytes(u"abc")), SYSREG_OK);
 
     DWORD type = 0, size = 0;
     EXPECT_EQ(s.QueryValue(key, u"TEXT", &type, nullptr, &size), SYSREG_OK);
@@ -124,7 +105,7 @@ TEST_P(RegistryStoreTest, QueryReportsSizesAndRefusesSmallBuffers)
     size = sizeof buf;
     EXPECT_EQ(s.QueryValue(key, u"text", nullptr, buf, &size), SYSREG_OK);
     EXPECT_EQ(size, 8u);
-    EXPECT_EQ(std::vector<BYTE>(buf, buf + 8), Sz(u"abc"));
+    EXPECT_EQ(std::vector<BYTE>(buf, buf + 8), RegSzBytes(u"abc"));
 
     EXPECT_EQ(s.QueryValue(key, u"missing", nullptr, nullptr, &size), SYSREG_NOT_FOUND);
     EXPECT_EQ(s.QueryValue(key, u"text", nullptr, buf, nullptr), SYSREG_BAD_PARAMETER);
@@ -174,9 +155,10 @@ TEST(FileRegistry, EveryValueSurvivesTheTextForm)
         std::vector<BYTE> data;
     } cases[] = {
         {u"count", REG_DWORD, Dword(0xDEF0)},
-        {u"Name \"q\" = \u0416\u20ac", REG_SZ, Sz(u"Gr\u00fc\u00dfe \u0416 \"quoted\" 100% [x]\ttab\nline")},
-        {u"empty", REG_SZ, Sz(u"")},
-        {u"lone surrogate", REG_SZ, Sz(lone)},
+        {u"Name \"q\" = \u0416\u20ac", REG_SZ,
+         RegSzBytes(u"Gr\u00fc\u00dfe \u0416 \"quoted\" 100% [x]\ttab\nline")},
+        {u"empty", REG_SZ, RegSzBytes(u"")},
+        {u"lone surrogate", REG_SZ, RegSzBytes(lone)},
         {u"unterminated", REG_SZ, {'a', 0, 'b', 0}},
         {u"inner nul", REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}},
         {u"odd", REG_SZ, {'a', 0, 0}},
@@ -244,7 +226,7 @@ TEST(FileRegistry, DamagedLinesAreSkipped)
     ASSERT_EQ(Get(reg, key, u"good", &type, &data), SYSREG_OK);
     EXPECT_EQ(data, Dword(7)); // the repeated section adds to the same key; the last value wins
     ASSERT_EQ(Get(reg, key, u"indented", &type, &data), SYSREG_OK);
-    EXPECT_EQ(data, Sz(u"ok"));
+    EXPECT_EQ(data, RegSzBytes(u"ok"));
     for (const char16_t* name :
          {u"before any key", u"bad", u"toolong", u"open quote", u"bad escape", u"nul inside", u"odd hex",
           u"big type", u"no type", u"x", u"lost", u"after empty key"})
@@ -284,7 +266,7 @@ TEST(FileRegistry, OtherProcessesSeeWritesAtOnceAndNoneIsLost)
     CSysFileRegistry reg(dir.RegistryPath());
     HKEY key;
     ASSERT_EQ(reg.CreateKey(HKEY_LOCAL_MACHINE, u"Shared", &key, nullptr), SYSREG_OK);
-    ASSERT_EQ(Set(reg, key, u"anchor", REG_SZ, Sz(u"always here")), SYSREG_OK);
+    ASSERT_EQ(Set(reg, key, u"anchor", REG_SZ, RegSzBytes(u"always here")), SYSREG_OK);
 
     // A child writes and ends at once without clean-up; this process sees the value on its next read.
     pid_t child = ForkChild([&] {
@@ -329,7 +311,7 @@ TEST(FileRegistry, OtherProcessesSeeWritesAtOnceAndNoneIsLost)
         {
             DWORD t;
             std::vector<BYTE> d;
-            if (Get(other, k, u"anchor", &t, &d) != SYSREG_OK || d != Sz(u"always here"))
+            if (Get(other, k, u"anchor", &t, &d) != SYSREG_OK || d != RegSzBytes(u"always here"))
                 return 4;
         }
         return 0;

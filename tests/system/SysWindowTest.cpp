@@ -1,5 +1,5 @@
 #include "platform/system/SysWindow.h"
-#include "platform/system/SysExecutable.h"
+#include "platform/system/SysProcess.h"
 #include "platform/system/SysState.h"
 #include "platform/system/SysText.h"
 #include "tests/support/RegistryTestEnv.h"
@@ -48,7 +48,7 @@ TEST(SysWindow, RecordsAreFoundByClassPointAndOrder)
     EXPECT_EQ(info.pid, (DWORD)getpid());
     EXPECT_EQ(info.className, u"Game WndCls");
     EXPECT_EQ(info.title, u"Game 1.1");
-    EXPECT_EQ(info.programPath, SysUtf8ToUtf16(SysExecutablePath().c_str()));
+    EXPECT_EQ(info.programPath, SysGetModulePath());
     EXPECT_TRUE(SameRect(info.rect, FULL));
 
     // Class without case, title exactly; the newest window is on top.

@@ -1,0 +1,14 @@
+// Small helpers over file descriptors for the platform layer's shared files.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// open() with O_CLOEXEC added, retried after interruptions; -1 on failure (errno set).
+int SysOpenFd(const char* path, int flags, mode_t mode = 0);
+// flock() retried after interruptions.
+bool SysLockFd(int fd, int operation);
+// Reads from offset 0 to the end (at most limit bytes); false on a read error.
+bool SysReadFd(int fd, std::string* text, size_t limit = (size_t)-1);
+// Writes all of text at offset 0 and cuts the file there.
+bool SysRewriteFd(int fd, const std::string& text);
