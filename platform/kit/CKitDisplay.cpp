@@ -1,6 +1,7 @@
 #include "CKitDisplay.h"
 
 #include "CKitSdlScreen.h"
+#include "KitNullScript.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,11 @@ HRESULT CKitDisplay::Open(DWORD flags, void* window, const LONG* /*sizeWords*/)
             return hr;
         }
     }
+    else
+    {
+        m_pScript = std::make_unique<CKitNullScript>();
+        m_pScript->Load();
+    }
     m_bOpen = true;
     return S_OK;
 }
@@ -41,6 +47,7 @@ HRESULT CKitDisplay::Close()
     if (m_pScreen)
         m_pScreen->Close();
     m_pScreen.reset();
+    m_pScript.reset();
     m_BackBuffer.ReleaseSurface();
     m_bOpen = false;
     return S_OK;
@@ -52,6 +59,8 @@ HRESULT CKitDisplay::Flip()
         return ERR_FAILED;
     if (m_pScreen)
         return m_pScreen->Present(m_BackBuffer.Pixels(), m_BackBuffer.GetWidth(), m_BackBuffer.GetHeight());
+    if (m_pScript)
+        m_pScript->OnPresented(m_BackBuffer);
     return S_OK;
 }
 

@@ -8,6 +8,7 @@
 
 class CKitRoot;
 class CKitSdlScreen;
+class CKitNullScript;
 
 // Open flag of the high-resolution build: the device's native 480 x 640 frame buffer.
 constexpr DWORD KIT_DISPLAY_FULL_RESOLUTION = 0x8000;
@@ -51,5 +52,6 @@ public:
 private:
     CKitSurface m_BackBuffer;
     std::unique_ptr<CKitSdlScreen> m_pScreen;
+    std::unique_ptr<CKitNullScript> m_pScript; // the headless display's test facility
     bool m_bOpen = false;
 };

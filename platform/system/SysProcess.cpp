@@ -125,3 +125,8 @@ void SysSetSpawnHook(PFN_SYS_SPAWN hook)
 {
     g_pfnSpawn.store(hook);
 }
+
+void SysTerminateProcess(int exitCode)
+{
+    ::_exit(exitCode);
+}

@@ -28,3 +28,6 @@ int SysWaitProcess(int pid);
 // Replaces the start of processes (tests record the calls); null restores the real one.
 typedef int (*PFN_SYS_SPAWN)(const std::u16string& path, const std::vector<std::u16string>& args);
 void SysSetSpawnHook(PFN_SYS_SPAWN hook);
+
+// Ends the process at once with the code: no destructors, no exit handlers.
+[[noreturn]] void SysTerminateProcess(int exitCode);
