@@ -145,7 +145,9 @@ double ParseDouble(const char* text, const char** end)
         negative = *p == '-';
         ++p;
     }
-    if (*p == '+' || *p == '-')
+    // Digits only: no inf or nan, and no hexadecimal form.
+    bool digit = (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
+    if (!digit)
         return 0.0;
     const char* last = p + std::strlen(p);
     double value = 0.0;

@@ -12,8 +12,8 @@ int32_t ParseInt32(const char* text, const char** end = nullptr, int base = 10);
 // Like a 32-bit strtoul: a negative number wraps modulo 2^32 ("-1" gives 0xFFFFFFFF); a magnitude above
 // 0xFFFFFFFF gives 0xFFFFFFFF.
 uint32_t ParseUInt32(const char* text, const char** end = nullptr, int base = 10);
-// Like strtod in the C locale: leading white space, an optional sign, a decimal number with an optional
-// exponent, or inf / nan. Out of range gives +-HUGE_VAL or 0.
+// Like strtod in the C locale, decimal only: leading white space, an optional sign, digits with an
+// optional point and exponent (no inf, nan or hexadecimal form). Out of range gives +-HUGE_VAL or 0.
 double ParseDouble(const char* text, const char** end = nullptr);
 
 // Writes value with the given significant digits as "%.*g" writes it in the C locale; returns the length,

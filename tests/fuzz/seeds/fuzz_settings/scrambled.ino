@@ -1,0 +1,1 @@
+iNn%õ–ièbIØV0Wø.cq„^)%5Lz,( 6	K1&xXABL0Rwc`XjKYg}}lBQM44?)YDKQvQXM(@I@IPC{},_]D\LX$:IRX<,6WrPXDXVS,TAYH	HsmNf\E.	72#]ClCJQ|dqfM.N} 1g6/:3,39%CLACIPVE_G{rR_B	)XDXF[@UhYq)uS~]UvesyR[A)D		M{¾¾¬5[

@@ -1,0 +1,104 @@
+#include "IniTools.h"
+
+#include "CIniText.h"
+#include "platform/system/SysText.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace
+{
+struct Options
+{
+    bool scramble = false;
+    const std::string* key = nullptr;
+    std::vector<std::string> files;
+};
+
+// False for an unknown option or a wrong number of files.
+bool ParseOptions(const std::vector<std::string>& args, size_t files, Options* options)
+{
+    bool optionsEnded = false;
+    for (size_t i = 0; i < args.size(); ++i)
+    {
+        if (optionsEnded || args[i].size() < 2 || args[i][0] != '-')
+            options->files.push_back(args[i]);
+        else if (args[i] == "--")
+            optionsEnded = true;
+        else if (args[i] == "--scramble")
+            options->scramble = true;
+        else if (args[i] == "--key" && i + 1 < args.size())
+            options->key = &args[++i];
+        else
+            return false;
+    }
+    return options->files.size() == files;
+}
+
+void Configure(const Options& options, CIniStore* store)
+{
+    store->SetScramble(options.scramble);
+    if (options.key != nullptr)
+        store->SetKey(options.key->c_str());
+}
+} // namespace
+
+int RunInoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    (void)out;
+    Options options;
+    if (!ParseOptions(args, 2, &options))
+    {
+        err << "usage: inoc [--scramble] [--key TEXT] IN.txt OUT.ino\n";
+        return 2;
+    }
+    const std::string& in = options.files[0];
+    const std::string& target = options.files[1];
+    std::ifstream stream(in, std::ios::binary);
+    if (!stream)
+    {
+        err << "inoc: cannot read " << in << "\n";
+        return 1;
+    }
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    CIniStore store;
+    Configure(options, &store);
+    int32_t file = -1;
+    std::string error;
+    if (!CIniText::Compile(text, &store, &file, &error))
+    {
+        err << "inoc: " << in << ": " << error << "\n";
+        return 1;
+    }
+    int32_t saved = store.Save(file, SysUtf8ToUtf16(target.c_str()).c_str());
+    if (saved != 1)
+    {
+        err << "inoc: cannot write " << target << " (" << saved << ")\n";
+        return 1;
+    }
+    return 0;
+}
+
+int RunInodump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    Options options;
+    if (!ParseOptions(args, 1, &options))
+    {
+        err << "usage: inodump [--scramble] [--key TEXT] IN.ino\n";
+        return 2;
+    }
+    CIniStore store;
+    Configure(options, &store);
+    int32_t file = -1;
+    std::string error;
+    std::string text;
+    if (!CIniText::LoadPath(&store, options.files[0], &file, &error) ||
+        !CIniText::Dump(store, file, &text, &error))
+    {
+        err << "inodump: " << options.files[0] << ": " << error << "\n";
+        return 1;
+    }
+    out << text;
+    out.flush();
+    return out ? 0 : 1;
+}
