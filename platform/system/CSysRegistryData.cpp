@@ -119,7 +119,7 @@ SSysRegValue* CSysRegistryData::FindValue(SSysRegKey& key, std::string_view name
     std::string folded = SysFoldAscii(name);
     for (SSysRegValue& v : key.values)
     {
-        if (SysFoldAscii(v.name) == folded)
+        if (v.folded == folded)
             return &v;
     }
     return nullptr;
@@ -131,7 +131,7 @@ void CSysRegistryData::SetValue(SSysRegKey& key, std::string_view name, DWORD ty
     SSysRegValue* v = FindValue(key, name);
     if (!v)
     {
-        key.values.push_back(SSysRegValue{std::string(name), type, {}});
+        key.values.push_back(SSysRegValue{std::string(name), SysFoldAscii(name), type, {}});
         v = &key.values.back();
     }
     v->type = type;

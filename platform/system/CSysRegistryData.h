@@ -21,7 +21,8 @@
 
 struct SSysRegValue
 {
-    std::string name; // UTF-8, as first written
+    std::string name;   // UTF-8, as first written
+    std::string folded; // the name with ASCII letters folded, for lookups
     DWORD type;
     std::vector<BYTE> data;
 };
