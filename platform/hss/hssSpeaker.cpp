@@ -16,9 +16,9 @@ namespace
 std::mutex g_SpeakersLock;
 hssSpeaker* g_pFirstSpeaker = nullptr;
 
-constexpr int MAX_GONE_HOOKS = 8;
-PFN_HSS_SPEAKER_GONE g_GoneHooks[MAX_GONE_HOOKS] = {};
-int g_nGoneHooks = 0;
+constexpr int MAX_REFERENCES = 8;
+hssSpeaker** g_References[MAX_REFERENCES] = {};
+int g_nReferences = 0;
 
 constexpr int MIN_OUTPUT_RATE = 4000;
 constexpr int MAX_OUTPUT_RATE = 192000;
@@ -34,23 +34,20 @@ hssSpeaker::hssSpeaker()
 hssSpeaker::~hssSpeaker()
 {
     close();
-    PFN_HSS_SPEAKER_GONE hooks[MAX_GONE_HOOKS];
-    int count;
+    std::lock_guard<std::mutex> hold(g_SpeakersLock);
+    for (hssSpeaker** link = &g_pFirstSpeaker; *link; link = &(*link)->m_pNext)
     {
-        std::lock_guard<std::mutex> hold(g_SpeakersLock);
-        for (hssSpeaker** link = &g_pFirstSpeaker; *link; link = &(*link)->m_pNext)
+        if (*link == this)
         {
-            if (*link == this)
-            {
-                *link = m_pNext;
-                break;
-            }
+            *link = m_pNext;
+            break;
         }
-        count = g_nGoneHooks;
-        std::memcpy(hooks, g_GoneHooks, sizeof(hooks));
     }
-    for (int i = 0; i < count; ++i)
-        hooks[i](this);
+    for (int i = 0; i < g_nReferences; ++i)
+    {
+        if (*g_References[i] == this)
+            *g_References[i] = nullptr;
+    }
 }
 
 hssOutput hssSpeaker::DefaultOutput()
@@ -61,17 +58,17 @@ hssOutput hssSpeaker::DefaultOutput()
     return hssOutput::Device;
 }
 
-bool hssSpeaker::AddGoneHook(PFN_HSS_SPEAKER_GONE hook)
+bool hssSpeaker::ForgetOnDestroy(hssSpeaker** reference)
 {
     std::lock_guard<std::mutex> hold(g_SpeakersLock);
-    for (int i = 0; i < g_nGoneHooks; ++i)
+    for (int i = 0; i < g_nReferences; ++i)
     {
-        if (g_GoneHooks[i] == hook)
+        if (g_References[i] == reference)
             return true;
     }
-    if (!hook || g_nGoneHooks == MAX_GONE_HOOKS)
+    if (!reference || g_nReferences == MAX_REFERENCES)
         return false;
-    g_GoneHooks[g_nGoneHooks++] = hook;
+    g_References[g_nReferences++] = reference;
     return true;
 }
 

@@ -21,9 +21,6 @@ enum class hssOutput
     Manual, // advances only through render()
 };
 
-// Called when a speaker is destroyed, so that published pointers to it can be cleared.
-typedef void (*PFN_HSS_SPEAKER_GONE)(hssSpeaker* speaker);
-
 class hssSpeaker
 {
 public:
@@ -74,9 +71,9 @@ public:
 
     // The output that open() without one uses.
     static hssOutput DefaultOutput();
-    // Registers a function called with every speaker that is destroyed (up to 8). Returns false when
-    // full.
-    static bool AddGoneHook(PFN_HSS_SPEAKER_GONE hook);
+    // Registers a pointer (a published speaker, up to 8 of them) that is cleared when the speaker it
+    // points to is destroyed. Returns false when full.
+    static bool ForgetOnDestroy(hssSpeaker** reference);
     // Stops every channel of every speaker that plays the object (before it is reloaded or destroyed).
     static void ForgetSample(const hssSample* sample);
 

@@ -263,21 +263,23 @@ TEST(hssSpeaker, DestroyingOrReloadingASampleStopsItsChannels)
 
 namespace
 {
-hssSpeaker* g_pGone = nullptr;
-void RememberGone(hssSpeaker* speaker)
-{
-    g_pGone = speaker;
-}
+hssSpeaker* g_pPublished = nullptr;
+hssSpeaker* g_pOther = nullptr;
 } // namespace
 
-TEST(hssSpeaker, ReportsItsDestruction)
+TEST(hssSpeaker, ClearsPublishedPointersWhenDestroyed)
 {
-    ASSERT_TRUE(hssSpeaker::AddGoneHook(&RememberGone));
-    ASSERT_TRUE(hssSpeaker::AddGoneHook(&RememberGone)); // once only
+    ASSERT_TRUE(hssSpeaker::ForgetOnDestroy(&g_pPublished));
+    ASSERT_TRUE(hssSpeaker::ForgetOnDestroy(&g_pPublished)); // once only
+    ASSERT_TRUE(hssSpeaker::ForgetOnDestroy(&g_pOther));
     auto speaker = std::make_unique<hssSpeaker>();
-    hssSpeaker* address = speaker.get();
+    hssSpeaker survivor;
+    g_pPublished = speaker.get();
+    g_pOther = &survivor;
     speaker->close();
-    EXPECT_EQ(nullptr, g_pGone);
+    EXPECT_EQ(speaker.get(), g_pPublished);
     speaker.reset();
-    EXPECT_EQ(address, g_pGone);
+    EXPECT_EQ(nullptr, g_pPublished);
+    EXPECT_EQ(&survivor, g_pOther);
+    g_pOther = nullptr;
 }

@@ -1,0 +1,76 @@
+// mksound [--filter TEXT] [--wav DIR] ARCHIVE
+// Synthesises the game's sound effects and music and packs them, with the "sound" settings image and
+// the archive's descriptor, into a sound archive. --wav also writes every sound as DIR/ID_NAME.wav.
+#include "lib/CArchiveWriter.h"
+#include "lib/CSoundContent.h"
+#include "platform/system/SysText.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace
+{
+int Usage()
+{
+    std::fprintf(stderr, "usage: mksound [--filter TEXT] [--wav DIR] ARCHIVE\n");
+    return 2;
+}
+
+bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
+    return (bool)out;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string filter = "1.0";
+    std::string wavDir;
+    std::string archive;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--filter") == 0 && i + 1 < argc)
+            filter = argv[++i];
+        else if (std::strcmp(argv[i], "--wav") == 0 && i + 1 < argc)
+            wavDir = argv[++i];
+        else if (argv[i][0] == '-' || !archive.empty())
+            return Usage();
+        else
+            archive = argv[i];
+    }
+    if (archive.empty())
+        return Usage();
+
+    std::vector<SSoundAsset> assets = CSoundContent::MakeAll();
+    if (!wavDir.empty())
+    {
+        for (const SSoundAsset& asset : assets)
+        {
+            std::string path = wavDir + "/" + std::to_string(asset.dwId) + "_" + asset.strName + ".wav";
+            if (!WriteFile(path, CSoundContent::ToWav(asset)))
+            {
+                std::fprintf(stderr, "mksound: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+    }
+
+    CArchiveWriter writer;
+    writer.SetTitle(u"Fizzlo sounds");
+    if (FAILED(CSoundContent::AddToArchive(writer, assets, filter.c_str())))
+    {
+        std::fprintf(stderr, "mksound: cannot pack the sounds\n");
+        return 1;
+    }
+    std::u16string path = SysUtf8ToUtf16(archive.c_str());
+    if (FAILED(writer.WriteFile(path.c_str())))
+    {
+        std::fprintf(stderr, "mksound: cannot write %s\n", archive.c_str());
+        return 1;
+    }
+    return 0;
+}
