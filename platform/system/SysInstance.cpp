@@ -1,12 +1,12 @@
 #include "SysInstance.h"
 
+#include "SysRegistry.h"
 #include "SysText.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <mutex>
 
 namespace
@@ -14,21 +14,14 @@ namespace
 std::mutex g_lock;
 int g_fd = -1;
 
+// Next to the registry file, so that every program of one emulated device (and only those) shares it.
 std::string LockFolder()
 {
-    if (const char* reg = std::getenv("FIZZLO_REGISTRY"); reg && *reg)
-    {
-        std::string path(reg);
-        size_t slash = path.rfind('/');
-        if (slash == std::string::npos)
-            return ".";
-        return slash == 0 ? "/" : path.substr(0, slash);
-    }
-    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run)
-        return run;
-    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp)
-        return tmp;
-    return "/tmp";
+    std::string path = SysRegistryPath();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 } // namespace
 

@@ -13,5 +13,5 @@ bool SysAcquireRunOnce(const WCHAR* name);
 void SysReleaseRunOnce();
 
 // The lock file of a name: unsafe characters of the name are replaced. It lies in the folder of the
-// registry file when FIZZLO_REGISTRY is set (so tests stay apart), else in the runtime folder.
+// registry file (SysRegistry.h), so tests that name their own registry stay apart.
 std::string SysRunOnceLockPath(const WCHAR* name);
