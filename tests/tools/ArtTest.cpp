@@ -1,0 +1,167 @@
+#include "core/CSprite.h"
+#include "core/TextDrawing.h"
+#include "tests/support/KitPictures.h"
+#include "tests/support/TestFiles.h"
+#include "tools/lib/ArtShapes.h"
+#include "tools/lib/ArtStrips.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+
+namespace
+{
+void* Block(const std::vector<BYTE>& bytes)
+{
+    void* p = std::malloc(bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    return p;
+}
+
+HRESULT Load(CSprite& s, const std::vector<BYTE>& bytes)
+{
+    return s.LoadMemory(Block(bytes), bytes.size(), 0, 0);
+}
+} // namespace
+
+TEST(Art, StripsKeyTransparencyAndKeepMasks)
+{
+    CArtImage a(2, 1), b(2, 1);
+    a.Set(0, 0, ArtColor{255, 0, 0, 255});
+    a.Set(1, 0, ArtColor{0, 255, 0, 0});     // transparent
+    b.Set(0, 0, ArtColor{255, 0, 255, 255}); // opaque magenta must stay visible
+    b.Set(1, 0, ArtColor{0, 0, 255, 127});   // less than half opaque
+    CSprite picture, mask;
+    ASSERT_EQ(Load(picture, ArtStrip565({a, b})), S_OK);
+    ASSERT_EQ(Load(mask, ArtStrip8GA({a, b})), S_OK);
+    ASSERT_EQ(picture.GetFrameCount(), 2);
+    ASSERT_EQ(mask.GetFrameCount(), 2);
+    EXPECT_EQ(picture.GetFrameSurface(0)->GetColorKey(), COLOR_KEY);
+    EXPECT_EQ(PixelAt(*picture.GetFrameSurface(0), 0, 0), 0xF800);
+    EXPECT_EQ(PixelAt(*picture.GetFrameSurface(0), 1, 0), COLOR_KEY_565);
+    EXPECT_NE(PixelAt(*picture.GetFrameSurface(1), 0, 0), COLOR_KEY_565);
+    EXPECT_EQ(PixelAt(*picture.GetFrameSurface(1), 1, 0), COLOR_KEY_565);
+    EXPECT_EQ(PixelAt(*mask.GetFrameSurface(0), 0, 0), 0xFFFF);
+    EXPECT_EQ(PixelAt(*mask.GetFrameSurface(0), 1, 0), 0x0000);
+    EXPECT_EQ(PixelAt(*mask.GetFrameSurface(1), 1, 0), 0x7BEF); // grey 127
+}
+
+TEST(Art, ShapesHaveSoftEdgesAndLight)
+{
+    CArtImage bubble = ArtBubble(32, ArtColor{200, 40, 40, 255});
+    EXPECT_EQ(bubble.At(16, 16).a, 255);
+    EXPECT_EQ(bubble.At(0, 0).a, 0);
+    EXPECT_EQ(bubble.At(31, 31).a, 0);
+    int soft = 0;
+    for (int x = 0; x < 32; ++x)
+        soft += bubble.At(x, 16).a > 0 && bubble.At(x, 16).a < 255;
+    EXPECT_GE(soft, 1);
+    EXPECT_GT(bubble.At(10, 10).r, bubble.At(22, 22).r); // lit from the upper left
+    CArtImage brighter = ArtBubble(32, ArtColor{200, 40, 40, 255}, 0.5);
+    EXPECT_GT(brighter.At(22, 22).g, bubble.At(22, 22).g);
+
+    CArtImage panel = ArtPanel(40, 30, ArtColor{10, 20, 30, 100}, ArtColor{250, 200, 60, 255}, 6);
+    EXPECT_EQ(panel.At(20, 15).a, 100); // the fill stays see-through
+    EXPECT_EQ(panel.At(20, 15).b, 30);
+    EXPECT_EQ(panel.At(20, 0).a, 255); // the border
+    EXPECT_EQ(panel.At(20, 0).r, 250);
+    EXPECT_EQ(panel.At(0, 0).a, 0); // a rounded corner
+
+    CArtImage up = ArtButton(40, 20, ArtColor{60, 160, 80, 255}, false);
+    CArtImage down = ArtButton(40, 20, ArtColor{60, 160, 80, 255}, true);
+    EXPECT_GT(up.At(20, 4).g, up.At(20, 16).g);
+    EXPECT_LT(down.At(20, 4).g, down.At(20, 16).g);
+}
+
+TEST(Art, FontStripsBuildGameFonts)
+{
+    std::string path = FindDejaVuFont("DejaVuSans.ttf");
+    ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is needed";
+    CFontRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(renderer.Open(path, 16, &error)) << error;
+    ArtFontStrip strip;
+    ASSERT_TRUE(ArtRenderFont(renderer, U"AB1", ArtColor{255, 255, 0, 255}, &strip, &error)) << error;
+
+    CBitmapFont font;
+    ASSERT_EQ(CreateFontSurfaces(&font, 0, Block(strip.image), strip.image.size(), Block(strip.alpha),
+                                 strip.alpha.size()),
+              S_OK);
+    ASSERT_EQ(font.BuildGlyphMap(u"AB1", COLOR_KEY, 0, 0), S_OK);
+    EXPECT_EQ(font.m_nGlyphCount, 3);
+    for (BYTE k : {'A', 'B', '1'})
+    {
+        RenderedGlyph g;
+        ASSERT_TRUE(renderer.Render(k, false, &g));
+        EXPECT_EQ(font.m_pGlyphs[k].right - font.m_pGlyphs[k].left, g.advance) << k;
+        EXPECT_EQ(font.m_pGlyphs[k].bottom, strip.height);
+    }
+    // Only pixels the glyphs cover hold ink; the alpha is clear in row 0.
+    for (LONG x = 0; x < font.GetWidth(); ++x)
+    {
+        EXPECT_EQ(PixelAt(*font.m_pAlpha, x, 0), 0) << x;
+        for (LONG y = 1; y < font.GetHeight(); ++y)
+            ASSERT_EQ(PixelAt(font, x, y) == COLOR_KEY_565, PixelAt(*font.m_pAlpha, x, y) == 0)
+                << x << "," << y;
+    }
+    CKitSurface dst;
+    ASSERT_EQ(dst.CreateSurface(0, 60, strip.height), S_OK);
+    ASSERT_EQ(DrawTextWithFont(&dst, 2, 0, u"BA1", &font, 1, nullptr, 0, nullptr), S_OK);
+    int lit = 0;
+    for (LONG y = 0; y < dst.GetHeight(); ++y)
+        for (LONG x = 0; x < 60; ++x)
+            lit += PixelAt(dst, x, y) != 0;
+    EXPECT_GT(lit, 30);
+
+    EXPECT_FALSE(ArtRenderFont(renderer, U"A\uE000", ArtColor{255, 255, 0, 255}, &strip, &error));
+    EXPECT_NE(error.find("U+"), std::string::npos);
+}
+
+TEST(Art, MkartRecipeWritesLoadableContent)
+{
+    CTestDir dir;
+    WriteTestFile(dir.Path("art.txt"), "# pictures\n"
+                                       "bubble ball size=20 color=200,40,40 frames=3\n"
+                                       "\n"
+                                       "button ok size=30x12 color=60,160,80\n"
+                                       "panel box size=24x16 color=0,0,0,128 border=255,255,255 radius=4\n"
+                                       "font digits px=12 color=255,255,255 chars=0123456789\n");
+    const char* bin = std::getenv("FZ_BINARY_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::string tool = "'" + std::string(bin) + "/tools/mkart'";
+    std::string err = "'" + dir.Path("err").string() + "'";
+    int status = std::system(
+        (tool + " --recipe '" + dir.Path("art.txt").string() + "' '" + dir.Path("").string() + "' 2>" + err)
+            .c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const struct
+    {
+        const char* name;
+        int frames, width;
+    } outputs[] = {{"ball", 3, 20}, {"ok", 2, 30}, {"box", 1, 24}, {"digits", 1, 0}};
+    for (const auto& o : outputs)
+        for (const char* suffix : {".ebm", "_a.ebm"})
+        {
+            CSprite s;
+            ASSERT_EQ(Load(s, ReadTestFile(dir.Path(std::string(o.name) + suffix))), S_OK)
+                << o.name << suffix;
+            EXPECT_EQ(s.GetFrameCount(), o.frames) << o.name;
+            if (o.width)
+            {
+                EXPECT_EQ(s.GetSize(0).cx, o.width) << o.name;
+            }
+        }
+
+    WriteTestFile(dir.Path("bad.txt"),
+                  "bubble ok size=20 color=1,2,3\nbubble broken size=20 color=300,0,0\n");
+    status = std::system(
+        (tool + " --recipe '" + dir.Path("bad.txt").string() + "' '" + dir.Path("").string() + "' 2>" + err)
+            .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    std::vector<BYTE> message = ReadTestFile(dir.Path("err"));
+    std::string text(message.begin(), message.end());
+    EXPECT_NE(text.find("bad.txt:2"), std::string::npos) << text;
+    EXPECT_NE(text.find("0 to 255"), std::string::npos) << text;
+}

@@ -1,0 +1,15 @@
+// Simple shaded shapes for the default content.
+#pragma once
+
+#include "CArtImage.h"
+
+// A round bubble filling a square: the colour lit from the upper left, a darker rim, a small gloss.
+// A shine above 0 brightens it (frames of a flash).
+CArtImage ArtBubble(int size, ArtColor color, double shine = 0);
+// A rounded button with a light top edge; pressed ones are darker and lit from below.
+CArtImage ArtButton(int width, int height, ArtColor color, bool pressed);
+// A rounded panel with a border of its own colour; the fill may be see-through.
+CArtImage ArtPanel(int width, int height, ArtColor fill, ArtColor border, int radius);
+
+// A colour lightened (amount > 0) or darkened (< 0), amount in -1..1.
+ArtColor ArtShade(ArtColor c, double amount);

@@ -1,0 +1,26 @@
+// Art written out for the game: eBM strips of frames side by side, masks, and font strips.
+#pragma once
+
+#include "CArtImage.h"
+#include "FontRender.h"
+
+// The frames side by side in a "565" eBM with the magenta key: pixels less than half opaque become
+// magenta, and opaque pixels that would read as magenta are moved off it. All frames share the first
+// frame's size.
+std::vector<BYTE> ArtStrip565(const std::vector<CArtImage>& frames);
+// The alpha of the frames as an "8GA" strip of the same layout.
+std::vector<BYTE> ArtStrip8GA(const std::vector<CArtImage>& frames);
+
+// A font for the game: the image (row 0 marks each glyph with white between magenta separator columns,
+// the glyph rows below hold the colour wherever the glyph covers a pixel, magenta elsewhere) and its
+// alpha (the coverage; row 0 clear), one glyph per character of the list, in the list's order.
+struct ArtFontStrip
+{
+    std::vector<BYTE> image;
+    std::vector<BYTE> alpha;
+    int width = 0;
+    int height = 0;
+};
+// False with a message when the font lacks a character.
+bool ArtRenderFont(const CFontRenderer& font, const std::u32string& chars, ArtColor color, ArtFontStrip* out,
+                   std::string* error);

@@ -1,0 +1,79 @@
+#include "CArtImage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <png.h>
+
+CArtImage::CArtImage(int width, int height, ArtColor fill)
+    : m_nWidth(width), m_nHeight(height), m_Pixels((size_t)width * height, fill)
+{
+}
+
+void CArtImage::Over(int x, int y, ArtColor c, double coverage)
+{
+    ArtColor& d = m_Pixels[(size_t)y * m_nWidth + x];
+    double sa = c.a / 255.0 * coverage, da = d.a / 255.0;
+    double oa = sa + da * (1 - sa);
+    if (oa <= 0)
+    {
+        d = ArtColor{0, 0, 0, 0};
+        return;
+    }
+    auto mix = [&](BYTE s, BYTE dv) { return (BYTE)std::lround((s * sa + dv * da * (1 - sa)) / oa); };
+    d = ArtColor{mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), (BYTE)std::lround(oa * 255)};
+}
+
+double CArtImage::Coverage(const std::function<bool(double, double)>& inside, int x, int y)
+{
+    int hits = 0;
+    for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx)
+            hits += inside(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+    return hits / 16.0;
+}
+
+void CArtImage::Draw(const std::function<bool(double, double)>& inside,
+                     const std::function<ArtColor(double, double)>& paint)
+{
+    for (int y = 0; y < m_nHeight; ++y)
+        for (int x = 0; x < m_nWidth; ++x)
+        {
+            double coverage = Coverage(inside, x, y);
+            if (coverage > 0)
+                Over(x, y, paint(x + 0.5, y + 0.5), coverage);
+        }
+}
+
+void CArtImage::DrawImage(const CArtImage& source, int x, int y)
+{
+    for (int sy = 0; sy < source.m_nHeight; ++sy)
+        for (int sx = 0; sx < source.m_nWidth; ++sx)
+        {
+            int dx = x + sx, dy = y + sy;
+            if (dx >= 0 && dy >= 0 && dx < m_nWidth && dy < m_nHeight)
+                Over(dx, dy, source.At(sx, sy), 1.0);
+        }
+}
+
+bool CArtImage::LoadPng(const std::string& path, std::string* error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+    {
+        *error = path + ": " + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<BYTE> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+    {
+        *error = path + ": " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    *this = CArtImage((int)image.width, (int)image.height);
+    for (size_t i = 0; i < m_Pixels.size(); ++i)
+        m_Pixels[i] = ArtColor{rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]};
+    return true;
+}

@@ -1,0 +1,45 @@
+// RGBA art for the content generator: shapes drawn with smooth edges, composed, and written out as
+// eBM strips (pictures) and 8GA strips (masks).
+#pragma once
+
+#include "platform/Types.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ArtColor
+{
+    BYTE r, g, b, a;
+};
+
+class CArtImage
+{
+public:
+    CArtImage() = default;
+    CArtImage(int width, int height, ArtColor fill = ArtColor{0, 0, 0, 0});
+
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    ArtColor At(int x, int y) const { return m_Pixels[(size_t)y * m_nWidth + x]; }
+    void Set(int x, int y, ArtColor c) { m_Pixels[(size_t)y * m_nWidth + x] = c; }
+
+    // Paints the shape over the image: coverage comes from 4 x 4 samples per pixel of inside(x, y), the
+    // colour from paint(x, y) at the pixel centre (coordinates in pixels, centres at .5).
+    void Draw(const std::function<bool(double, double)>& inside,
+              const std::function<ArtColor(double, double)>& paint);
+    // The part of a pixel inside a shape, from 4 x 4 samples.
+    static double Coverage(const std::function<bool(double, double)>& inside, int x, int y);
+    // Another image over this one at (x, y).
+    void DrawImage(const CArtImage& source, int x, int y);
+
+    // A PNG file with its alpha (grey, palette and 16-bit images are widened). False with a message.
+    bool LoadPng(const std::string& path, std::string* error);
+
+private:
+    void Over(int x, int y, ArtColor c, double coverage);
+
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    std::vector<ArtColor> m_Pixels;
+};
