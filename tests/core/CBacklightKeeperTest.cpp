@@ -1,6 +1,9 @@
 #include "core/CBacklightKeeper.h"
+#include "core/CRegistryKey.h"
 #include "platform/system/SysBacklight.h"
+#include "platform/system/SysState.h"
 #include "platform/system/SysText.h"
+#include "tests/support/AppTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +216,22 @@ TEST(CBacklightKeeper, DefaultLevelOfUnknownIds)
     EXPECT_EQ(CBacklightKeeper::DefaultLevel(59), 1);
     EXPECT_EQ(CBacklightKeeper::DefaultLevel(26), 18);
     EXPECT_EQ(CBacklightKeeper::DefaultLevel(42), 21);
+}
+
+TEST(CBacklightKeeper, LinuxPortAnswersFromTheEmulatedDevice)
+{
+    CAppTestEnvironment env("backlight");
+    ISysBacklightPort& port = SysBacklightPort();
+    std::u16string text;
+    EXPECT_FALSE(port.GetOemInfo(text)); // no OEM text stored: the call fails
+    ASSERT_TRUE(SysSetOemText(u"ASUS A716"));
+    {
+        CRegistryKey platform(HKEY_LOCAL_MACHINE, u"Platform", true);
+        platform.WriteString(u"Name", u"AD716");
+    }
+    CBacklightKeeper keeper(port);
+    EXPECT_EQ(keeper.DetectDevice(), 20);
+    EXPECT_EQ(keeper.SetBacklight(-1), 1); // the event family: decided, nothing driven
+    DWORD out = 0;
+    EXPECT_FALSE(port.KernelIoControl(0x01012028, out));
 }

@@ -1,0 +1,20 @@
+// What differs between the two builds of the game. Each program defines its record in one place
+// (programs/fizzlo.cpp, programs/fizzlo_qvga.cpp) and hands it to GameMain.
+#pragma once
+
+#include "platform/Types.h"
+
+struct BuildConfig
+{
+    const WCHAR* pszTitle;      // window title; the class name adds " WndCls"
+    const WCHAR* pszGameKey;    // the game's registry key under HKEY_LOCAL_MACHINE
+    const WCHAR* pszShellKey;   // the game shell's registry key
+    DWORD dwMemoryThreshold;    // free physical memory needed to start, in bytes
+    DWORD dwDisplayFlags;       // flags of the kit's display open
+    LONG anDisplayArgs[6];      // size words of the kit's display open
+    bool bOrientationAtRunTime; // the orientation call is looked up at every call
+    int32_t nHighScoreEntries;  // default length of the high-score lists
+};
+
+// The build of the running program (set by GameMain before anything else runs).
+extern const BuildConfig* g_pBuild;
