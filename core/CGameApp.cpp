@@ -1,5 +1,6 @@
 #include "CGameApp.h"
 
+#include "CBitmapFont.h"
 #include "CGameAudio.h"
 #include "CGameSurface.h"
 #include "CIniStore.h"
@@ -7,6 +8,7 @@
 #include "CResourceManager.h"
 #include "CSoundItem.h"
 #include "CWindow.h"
+#include "TextDrawing.h"
 #include "platform/kit/CKitDisplay.h"
 #include "platform/kit/CKitInput.h"
 #include "platform/system/SysAppWindow.h"
@@ -178,9 +180,11 @@ HRESULT CGameApp::OnDisplayOpened(CKitDisplay* display, void*)
 {
     CKitSurface* back = display ? display->GetBackBuffer() : nullptr;
     m_rcScreen = RECT{0, 0, back ? back->GetWidth() : 0, back ? back->GetHeight() : 0};
+    EnsureDefaultFont();
     g_pSpeaker = &m_Speaker;
     g_pSoundSpeaker = &m_Speaker;
     g_pSoundResources = g_pResourceManager;
+    g_pDefaultFont = g_pBuiltinFont;
     SetMode(MODE_SCREENS);
     ResumeGameThread();
     return 0;
@@ -351,6 +355,17 @@ HRESULT CGameApp::DrawFrame(CKitSurface* backBuffer, DWORD)
     if (drop > m_nMaxMemoryDrop)
         m_nMaxMemoryDrop = drop;
     m_nLastFreeMemory = available;
+    if (m_bShowStats && backBuffer)
+    {
+        CWString line;
+        line.Format("%lu [%.1f][%.1f] %lu", (unsigned long)m_nFrameCount,
+                    (double)m_pTimer->GetLastFrameTime(), (double)m_pTimer->GetActualRate(),
+                    (unsigned long)m_nMaxMemoryDrop);
+        DrawTextDefault(backBuffer, 5, 15, line.GetString(), 0x0000FFFF, 0, nullptr, 0, nullptr);
+        line.Format("%lu [%.1f ms] [%.1f fps]", (unsigned long)m_nUpdateCount,
+                    (double)m_ThreadTimer.GetLastFrameTime(), (double)m_ThreadTimer.GetActualRate());
+        DrawTextDefault(backBuffer, 5, 30, line.GetString(), 0x0000FFFF, 0, nullptr, 0, nullptr);
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "CSoundApplication.h"
 
+#include "CBitmapFont.h"
 #include "CGameSurface.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysMessageBox.h"

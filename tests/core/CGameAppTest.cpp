@@ -1,7 +1,9 @@
 #include "core/CGameApp.h"
+#include "core/CBitmapFont.h"
 #include "core/CIniStore.h"
 #include "core/CRegistryKey.h"
 #include "core/CResourceManager.h"
+#include "core/CSoundItem.h"
 #include "core/CWindow.h"
 #include "platform/kit/CKitDisplay.h"
 #include "platform/system/SysMessageBox.h"
@@ -330,6 +332,12 @@ TEST(CGameApp, DisplayOpenedMakesTheRootAndRequestsAreServed)
     EXPECT_EQ(g_pProbe->m_rcWindow.right, 480);
     EXPECT_EQ(g_pProbe->m_rcWindow.bottom, 640);
     EXPECT_EQ(app.GetMode(), MODE_SCREENS);
+    // The process-wide objects the windows use.
+    EXPECT_EQ(g_pSpeaker, &app.GetSpeaker());
+    EXPECT_EQ(g_pSoundSpeaker, &app.GetSpeaker());
+    EXPECT_EQ(g_pSoundResources, g_pResourceManager);
+    EXPECT_NE(g_pDefaultFont, nullptr);
+    EXPECT_EQ(g_pDefaultFont, g_pBuiltinFont);
 
     struct
     {

@@ -1,0 +1,300 @@
+#include "core/WinMain.h"
+#include "core/CGameApp.h"
+#include "core/CIniStore.h"
+#include "core/CRegistryKey.h"
+#include "core/CResourceManager.h"
+#include "core/CWindow.h"
+#include "platform/system/CSysMemoryRegistry.h"
+#include "platform/system/SysFatal.h"
+#include "platform/system/SysInstance.h"
+#include "platform/system/SysMessageBox.h"
+#include "platform/system/SysProcess.h"
+#include "platform/system/SysText.h"
+#include "platform/system/SysWindow.h"
+#include "tests/support/AppTestEnvironment.h"
+#include "tools/lib/CArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+const BuildConfig s_Vga = {u"Velko Fizzlo VGA 1.1",
+                           u"SOFTWARE\\Velkoworks\\Fizzlo VGA SA",
+                           u"SOFTWARE\\Velkoworks\\Lumbrae VGA",
+                           8000000,
+                           0x8020,
+                           {240, 320, 240, 320, 0, 0},
+                           false,
+                           5};
+const BuildConfig s_Qvga = {u"Velko Fizzlo 1.1",
+                            u"SOFTWARE\\Velkoworks\\Fizzlo SA",
+                            u"SOFTWARE\\Velkoworks\\Lumbrae",
+                            4000000,
+                            0x20,
+                            {240, 240, 240, 240, 0, 0},
+                            true,
+                            4};
+
+struct SBox
+{
+    std::u16string text, caption;
+    UINT type;
+};
+std::vector<SBox> g_boxes;
+void RecordBox(const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    g_boxes.push_back(SBox{text, caption, type});
+}
+
+struct SSpawn
+{
+    std::u16string path;
+    std::vector<std::u16string> args;
+};
+std::vector<SSpawn> g_spawns;
+int g_nSpawnResult = 99;
+int RecordSpawn(const std::u16string& path, const std::vector<std::u16string>& args)
+{
+    g_spawns.push_back(SSpawn{path, args});
+    return g_nSpawnResult;
+}
+
+// Hooks and a free-memory figure for one test; restored at the end.
+class CEntryFixture
+{
+public:
+    explicit CEntryFixture(const char* name, const char* freeMemory = "100000000") : m_Env(name)
+    {
+        ::setenv("FIZZLO_FAKE_FREE_MEMORY", freeMemory, 1);
+        ::setenv("FIZZLO_PROGRAM_DIR", m_Env.Folder().c_str(), 1);
+        g_boxes.clear();
+        g_spawns.clear();
+        g_nSpawnResult = 99;
+        SysSetMessageBoxHook(RecordBox);
+        SysSetSpawnHook(RecordSpawn);
+    }
+    ~CEntryFixture()
+    {
+        SysSetMessageBoxHook(nullptr);
+        SysSetSpawnHook(nullptr);
+        SetRootWindowFactory(nullptr);
+        SysReleaseRunOnce();
+        ::unsetenv("FIZZLO_FAKE_FREE_MEMORY");
+        ::unsetenv("FIZZLO_PROGRAM_DIR");
+        g_GuiSettings.Clear();
+        if (g_pResourceManager)
+            g_pResourceManager->RemoveAll();
+    }
+    CAppTestEnvironment& Env() { return m_Env; }
+
+    // A gui archive the game accepts, listed under the build's key.
+    void SeedContent(const BuildConfig& build)
+    {
+        CIniStore store;
+        int32_t file = store.NewFile(FALSE);
+        int32_t main = store.AddSection(file, "main", 64);
+        store.SetRaw(main, "filter", "1.0");
+        store.SetRaw(main, "type", "gui");
+        store.SetRaw(main, "count", "1");
+        store.SetRaw(main, "1", "2");
+        BYTE* descriptor = nullptr;
+        int32_t descriptorSize = 0;
+        store.BuildImage(file, &descriptor, &descriptorSize);
+        CIniStore layout;
+        int32_t lf = layout.NewFile(FALSE);
+        layout.AddSection(lf, "layout", 16);
+        BYTE* image = nullptr;
+        int32_t imageSize = 0;
+        layout.BuildImage(lf, &image, &imageSize);
+        CArchiveWriter writer;
+        writer.AddEntry(1, u"descriptor", u"INI", descriptor, (size_t)descriptorSize);
+        writer.AddEntry(2, u"layout", u"INI", image, (size_t)imageSize);
+        std::free(descriptor);
+        std::free(image);
+        std::u16string path = SysUtf8ToUtf16((m_Env.Folder() + "/gui.arc").c_str());
+        ASSERT_EQ(writer.WriteFile(path.c_str()), S_OK);
+        CRegistryKey key(HKEY_LOCAL_MACHINE, build.pszGameKey, true);
+        key.WriteString(u"1", path.c_str());
+        key.WriteDword(u"ResCount", 1);
+    }
+
+private:
+    CAppTestEnvironment m_Env;
+};
+
+// A root window that quits the game on its first tick (or reports a fatal error), and writes a state
+// file when it is destroyed, as the screens do.
+bool g_bFatalOnTick = false;
+class CQuittingRoot : public CWindow
+{
+public:
+    HRESULT Tick(DWORD) override
+    {
+        if (g_bFatalOnTick)
+            SysPostFatalError(u"/data/fizzlo_gui.arc");
+        else
+            m_nAppRequest = APPREQ_QUIT;
+        return 0;
+    }
+    ~CQuittingRoot() override
+    {
+        std::ofstream state(SysUtf16ToUtf8(g_strProgramDir.GetString()) + "state.ino");
+        state << "saved";
+    }
+};
+CWindow* MakeQuittingRoot()
+{
+    return new CQuittingRoot();
+}
+
+int RunEntry(const BuildConfig& build, const WCHAR* commandLine)
+{
+    static int instance = 0;
+    return WinMain(build, &instance, nullptr, commandLine, 1);
+}
+} // namespace
+
+TEST(WinMain, CommandLineAndFreeMemory)
+{
+    struct
+    {
+        const BuildConfig* build;
+        const char16_t* commandLine;
+        const char* freeMemory;
+        bool box;
+        const char16_t* text;
+    } cases[] = {
+        {&s_Vga, u"", "7999999", true,
+         u"To run the game you need at least 7.6 MB of free program memory. Now free 7.6 MB."},
+        {&s_Vga, u"/NoCloseFS", "7999999", false, nullptr},
+        {&s_Vga, u" /NoCloseFS", "7999999", true, nullptr},
+        {&s_Vga, u"/noclosefs", "7999999", true, nullptr},
+        {&s_Vga, u"/NoCloseFS x", "7999999", true, nullptr},
+        {&s_Vga, u"", "0", true,
+         u"To run the game you need at least 7.6 MB of free program memory. Now free 0.0 MB."},
+        {&s_Qvga, u"", "3999999", true,
+         u"To run the game you need at least 3.8 MB of free program memory. Now free 3.8 MB."},
+        {&s_Qvga, u"/NoCloseFS", "3999999", false, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        CEntryFixture fixture("memory", c.freeMemory);
+        EXPECT_EQ(RunEntry(*c.build, c.commandLine), EXIT_LOW_MEMORY) << SysUtf16ToUtf8(c.commandLine);
+        ASSERT_EQ(g_boxes.size(), c.box ? 1u : 0u) << SysUtf16ToUtf8(c.commandLine);
+        if (c.box)
+        {
+            EXPECT_EQ(g_boxes[0].caption, u"Error");
+            EXPECT_EQ(g_boxes[0].type, MB_ICONHAND);
+            if (c.text)
+            {
+                EXPECT_EQ(g_boxes[0].text, c.text);
+            }
+        }
+        EXPECT_TRUE(g_spawns.empty());
+        EXPECT_EQ(fixture.Env().Registry().Text(),
+                  CSysMemoryRegistry().Text()); // nothing written before the memory check passed
+    }
+}
+
+TEST(WinMain, ExactlyTheThresholdStartsAndTheKeeperIsSpawned)
+{
+    for (const BuildConfig* build : {&s_Vga, &s_Qvga})
+    {
+        CEntryFixture fixture("threshold", build == &s_Vga ? "8000000" : "4000000");
+        g_nSpawnResult = -1; // a keeper that cannot start changes nothing
+        // No archives: the game's own message, and a start that failed.
+        EXPECT_EQ(RunEntry(*build, u""), EXIT_START_FAILED);
+        ASSERT_EQ(g_boxes.size(), 1u);
+        EXPECT_EQ(g_boxes[0].text, u"Not all resource files found.\nReinslall program.");
+        ASSERT_EQ(g_spawns.size(), 1u);
+        std::u16string module = SysGetModulePath();
+        EXPECT_EQ(g_spawns[0].path, module.substr(0, module.rfind(u'/') + 1) + u"fsguard");
+        EXPECT_EQ(g_spawns[0].args,
+                  std::vector<std::u16string>{std::u16string(build->pszTitle) + u" WndCls"});
+        // The keeper's key exists.
+        EXPECT_NE(fixture.Env().Registry().Text().find("LumbraeService\\Settings"), std::string::npos);
+    }
+}
+
+TEST(WinMain, FullScreenIsGivenBackUnlessNoCloseFS)
+{
+    for (const char16_t* commandLine : {u"", u"/NoCloseFS"})
+    {
+        CEntryFixture fixture("noclosefs");
+        fixture.SeedContent(s_Vga);
+        SetRootWindowFactory(MakeQuittingRoot);
+        EXPECT_EQ(RunEntry(s_Vga, commandLine), 0);
+        bool noClose = commandLine[0] != 0;
+        EXPECT_EQ(fixture.Env().ReadDword(FS_SERVICE_KEY, FS_GAME_ACTIVE_VALUE), noClose ? 1u : 0u);
+        // The ordinary end runs the destructors: the screens save.
+        EXPECT_TRUE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
+    }
+}
+
+TEST(WinMain, SecondCopyHandsOverAndTouchesNoRegistry)
+{
+    CEntryFixture fixture("second");
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t child = ::fork();
+    if (child == 0)
+    {
+        // The first copy: holds the instance lock and shows its window.
+        bool ok = AcquireRunOnce(RUN_ONCE_NAME);
+        RECT rect = {0, 0, 480, 640};
+        SYSWND window = SysWindowCreate(u"Velko Fizzlo VGA 1.1 WndCls", u"Velko Fizzlo VGA 1.1", rect, true);
+        char byte = (ok && window) ? 1 : 0;
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(done[0], &byte, 1);
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 1);
+    SYSWND first = SysWindowFind(u"Velko Fizzlo VGA 1.1 WndCls", nullptr);
+    SSysWindowInfo info;
+    ASSERT_TRUE(SysWindowGetInfo(first, &info));
+    EXPECT_EQ(info.pid, (DWORD)child);
+    // The running copy's window is found by its program path, in any letter case.
+    std::u16string module = SysGetModulePath();
+    EXPECT_EQ(FindWindowByModule(module.c_str()), first);
+    std::u16string upper = module;
+    for (WCHAR& ch : upper)
+        ch = (ch >= u'a' && ch <= u'z') ? (WCHAR)(ch - u'a' + u'A') : ch;
+    EXPECT_EQ(FindWindowByModule(upper.c_str()), first);
+    EXPECT_EQ(FindWindowByModule(u"/usr/bin/other"), 0u);
+
+    EXPECT_EQ(RunEntry(s_Vga, u""), 0);
+    EXPECT_EQ(SysWindowEnum().front(), first);
+    EXPECT_EQ(fixture.Env().Registry().Text(), CSysMemoryRegistry().Text());
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_TRUE(g_spawns.empty());
+
+    (void)!::write(done[1], &byte, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+TEST(WinMainDeathTest, FatalErrorEndsAtOnceWithoutSaving)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CEntryFixture fixture("fatal");
+    fixture.SeedContent(s_Vga);
+    SetRootWindowFactory(MakeQuittingRoot);
+    g_bFatalOnTick = true;
+    EXPECT_EXIT(RunEntry(s_Vga, u""), testing::ExitedWithCode(EXIT_START_FAILED), "/data/fizzlo_gui.arc");
+    g_bFatalOnTick = false;
+    EXPECT_FALSE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
+}
