@@ -1,0 +1,242 @@
+// The real programs, run headless (null display, null speaker) on a registry and folders of their own.
+#include "core/CApplication.h"
+#include "core/CRegistryKey.h"
+#include "platform/system/SysRegistry.h"
+#include "platform/system/SysState.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string Binary(const char* relative)
+{
+    return std::string(std::getenv("FZ_BINARY_DIR")) + "/" + relative;
+}
+
+struct SRun
+{
+    int status = -1; // exit code, or 128 + signal
+    std::string err;
+};
+
+class CGameRun
+{
+public:
+    // A folder with a registry that lists the build's archives (or the given ones).
+    CGameRun(const char* name, const char* build, std::vector<std::string> archives = {})
+    {
+        m_strFolder =
+            (std::filesystem::temp_directory_path() / ("fz_e2e_" + std::to_string(::getpid()) + "_" + name))
+                .string();
+        std::filesystem::remove_all(m_strFolder);
+        std::filesystem::create_directories(m_strFolder);
+        m_strBuild = build;
+        if (archives.empty())
+            archives = {Binary(("content/" + m_strBuild + "/" + m_strBuild + "_gui.arc").c_str()),
+                        Binary(("content/" + m_strBuild + "/" + m_strBuild + "_sound.arc").c_str())};
+        std::vector<std::string> args = {Binary("tools/regseed"), Registry(),
+                                         m_strBuild == "fizzlo" ? "SOFTWARE\\Velkoworks\\Fizzlo VGA SA"
+                                                                : "SOFTWARE\\Velkoworks\\Fizzlo SA"};
+        args.insert(args.end(), archives.begin(), archives.end());
+        EXPECT_EQ(Run(args, {}).status, 0);
+        ::setenv("FIZZLO_REGISTRY", Registry().c_str(), 1);
+    }
+    ~CGameRun()
+    {
+        ::unsetenv("FIZZLO_REGISTRY");
+        std::error_code ec;
+        std::filesystem::remove_all(m_strFolder, ec);
+    }
+
+    std::string Registry() const { return m_strFolder + "/registry.txt"; }
+    const std::string& Folder() const { return m_strFolder; }
+
+    // Starts the game with extra environment; returns its pid (stderr goes to a file).
+    pid_t Start(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
+    {
+        std::vector<std::string> argv = {Binary(("programs/" + m_strBuild).c_str())};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> full = {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null",
+                                         "FIZZLO_REGISTRY=" + Registry(),
+                                         "FIZZLO_PROGRAM_DIR=" + m_strFolder};
+        full.insert(full.end(), env.begin(), env.end());
+        return Spawn(argv, full, m_strFolder + "/stderr.txt");
+    }
+    SRun Wait(pid_t pid, int seconds = 30)
+    {
+        SRun run;
+        run.status = WaitFor(pid, seconds);
+        std::ifstream in(m_strFolder + "/stderr.txt");
+        run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return run;
+    }
+    SRun Game(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
+    {
+        return Wait(Start(env, args));
+    }
+
+    DWORD Counter()
+    {
+        CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, false);
+        return key.ReadDword(FS_GAME_ACTIVE_VALUE, REG_NO_DEFAULT);
+    }
+
+    static pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& errFile)
+    {
+        pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            for (const std::string& e : env)
+                ::putenv(const_cast<char*>(e.c_str()));
+            int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0)
+                ::dup2(fd, 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    static int WaitFor(pid_t pid, int seconds)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0)
+        {
+            if (std::chrono::steady_clock::now() > end)
+            {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    SRun Run(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    {
+        return Wait(Spawn(argv, env, m_strFolder + "/stderr.txt"));
+    }
+
+private:
+    std::string m_strFolder;
+    std::string m_strBuild;
+};
+
+// Waits until the condition holds (polling), at most the time given.
+template <class F>
+bool Eventually(F condition, int milliseconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+} // namespace
+
+TEST(EndToEnd, BothBuildsRunHeadlessAndCloseCleanly)
+{
+    for (const char* build : {"fizzlo", "fizzlo_qvga"})
+    {
+        CGameRun game("run", build);
+        std::string input = game.Folder() + "/input.txt";
+        std::ofstream(input) << "3 down 100 100\n4 up 100 100\n5 key Left\n6 dump\n";
+        SRun run = game.Game(
+            {"FIZZLO_NULL_FRAMES=20", "FIZZLO_NULL_INPUT=" + input, "FIZZLO_NULL_DUMP=" + game.Folder()});
+        EXPECT_EQ(run.status, 0) << build << ": " << run.err;
+        EXPECT_EQ(game.Counter(), 0u) << build; // the screen was given back
+        EXPECT_TRUE(SysIsTaskbarShown()) << build;
+        EXPECT_TRUE(std::filesystem::exists(game.Folder() + "/frame-00006.png")) << build;
+        EXPECT_TRUE(std::filesystem::exists(game.Folder() + "/frame-00020.png")) << build;
+    }
+}
+
+TEST(EndToEnd, NoCloseFSLeavesTheCounter)
+{
+    CGameRun game("noclose", "fizzlo");
+    SRun run = game.Game({"FIZZLO_NULL_FRAMES=5"}, {"/NoCloseFS"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(game.Counter(), 1u);
+    EXPECT_FALSE(SysIsTaskbarShown());
+}
+
+TEST(EndToEnd, DamagedOrMissingArchiveEndsWithTheMessage)
+{
+    for (int damaged = 0; damaged < 2; ++damaged)
+    {
+        std::string folder =
+            (std::filesystem::temp_directory_path() / ("fz_e2e_arc_" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(folder);
+        std::string arc = folder + "/gui.arc";
+        if (damaged)
+        {
+            std::filesystem::copy_file(Binary("content/fizzlo/fizzlo_gui.arc"), arc,
+                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::resize_file(arc, 60);
+        }
+        CGameRun game("damaged", "fizzlo", {arc});
+        SRun run = game.Game({"FIZZLO_NULL_FRAMES=5"});
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.err.find("Not all resource files found.\nReinslall program."), std::string::npos)
+            << run.err;
+        std::filesystem::remove_all(folder);
+    }
+}
+
+TEST(EndToEnd, LowMemoryAndSecondCopy)
+{
+    CGameRun game("copies", "fizzlo");
+    SRun low = game.Game({"FIZZLO_FAKE_FREE_MEMORY=1000"});
+    EXPECT_EQ(low.status, 0x23); // 0xA23123 as far as an exit status reaches
+    EXPECT_NE(low.err.find("To run the game you need at least 7.6 MB"), std::string::npos) << low.err;
+
+    pid_t first = game.Start({"FIZZLO_NULL_FRAMES=100000"});
+    ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 10000));
+    pid_t second =
+        CGameRun::Spawn({Binary("programs/fizzlo")},
+                        {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + game.Registry()},
+                        game.Folder() + "/second.txt");
+    EXPECT_EQ(CGameRun::WaitFor(second, 10), 0);
+    EXPECT_EQ(game.Counter(), 1u); // the second copy touched nothing
+
+    // A termination signal is a close request: the ordinary end.
+    ::kill(first, SIGTERM);
+    SRun run = game.Wait(first);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(game.Counter(), 0u);
+}
+
+TEST(EndToEnd, KeeperGivesTheScreenBackAfterTheGameIsKilled)
+{
+    CGameRun game("killed", "fizzlo");
+    pid_t pid = game.Start({"FIZZLO_NULL_FRAMES=100000"});
+    ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 10000));
+    EXPECT_FALSE(SysIsTaskbarShown());
+    ::kill(pid, SIGKILL);
+    EXPECT_EQ(game.Wait(pid).status, 128 + SIGKILL);
+    // The counter stays as the game left it until its keeper sees the window gone.
+    EXPECT_EQ(game.Counter(), 1u);
+    EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 8000));
+    EXPECT_TRUE(SysIsTaskbarShown());
+}
