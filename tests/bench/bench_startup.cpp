@@ -1,0 +1,158 @@
+// Start-up and idle cost of the real game programs, headless (null display, null speaker):
+//   ColdStartToFirstFrame: from starting the program to its first presented frame (the frame is
+//   written as a PNG by the headless display; the time is taken when the file appears);
+//   IdleSecondCpu: the processor time one idle second at 30 frames per second costs (a run of 61
+//   frames minus a run of 31 frames), in milliseconds of CPU per second.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+std::string BuildDir()
+{
+    // build/tests/bench/bench_startup
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path().string();
+}
+
+struct SGame
+{
+    std::string program, folder, registry;
+};
+
+SGame Prepare(const std::string& build)
+{
+    SGame game;
+    std::string dir = BuildDir();
+    game.program = dir + "/programs/" + build;
+    game.folder =
+        (std::filesystem::temp_directory_path() / ("fz_bench_" + build + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(game.folder);
+    game.registry = game.folder + "/registry.txt";
+    std::string key =
+        build == "fizzlo" ? "SOFTWARE\\Velkoworks\\Fizzlo VGA SA" : "SOFTWARE\\Velkoworks\\Fizzlo SA";
+    std::string content = dir + "/content/" + build + "/" + build;
+    std::string command = "'" + dir + "/tools/regseed' '" + game.registry + "' '" + key + "' '" + content +
+                          "_gui.arc' '" + content + "_sound.arc'";
+    if (std::system(command.c_str()) != 0)
+        game.program.clear();
+    std::ofstream(game.folder + "/input.txt") << "1 dump\n";
+    return game;
+}
+
+pid_t Start(const SGame& game, int frames, bool dump)
+{
+    pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::setenv("FIZZLO_VIDEO", "null", 1);
+        ::setenv("FIZZLO_AUDIO", "null", 1);
+        ::setenv("FIZZLO_REGISTRY", game.registry.c_str(), 1);
+        ::setenv("FIZZLO_PROGRAM_DIR", game.folder.c_str(), 1);
+        ::setenv("FIZZLO_NULL_FRAMES", std::to_string(frames).c_str(), 1);
+        if (dump)
+        {
+            ::setenv("FIZZLO_NULL_INPUT", (game.folder + "/input.txt").c_str(), 1);
+            ::setenv("FIZZLO_NULL_DUMP", game.folder.c_str(), 1);
+        }
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        ::execl(game.program.c_str(), game.program.c_str(), (char*)nullptr);
+        ::_exit(127);
+    }
+    return pid;
+}
+
+void ColdStartToFirstFrame(benchmark::State& state, const char* build)
+{
+    SGame game = Prepare(build);
+    if (game.program.empty())
+    {
+        state.SkipWithError("content missing");
+        return;
+    }
+    std::string png = game.folder + "/frame-00001.png";
+    for (auto _ : state)
+    {
+        std::filesystem::remove(png);
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = Start(game, 2, true);
+        while (!std::filesystem::exists(png))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        auto seen = std::chrono::steady_clock::now();
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        state.SetIterationTime(std::chrono::duration<double>(seen - start).count());
+    }
+    std::filesystem::remove_all(game.folder);
+}
+
+double CpuSeconds(const SGame& game, int frames)
+{
+    pid_t pid = Start(game, frames, false);
+    int status = 0;
+    struct rusage usage = {};
+    ::wait4(pid, &status, 0, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+void IdleSecondCpu(benchmark::State& state, const char* build)
+{
+    SGame game = Prepare(build);
+    if (game.program.empty())
+    {
+        state.SkipWithError("content missing");
+        return;
+    }
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        double idle = CpuSeconds(game, 61) - CpuSeconds(game, 31);
+        total += idle;
+        ++runs;
+        state.SetIterationTime(idle);
+    }
+    state.counters["cpu_ms_per_idle_s"] = runs ? total / runs * 1000.0 : 0;
+    std::filesystem::remove_all(game.folder);
+}
+} // namespace
+
+BENCHMARK_CAPTURE(ColdStartToFirstFrame, vga, "fizzlo")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(ColdStartToFirstFrame, qvga, "fizzlo_qvga")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(IdleSecondCpu, vga, "fizzlo")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(IdleSecondCpu, qvga, "fizzlo_qvga")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
