@@ -6,6 +6,7 @@
 #include "core/CSoundItem.h"
 #include "core/CWindow.h"
 #include "platform/kit/CKitDisplay.h"
+#include "platform/system/SysLibrary.h"
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysText.h"
 #include "tests/support/AppTestEnvironment.h"
@@ -440,4 +441,55 @@ TEST(CGameApp, FrameLockBracketsDrawTickAndInputAndSwitchingBlocksThem)
         EXPECT_EQ(app.GetUpdateCount(), 2u);
     }
     CProbeWindow::s_pLock = nullptr;
+}
+
+TEST(CGameApp, PluginModeOverALoadedModule)
+{
+    CAppTestEnvironment env("plugin");
+    SetRootWindowFactory(MakeProbe);
+    CTestGameApp app;
+    app.GetDisplay()->Open(0x8020, nullptr, nullptr);
+    app.OnDisplayOpened(app.GetDisplay(), nullptr);
+    SetRootWindowFactory(nullptr);
+    CWindow modal;
+    g_pModalWindow = &modal;
+
+    // A module that does not load, or has no entry: the mode stays as it was.
+    for (const char16_t* path : {u"/nonexistent/plugin.so", u"/lib/x86_64-linux-gnu/libc.so.6"})
+    {
+        app.SetModulePath(path);
+        app.SetMode(MODE_PLUGIN_LOAD);
+        EXPECT_EQ(app.GetMode(), MODE_SCREENS);
+        EXPECT_EQ(app.GetCurrentScreen(), g_pProbe);
+        EXPECT_EQ(g_pModalWindow, &modal);
+    }
+
+    // An entry that gives no window: called with the application and the modal window's address.
+    std::u16string plugin = SysUtf8ToUtf16(std::getenv("FZ_TEST_PLUGIN"));
+    void* module = SysLoadLibrary(plugin.c_str()); // keeps the module loaded to ask it afterwards
+    ASSERT_NE(module, nullptr);
+    auto seenApp = reinterpret_cast<void* (*)()>(SysGetProcAddress(module, "PluginSeenApp"));
+    auto seenModal = reinterpret_cast<CWindow** (*)()>(SysGetProcAddress(module, "PluginSeenModal"));
+    app.SetModulePath(plugin.c_str());
+    ::setenv("FZ_PLUGIN_MODE", "none", 1);
+    app.SetMode(MODE_PLUGIN_LOAD);
+    EXPECT_EQ(app.GetMode(), MODE_SCREENS);
+    EXPECT_EQ(seenApp(), &app);
+    EXPECT_EQ(seenModal(), &g_pModalWindow);
+
+    // An entry that gives its window: it becomes the current screen until the screens come back.
+    g_pModalWindow = &modal;
+    ::setenv("FZ_PLUGIN_MODE", "window", 1);
+    app.SetMode(MODE_PLUGIN_LOAD);
+    ::unsetenv("FZ_PLUGIN_MODE");
+    EXPECT_EQ(app.GetMode(), MODE_PLUGIN);
+    ASSERT_NE(app.GetCurrentScreen(), g_pProbe);
+    EXPECT_EQ(app.GetCurrentScreen()->m_nID, IDW_PLUGIN);
+    EXPECT_EQ(g_pModalWindow, nullptr);
+    app.SetMode(MODE_SCREENS);
+    EXPECT_EQ(app.GetMode(), MODE_SCREENS);
+    EXPECT_EQ(app.GetCurrentScreen(), g_pProbe);
+    EXPECT_EQ(g_pModalWindow, &modal);
+    g_pModalWindow = nullptr;
+    SysFreeLibrary(module);
 }

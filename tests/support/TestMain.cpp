@@ -11,6 +11,7 @@ int main(int argc, char** argv)
     ::setenv("FZ_SOURCE_DIR", FZ_TEST_SOURCE_DIR, 0);
     ::setenv("FZ_BINARY_DIR", FZ_TEST_BINARY_DIR, 0);
     ::setenv("FZ_TEST_CHILD", FZ_TEST_CHILD_PATH, 0);
+    ::setenv("FZ_TEST_PLUGIN", FZ_TEST_PLUGIN_PATH, 0);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
