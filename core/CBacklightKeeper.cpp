@@ -1,5 +1,6 @@
 #include "CBacklightKeeper.h"
 
+#include "TextNoCase.h"
 #include "platform/system/SysBacklight.h"
 
 #include <exception>
@@ -88,21 +89,6 @@ const signed char s_anDefaultLevels[59] = {
     11, 9,  10, 12, 10, 21, 10, 5,  11,     // 50-58
 };
 
-WCHAR FoldCase(WCHAR c)
-{
-    return (c >= u'A' && c <= u'Z') ? (WCHAR)(c - u'A' + u'a') : c;
-}
-
-bool StartsWithNoCase(const WCHAR* text, const WCHAR* prefix)
-{
-    for (; *prefix; ++prefix, ++text)
-    {
-        if (!*text || FoldCase(*text) != FoldCase(*prefix))
-            return false;
-    }
-    return true;
-}
-
 const DWORD IOCTL_DEVICE_QUERY = 0x01012028;
 const int ESC_BACKLIGHT_LEVEL = 10000;
 const int ESC_BACKLIGHT_GET = 100006;
@@ -134,7 +120,7 @@ int CBacklightKeeper::MatchModel(const WCHAR* oemInfo)
         return -1;
     for (const SModel& model : s_aModels)
     {
-        if (StartsWithNoCase(oemInfo, model.pszPrefix))
+        if (WideStartsWithNoCase(oemInfo, model.pszPrefix))
             return model.nId;
     }
     return -1;

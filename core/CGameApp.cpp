@@ -9,6 +9,7 @@
 #include "CSoundItem.h"
 #include "CWindow.h"
 #include "TextDrawing.h"
+#include "TextNoCase.h"
 #include "platform/kit/CKitDisplay.h"
 #include "platform/kit/CKitInput.h"
 #include "platform/system/SysAppWindow.h"
@@ -36,17 +37,6 @@ CWindow* CreateEmptyRoot()
 
 PFN_CREATE_ROOT_WINDOW g_pfnCreateRoot = CreateEmptyRoot;
 
-int AsciiCompareNoCase(const char* a, const char* b)
-{
-    for (;; ++a, ++b)
-    {
-        int ca = (*a >= 'A' && *a <= 'Z') ? *a - 'A' + 'a' : (unsigned char)*a;
-        int cb = (*b >= 'A' && *b <= 'Z') ? *b - 'A' + 'a' : (unsigned char)*b;
-        if (ca != cb || !ca)
-            return ca - cb;
-    }
-}
-
 // Loads the settings images listed by one archive's descriptor into the store of its type.
 void LoadArchive(CResourceArchive* archive, const char* filter, int index)
 {
@@ -66,7 +56,7 @@ void LoadArchive(CResourceArchive* archive, const char* filter, int index)
     const char* archiveFilter = descriptor.FindValue(main, "filter");
     if (!archiveFilter)
         return;
-    if (AsciiCompareNoCase(archiveFilter, filter) != 0)
+    if (AnsiCompareNoCase(archiveFilter, filter) != 0)
     {
         g_pResourceManager->RemoveAt(index);
         return;
@@ -75,11 +65,11 @@ void LoadArchive(CResourceArchive* archive, const char* filter, int index)
     if (!type)
         return;
     CIniStore* store = nullptr;
-    if (AsciiCompareNoCase(type, "gui") == 0)
+    if (AnsiCompareNoCase(type, "gui") == 0)
         store = &g_GuiSettings;
-    else if (AsciiCompareNoCase(type, "addon") == 0)
+    else if (AnsiCompareNoCase(type, "addon") == 0)
         store = &g_AddonSettings;
-    else if (AsciiCompareNoCase(type, "sound") == 0)
+    else if (AnsiCompareNoCase(type, "sound") == 0)
         store = &g_SoundSettings;
     int32_t count = descriptor.GetInt(main, "count", 0);
     for (int32_t i = 1; i <= count; ++i)

@@ -2,6 +2,7 @@
 
 #include "CBitmapFont.h"
 #include "CGameSurface.h"
+#include "TextNoCase.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysProcess.h"
@@ -18,21 +19,6 @@ std::atomic<CSoundApplication::PFN_OPEN_SPEAKER> g_pfnOpenSpeaker{nullptr};
 constexpr LONG STORAGE_EVENTS =
     SHCNE_MEDIAINSERTED | SHCNE_MEDIAREMOVED | SHCNE_DRIVEREMOVED | SHCNE_DRIVEADD;
 
-WCHAR Fold(WCHAR c)
-{
-    return (c >= u'A' && c <= u'Z') ? (WCHAR)(c - u'A' + u'a') : c;
-}
-
-bool EqualNoCase(const WCHAR* a, const WCHAR* b)
-{
-    for (;; ++a, ++b)
-    {
-        if (Fold(*a) != Fold(*b))
-            return false;
-        if (!*a)
-            return true;
-    }
-}
 } // namespace
 
 CSoundApplication::CSoundApplication(const AppConfig& config, const SoundConfig& soundConfig)
@@ -122,10 +108,10 @@ bool CSoundApplication::IsIgnoredWindow(const std::u16string& className,
         return false;
     for (int32_t i = 0; i < m_oIgnoredClasses.GetSize(); ++i)
     {
-        if (!EqualNoCase(m_oIgnoredClasses[i].GetString(), className.c_str()))
+        if (WideCompareNoCase(m_oIgnoredClasses[i].GetString(), className.c_str()) != 0)
             continue;
         const CWString& module = m_oIgnoredModules[i];
-        if (module.IsEmpty() || EqualNoCase(module.GetString(), programPath.c_str()))
+        if (module.IsEmpty() || WideCompareNoCase(module.GetString(), programPath.c_str()) == 0)
             return true;
     }
     return false;
@@ -138,7 +124,7 @@ bool CSoundApplication::IsOwnStorage(const std::u16string& modulePath, const WCH
     size_t slash = modulePath.find(u'/', 1);
     if (slash == std::u16string::npos)
         return false;
-    return EqualNoCase(modulePath.substr(0, slash).c_str(), path);
+    return WideCompareNoCase(modulePath.substr(0, slash).c_str(), path) == 0;
 }
 
 LRESULT CSoundApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

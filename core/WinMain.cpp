@@ -3,6 +3,7 @@
 #include "CGameApp.h"
 #include "CIniStore.h"
 #include "CRegistryKey.h"
+#include "TextNoCase.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysInstance.h"
 #include "platform/system/SysMessageBox.h"
@@ -20,19 +21,6 @@ namespace
 // The setting that replaces the built-in key of scrambled settings files.
 const WCHAR SETTINGS_KEY_VALUE[] = u"SettingsKey";
 
-bool EqualNoCase(const std::u16string& a, const std::u16string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-    {
-        WCHAR x = (a[i] >= u'A' && a[i] <= u'Z') ? (WCHAR)(a[i] - u'A' + u'a') : a[i];
-        WCHAR y = (b[i] >= u'A' && b[i] <= u'Z') ? (WCHAR)(b[i] - u'A' + u'a') : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 bool AcquireRunOnce(const WCHAR* name)
@@ -52,7 +40,7 @@ HWND FindWindowByModule(const WCHAR* modulePath)
         std::u16string path;
         if (!SysGetProcessPath((int)info.pid, path))
             continue;
-        if (EqualNoCase(path, wanted))
+        if (WideCompareNoCase(path.c_str(), wanted.c_str()) == 0)
             return window;
     }
     return 0;
