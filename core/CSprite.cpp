@@ -135,6 +135,10 @@ HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr
         HRESULT hr = CGameSurface::CheckEbmPixels(format, header, size - sizeof(EbmHeader));
         if (FAILED(hr))
             return hr;
+        // A size the kit cannot make fails as making the surface would, before any frame is allocated.
+        if (header.nWidth == 0 || header.nHeight == 0 || header.nWidth > (DWORD)KIT_MAX_DIMENSION ||
+            header.nHeight > (DWORD)KIT_MAX_DIMENSION)
+            return E_INVALIDARG;
         frames = header.nFrames ? header.nFrames : 1;
         if (frames > 1 && (header.nFrameWidth == 0 || (uint64_t)frames * header.nFrameWidth > header.nWidth))
             return ERR_BAD_DATA;

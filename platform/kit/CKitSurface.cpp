@@ -259,16 +259,8 @@ HRESULT CKitSurface::FillRect(const RECT* rect, COLORREF color, DWORD flags, con
     RECT r = Intersect(rect ? *rect : RECT{0, 0, m_nWidth, m_nHeight}, ClipRect());
     if (r.right <= r.left || r.bottom <= r.top)
         return S_OK;
-    WORD c = KitColorTo565(color);
-    int n = r.right - r.left;
-    for (LONG y = r.top; y < r.bottom; ++y)
-    {
-        WORD* row = m_pPixels.get() + (size_t)y * m_nWidth + r.left;
-        if (opacity == 255)
-            KitSpan::Fill(row, n, c);
-        else
-            KitSpan::FillBlend(row, n, c, (unsigned)opacity);
-    }
+    KitSpan::FillRect(m_pPixels.get() + (size_t)r.top * m_nWidth + r.left, m_nWidth, r.right - r.left,
+                      r.bottom - r.top, KitColorTo565(color), (unsigned)opacity);
     return S_OK;
 }
 
@@ -298,12 +290,16 @@ HRESULT CKitSurface::Blt(LONG x, LONG y, const CKitSurface* source, const RECT* 
     DWORD spanFlags = flags & (KIT_BLT_KEYSRC | KIT_BLT_COLORFILL | KIT_BLT_OPACITY);
     WORD color = (flags & KIT_BLT_COLORFILL) ? KitColorTo565(effect->crColor) : 0;
     int n = (int)ax.n;
-    for (int64_t row = 0; row < ay.n; ++row)
+    if (spanFlags == 0 && n == m_nWidth && n == source->m_nWidth)
     {
-        WORD* d = m_pPixels.get() + (size_t)(ay.off[DST] + row) * m_nWidth + ax.off[DST];
-        const WORD* s = src + (size_t)(ay.off[SRC] + row) * source->m_nWidth + ax.off[SRC];
-        KitSpan::Blit(d, s, n, spanFlags, source->m_wKey, color, (unsigned)opacity);
+        // Whole rows on both sides: one block.
+        std::memmove(m_pPixels.get() + (size_t)ay.off[DST] * m_nWidth, src + (size_t)ay.off[SRC] * n,
+                     (size_t)n * (size_t)ay.n * sizeof(WORD));
+        return S_OK;
     }
+    KitSpan::BlitRect(m_pPixels.get() + (size_t)ay.off[DST] * m_nWidth + ax.off[DST], m_nWidth,
+                      src + (size_t)ay.off[SRC] * source->m_nWidth + ax.off[SRC], source->m_nWidth, n,
+                      (int)ay.n, spanFlags, source->m_wKey, color, (unsigned)opacity);
     return S_OK;
 }
 
@@ -335,14 +331,10 @@ HRESULT CKitSurface::AlphaBlt(LONG x, LONG y, const CKitSurface* source, const R
     std::vector<WORD> sourceCopy, alphaCopy;
     const WORD* src = Detach(source, this, sourceCopy);
     const WORD* mask = Detach(alpha, this, alphaCopy);
-    int n = (int)ax.n;
-    for (int64_t row = 0; row < ay.n; ++row)
-    {
-        WORD* d = m_pPixels.get() + (size_t)(ay.off[DST] + row) * m_nWidth + ax.off[DST];
-        const WORD* s = src + (size_t)(ay.off[SRC] + row) * source->m_nWidth + ax.off[SRC];
-        const WORD* m = mask + (size_t)(ay.off[MASK] + row) * alpha->m_nWidth + ax.off[MASK];
-        KitSpan::AlphaBlit(d, s, m, n, (unsigned)opacity);
-    }
+    KitSpan::AlphaRect(m_pPixels.get() + (size_t)ay.off[DST] * m_nWidth + ax.off[DST], m_nWidth,
+                       src + (size_t)ay.off[SRC] * source->m_nWidth + ax.off[SRC], source->m_nWidth,
+                       mask + (size_t)ay.off[MASK] * alpha->m_nWidth + ax.off[MASK], alpha->m_nWidth,
+                       (int)ax.n, (int)ay.n, (unsigned)opacity);
     return S_OK;
 }
 

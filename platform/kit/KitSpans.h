@@ -1,4 +1,6 @@
-// Pixel loops over one row of 5:6:5 pixels; every drawing operation of the kit ends here.
+// Pixel loops over rectangles of 5:6:5 pixels; every drawing operation of the kit ends here. Rows are
+// `pitch` pixels apart. Source and destination must not overlap unless they are the same pixels (a
+// plain copy only).
 #pragma once
 
 #include "../Types.h"
@@ -30,13 +32,29 @@ constexpr unsigned KitMaskAlpha(WORD m)
 namespace KitSpan
 {
 // Source to destination with the blit flags KIT_BLT_KEYSRC, KIT_BLT_COLORFILL and KIT_BLT_OPACITY.
-// Source and destination must not overlap unless they are the same address (plain copy only).
-void Blit(WORD* dst, const WORD* src, int n, DWORD flags, WORD key, WORD color, unsigned opacity);
+void BlitRect(WORD* dst, int dstPitch, const WORD* src, int srcPitch, int width, int height, DWORD flags,
+              WORD key, WORD color, unsigned opacity);
+// A colour, blended below opacity 255.
+void FillRect(WORD* dst, int pitch, int width, int height, WORD color, unsigned opacity);
+// The source through the alpha of a mask; below opacity 255 every alpha is scaled by it first.
+void AlphaRect(WORD* dst, int dstPitch, const WORD* src, int srcPitch, const WORD* mask, int maskPitch,
+               int width, int height, unsigned opacity);
 
-// A constant colour, optionally blended.
-void Fill(WORD* dst, int n, WORD color);
-void FillBlend(WORD* dst, int n, WORD color, unsigned opacity);
+// Single rows of the above.
+inline void Blit(WORD* dst, const WORD* src, int n, DWORD flags, WORD key, WORD color, unsigned opacity)
+{
+    BlitRect(dst, n, src, n, n, 1, flags, key, color, opacity);
+}
+inline void FillBlend(WORD* dst, int n, WORD color, unsigned opacity)
+{
+    FillRect(dst, n, n, 1, color, opacity);
+}
+inline void AlphaBlit(WORD* dst, const WORD* src, const WORD* mask, int n, unsigned opacity)
+{
+    AlphaRect(dst, n, src, n, mask, n, n, 1, opacity);
+}
 
-// Source through the alpha of a mask row; with opacity < 255 every alpha is scaled by it first.
-void AlphaBlit(WORD* dst, const WORD* src, const WORD* mask, int n, unsigned opacity);
+// The loops of 16 pixels at a time are used where the processor has them (true by default); false keeps
+// to the loops every processor has (for tests and measurements).
+void UseWideLoops(bool use);
 } // namespace KitSpan

@@ -221,7 +221,11 @@ TEST(Sprite, StripGeometryIsCheckedBeforeUse)
         EXPECT_EQ(s.GetSize().cx, 0);
         EXPECT_EQ(s.Draw(nullptr, 0, 0, 0), E_OUTOFMEMORY);
     }
+    // An empty strip of a huge claimed width makes no frames at all.
+    std::vector<BYTE> empty = EbmWrite8GA(0xF7000000u, 0, {}, 0x59000000u, 2);
     CSprite s;
+    EXPECT_EQ(LoadBytes(s, empty), E_INVALIDARG);
+    EXPECT_EQ(s.GetFrameCount(), 0);
     EXPECT_EQ(s.LoadMemory(nullptr, 5, 0, 0), E_OUTOFMEMORY);
     EXPECT_EQ(s.LoadMemory(std::malloc(3), 0, 0, 0), E_OUTOFMEMORY);
     std::vector<BYTE> cut = Strip(3);

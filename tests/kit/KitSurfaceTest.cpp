@@ -152,42 +152,47 @@ std::vector<WORD> Row(int n, unsigned seed)
 }
 } // namespace
 
+// Both widths of the loops (where the processor has the wide ones), every length, every lane position.
 TEST(KitSpan, RowLoopsAgreeWithThePixelFormulaAtEveryLength)
 {
     const WORD key = 0xF81F, color = 0x1234;
-    for (int n = 1; n <= 70; ++n)
-    {
-        std::vector<WORD> src = Row(n, 1u + n), dst = Row(n, 100u + n), mask = Row(n, 200u + n);
-        src[(size_t)(n / 2)] = key;
-        for (DWORD flags = 0; flags < 8; ++flags)
-            for (unsigned o : {0u, 1u, 128u, 254u, 255u})
+    for (int pass = 0; pass < 2; ++pass)
+        for (int n = 1; n <= 70; ++n)
+        {
+            KitSpan::UseWideLoops(pass == 0);
+            std::vector<WORD> src = Row(n, 1u + n), dst = Row(n, 100u + n), mask = Row(n, 200u + n);
+            src[(size_t)(n / 2)] = key;
+            for (DWORD flags = 0; flags < 8; ++flags)
+                for (unsigned o : {0u, 1u, 128u, 254u, 255u})
+                {
+                    std::vector<WORD> got = dst;
+                    KitSpan::Blit(got.data(), src.data(), n, flags, key, color, o);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        WORD want = dst[(size_t)i];
+                        if (!((flags & KIT_BLT_KEYSRC) && src[(size_t)i] == key))
+                        {
+                            WORD s = (flags & KIT_BLT_COLORFILL) ? color : src[(size_t)i];
+                            want = (flags & KIT_BLT_OPACITY) ? KitBlend565(s, dst[(size_t)i], o) : s;
+                        }
+                        ASSERT_EQ(got[(size_t)i], want)
+                            << "n=" << n << " i=" << i << " flags=" << flags << " o=" << o;
+                    }
+                }
+            for (unsigned o : {1u, 77u, 128u, 255u})
             {
-                std::vector<WORD> got = dst;
-                KitSpan::Blit(got.data(), src.data(), n, flags, key, color, o);
+                std::vector<WORD> fill = dst, alpha = dst;
+                KitSpan::FillBlend(fill.data(), n, color, o);
+                KitSpan::AlphaBlit(alpha.data(), src.data(), mask.data(), n, o);
                 for (int i = 0; i < n; ++i)
                 {
-                    WORD want = dst[(size_t)i];
-                    if (!((flags & KIT_BLT_KEYSRC) && src[(size_t)i] == key))
-                    {
-                        WORD s = (flags & KIT_BLT_COLORFILL) ? color : src[(size_t)i];
-                        want = (flags & KIT_BLT_OPACITY) ? KitBlend565(s, dst[(size_t)i], o) : s;
-                    }
-                    ASSERT_EQ(got[(size_t)i], want)
-                        << "n=" << n << " i=" << i << " flags=" << flags << " o=" << o;
+                    ASSERT_EQ(fill[(size_t)i], KitBlend565(color, dst[(size_t)i], o)) << n << " " << i;
+                    unsigned a = KitMaskAlpha(mask[(size_t)i]);
+                    a = (unsigned)std::lround(a * o / 255.0);
+                    ASSERT_EQ(alpha[(size_t)i], KitBlend565(src[(size_t)i], dst[(size_t)i], a))
+                        << n << " " << i;
                 }
             }
-        for (unsigned o : {1u, 77u, 128u, 255u})
-        {
-            std::vector<WORD> fill = dst, alpha = dst;
-            KitSpan::FillBlend(fill.data(), n, color, o);
-            KitSpan::AlphaBlit(alpha.data(), src.data(), mask.data(), n, o);
-            for (int i = 0; i < n; ++i)
-            {
-                ASSERT_EQ(fill[(size_t)i], KitBlend565(color, dst[(size_t)i], o)) << n << " " << i;
-                unsigned a = KitMaskAlpha(mask[(size_t)i]);
-                a = (unsigned)std::lround(a * o / 255.0);
-                ASSERT_EQ(alpha[(size_t)i], KitBlend565(src[(size_t)i], dst[(size_t)i], a)) << n << " " << i;
-            }
         }
-    }
+    KitSpan::UseWideLoops(true);
 }
