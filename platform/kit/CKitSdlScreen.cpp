@@ -49,6 +49,9 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
         m_bOwnWindow = true;
     }
     m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
+    m_bOwnRenderer = m_pRenderer != nullptr;
+    if (!m_pRenderer)
+        m_pRenderer = SDL_GetRenderer(m_pWindow); // the window may come with one
     if (!m_pRenderer)
         return Fail("no renderer");
     m_pTexture =
@@ -62,7 +65,7 @@ void CKitSdlScreen::Close()
 {
     if (m_pTexture)
         SDL_DestroyTexture(m_pTexture);
-    if (m_pRenderer)
+    if (m_pRenderer && m_bOwnRenderer)
         SDL_DestroyRenderer(m_pRenderer);
     if (m_pWindow && m_bOwnWindow)
         SDL_DestroyWindow(m_pWindow);
@@ -72,6 +75,7 @@ void CKitSdlScreen::Close()
     m_pRenderer = nullptr;
     m_pWindow = nullptr;
     m_bOwnWindow = false;
+    m_bOwnRenderer = false;
     m_bOwnVideo = false;
 }
 

@@ -32,6 +32,7 @@ private:
     SDL_Renderer* m_pRenderer = nullptr;
     SDL_Texture* m_pTexture = nullptr;
     bool m_bOwnWindow = false;
+    bool m_bOwnRenderer = false;
     bool m_bOwnVideo = false;
     LONG m_nScale = 1;
     LONG m_nOffsetX = 0;

@@ -3,6 +3,7 @@
 #include "platform/system/SysKeys.h"
 #include "tests/support/KitPictures.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,6 +152,35 @@ TEST(KitDisplay, WindowScalesAndConvertsStylusPoints)
     ASSERT_EQ(display.StylusToDisplay(&p), S_OK);
     EXPECT_EQ(p.x, -1);
     EXPECT_EQ(display.Close(), S_OK);
+}
+
+TEST(KitDisplay, OpensOnTheApplicationsWindow)
+{
+    ScopedEnv video("FIZZLO_VIDEO", nullptr);
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    SDL_Window* window = SDL_CreateWindow("app", 0, 0, 100, 100, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr);
+    {
+        CKitDisplay display;
+        ASSERT_EQ(display.Open(0x8020, window, nullptr), S_OK);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(w, 480); // 480 x 640 fits the dummy desktop once
+        EXPECT_EQ(h, 640);
+        EXPECT_EQ(display.Flip(), S_OK);
+        EXPECT_EQ(display.Close(), S_OK);
+        // A window that already has a renderer is drawn with that one.
+        SDL_Renderer* own = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        ASSERT_NE(own, nullptr);
+        ASSERT_EQ(display.Open(0x20, window, nullptr), S_OK);
+        EXPECT_EQ(display.Flip(), S_OK);
+        EXPECT_EQ(display.Close(), S_OK);
+        EXPECT_EQ(SDL_GetRenderer(window), own); // still the application's
+        SDL_DestroyRenderer(own);
+    }
+    SDL_DestroyWindow(window); // the application's window outlives the display
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 TEST(KitDisplay, MissingVideoDeviceFailsWithAHint)
