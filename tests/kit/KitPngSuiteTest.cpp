@@ -19,8 +19,11 @@ fs::path SuiteDir()
 {
     if (const char* dir = std::getenv("FZ_PNGSUITE"))
         return dir;
+    // Beside the checkout, or at the shared place of this machine's checkouts.
     const char* source = std::getenv("FZ_SOURCE_DIR");
-    return fs::path(source ? source : ".") / ".." / "shared" / "corpora" / "pngsuite";
+    fs::path beside = fs::path(source ? source : ".") / ".." / "shared" / "corpora" / "pngsuite";
+    fs::path shared = "/work/shared/corpora/pngsuite";
+    return fs::is_directory(beside) || !fs::is_directory(shared) ? beside : shared;
 }
 
 std::vector<BYTE> ReadFile(const fs::path& path)
