@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 CKitSdlScreen::~CKitSdlScreen()
 {
@@ -28,6 +30,14 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return Fail("no video device");
         m_bOwnVideo = true;
+    }
+    // Without a desktop SDL falls back to drivers that show nothing; take them only when asked for.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !std::getenv("SDL_VIDEODRIVER"))
+    {
+        SDL_SetError("no desktop to show a window on");
+        return Fail("no video device");
     }
     SDL_Rect usable{0, 0, width, height};
     int displayIndex = window ? SDL_GetWindowDisplayIndex((SDL_Window*)window) : 0;
