@@ -119,8 +119,8 @@ bool PosixRename(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
-const SSysFileOps g_PosixOps = {PosixOpen,     PosixClose, PosixRead,   PosixWrite,  PosixSeek,
-                                PosixSize,     PosixTruncate, PosixSync, PosixRemove, PosixRename};
+const SSysFileOps g_PosixOps = {PosixOpen, PosixClose,    PosixRead, PosixWrite,  PosixSeek,
+                                PosixSize, PosixTruncate, PosixSync, PosixRemove, PosixRename};
 
 std::atomic<const SSysFileOps*> g_pOps{&g_PosixOps};
 } // namespace

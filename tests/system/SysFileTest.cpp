@@ -11,8 +11,8 @@ namespace
 {
 std::u16string TempPath(const char* name)
 {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("fz_sysfile_" + std::to_string(::getpid()) + "_" + name);
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("fz_sysfile_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::create_directories(dir);
     return SysUtf8ToUtf16((dir / "f\xC3\xA9.bin").c_str());
 }
