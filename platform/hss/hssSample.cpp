@@ -38,31 +38,12 @@ int hssSample::load(const WCHAR* path)
 {
     if (!path)
         return E_INVALIDARG;
-    SYSFILE file = SysFileOpen(path, SYSFILE_READ);
-    if (file == SYSFILE_INVALID)
-        return ERR_CANNOT_OPEN;
-    int64_t size = SysFileSize(file);
-    if (size < 0 || size > MAX_FILE_SIZE)
-    {
-        SysFileClose(file);
-        return size < 0 ? ERR_CANNOT_OPEN : ERR_BAD_DATA;
-    }
     std::vector<BYTE> bytes;
-    try
-    {
-        bytes.resize((size_t)size);
-    }
-    catch (const std::bad_alloc&)
-    {
-        SysFileClose(file);
-        return E_OUTOFMEMORY;
-    }
-    int64_t got = SysFileRead(file, bytes.data(), bytes.size());
-    SysFileClose(file);
-    if (got != size)
-        return ERR_CANNOT_OPEN;
+    HRESULT hr = SysFileReadAll(path, MAX_FILE_SIZE, bytes);
+    if (FAILED(hr))
+        return hr;
     hssPcm pcm;
-    HRESULT hr = hssDecodeWav(bytes.data(), bytes.size(), pcm);
+    hr = hssDecodeWav(bytes.data(), bytes.size(), pcm);
     if (hr != 0)
         return hr;
     return Adopt(pcm);

@@ -99,20 +99,10 @@ HRESULT CKitSurface::CreateFromFile(const WCHAR* path, DWORD flags)
 {
     if (!path)
         return E_INVALIDARG;
-    SYSFILE file = SysFileOpen(path, SYSFILE_READ);
-    if (file == SYSFILE_INVALID)
-        return ERR_CANNOT_OPEN;
-    int64_t size = SysFileSize(file);
     std::vector<BYTE> data;
-    bool ok = size > 0 && size <= (int64_t)KIT_MAX_PIXELS * 8;
-    if (ok)
-    {
-        data.resize((size_t)size);
-        ok = SysFileRead(file, data.data(), data.size()) == size;
-    }
-    SysFileClose(file);
-    if (!ok)
-        return size == 0 ? ERR_BAD_DATA : ERR_CANNOT_OPEN;
+    HRESULT hr = SysFileReadAll(path, (int64_t)KIT_MAX_PIXELS * 8, data);
+    if (FAILED(hr))
+        return hr;
     return CreateFromImage(data.data(), data.size(), flags);
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,4 +192,35 @@ bool SysFileRemove(const WCHAR* path)
 bool SysFileRename(const WCHAR* from, const WCHAR* to)
 {
     return from && to && SysFileOps().pfnRename(SysUtf16ToUtf8(from).c_str(), SysUtf16ToUtf8(to).c_str());
+}
+
+HRESULT SysFileReadAll(const WCHAR* path, int64_t maxSize, std::vector<BYTE>& bytes)
+{
+    bytes.clear();
+    SYSFILE file = SysFileOpen(path, SYSFILE_READ);
+    if (file == SYSFILE_INVALID)
+        return ERR_CANNOT_OPEN;
+    int64_t size = SysFileSize(file);
+    HRESULT hr = S_OK;
+    if (size < 0)
+        hr = ERR_CANNOT_OPEN;
+    else if (size == 0 || size > maxSize)
+        hr = ERR_BAD_DATA;
+    else
+    {
+        try
+        {
+            bytes.resize((size_t)size);
+            if (SysFileRead(file, bytes.data(), bytes.size()) != size)
+                hr = ERR_CANNOT_OPEN;
+        }
+        catch (const std::bad_alloc&)
+        {
+            hr = E_OUTOFMEMORY;
+        }
+    }
+    SysFileClose(file);
+    if (FAILED(hr))
+        bytes.clear();
+    return hr;
 }

@@ -3,6 +3,8 @@
 
 #include "../Types.h"
 
+#include <vector>
+
 typedef intptr_t SYSFILE;
 constexpr SYSFILE SYSFILE_INVALID = -1;
 
@@ -46,3 +48,7 @@ bool SysFileTruncate(SYSFILE file, int64_t size);
 bool SysFileSync(SYSFILE file);
 bool SysFileRemove(const WCHAR* path);
 bool SysFileRename(const WCHAR* from, const WCHAR* to);
+
+// Reads a whole file of at most maxSize bytes: S_OK; ERR_CANNOT_OPEN when it cannot be opened or read;
+// ERR_BAD_DATA when it is empty or larger than maxSize; E_OUTOFMEMORY.
+HRESULT SysFileReadAll(const WCHAR* path, int64_t maxSize, std::vector<BYTE>& bytes);

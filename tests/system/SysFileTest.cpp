@@ -61,3 +61,34 @@ TEST(SysFile, InstalledTableIsUsedAndDefaultRestored)
     SysFileClose(f);
     SysFileRemove(path.c_str());
 }
+
+TEST(SysFile, ReadAllChecksSizeAndShortReads)
+{
+    std::u16string path = TempPath("readall");
+    auto write = [&](const char* text, size_t n) {
+        SYSFILE f = SysFileOpen(path.c_str(), SYSFILE_CREATE);
+        ASSERT_NE(f, SYSFILE_INVALID);
+        ASSERT_EQ(SysFileWrite(f, text, n), (int64_t)n);
+        SysFileClose(f);
+    };
+    std::vector<BYTE> bytes = {1, 2, 3};
+    EXPECT_EQ(SysFileReadAll((path + u".missing").c_str(), 100, bytes), ERR_CANNOT_OPEN);
+    EXPECT_TRUE(bytes.empty());
+
+    write("", 0);
+    EXPECT_EQ(SysFileReadAll(path.c_str(), 100, bytes), ERR_BAD_DATA);
+    write("abcdef", 6);
+    EXPECT_EQ(SysFileReadAll(path.c_str(), 5, bytes), ERR_BAD_DATA);
+    EXPECT_EQ(SysFileReadAll(path.c_str(), 6, bytes), S_OK);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abcdef");
+
+    static SSysFileOps shortRead = SysDefaultFileOps();
+    shortRead.pfnRead = [](SYSFILE file, void* buffer, size_t count) {
+        return SysDefaultFileOps().pfnRead(file, buffer, count / 2);
+    };
+    SysSetFileOps(&shortRead);
+    EXPECT_EQ(SysFileReadAll(path.c_str(), 100, bytes), ERR_CANNOT_OPEN);
+    EXPECT_TRUE(bytes.empty());
+    SysSetFileOps(nullptr);
+    SysFileRemove(path.c_str());
+}
