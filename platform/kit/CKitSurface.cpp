@@ -360,7 +360,7 @@ HRESULT CKitSurface::StretchBlt(const RECT* destRect, const CKitSurface* source,
     // Each destination pixel centre maps to the source pixel under it.
     std::vector<int> columns((size_t)n);
     for (int i = 0; i < n; ++i)
-        columns[(size_t)i] = (int)(sr.left + ((2 * (vis.left - dr.left + i) + 1) * sw) / (2 * dw));
+        columns[(size_t)i] = (int)(sr.left + ((2 * ((int64_t)vis.left - dr.left + i) + 1) * sw) / (2 * dw));
     std::vector<WORD> copy, row((size_t)n);
     const WORD* src = Detach(source, this, copy);
     DWORD spanFlags = flags & (KIT_BLT_KEYSRC | KIT_BLT_COLORFILL | KIT_BLT_OPACITY);

@@ -284,6 +284,31 @@ TEST(KitStretch, NearestNeighbourWithKey)
     EXPECT_EQ(PictureOf(dst), (Picture{"BKK.", ".RG.", "....", "...."}));
 }
 
+// A destination rectangle reaching far past the surface maps its visible part to the end of the
+// source it covers, whatever the distance.
+TEST(KitStretch, FarReachingRectanglesMapToTheRightSourcePixels)
+{
+    CKitSurface src;
+    Paint(src, {"RG", "RG"});
+    const struct
+    {
+        RECT dr;
+        Picture want;
+    } cases[] = {
+        {RECT{-2000000000, 0, 4, 1}, {"GGGG", "...."}},
+        {RECT{INT32_MIN, 0, 4, 2}, {"GGGG", "GGGG"}},
+        {RECT{0, INT32_MIN, 4, 1}, {"RRGG", "...."}},
+        {RECT{0, 0, 2000000000, 2}, {"RRRR", "RRRR"}},
+    };
+    for (const auto& c : cases)
+    {
+        CKitSurface dst;
+        Paint(dst, {"....", "...."});
+        ASSERT_EQ(dst.StretchBlt(&c.dr, &src, nullptr), S_OK) << c.dr.left << "," << c.dr.top;
+        EXPECT_EQ(PictureOf(dst), c.want) << c.dr.left << "," << c.dr.top;
+    }
+}
+
 TEST(KitRotate, QuarterTurnsClockwise)
 {
     const Picture source = {"RGB", "WYC", "o.K"};
