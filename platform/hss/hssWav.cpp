@@ -19,7 +19,6 @@ uint16_t Le16(const BYTE* p)
 
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
 
-// Frees SDL's buffer on every path.
 void PutLe32(std::vector<BYTE>& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -38,6 +37,7 @@ void PutTag(std::vector<BYTE>& out, const char* tag)
         out.push_back((BYTE)tag[i]);
 }
 
+// Frees SDL's buffer on every path.
 struct SdlWavBuffer
 {
     Uint8* pData = nullptr;
