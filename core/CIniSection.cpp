@@ -11,6 +11,18 @@
 namespace
 {
 constexpr size_t kMaxRecord = 0xFFFF;
+// A value lies inside one record, so no list written into one is longer than this. A larger count
+// (a damaged value) is read as this many, so that it cannot ask for gigabytes and hours.
+constexpr int32_t kMaxListCount = 0xFFFF;
+
+// The count that starts a list, read from *p (which moves past it): 0 for a negative count.
+int32_t ReadListCount(const char** p)
+{
+    int32_t n = ParseInt32(*p, p);
+    if (n < 0)
+        return 0;
+    return n > kMaxListCount ? kMaxListCount : n;
+}
 
 uint32_t ReadU16(const BYTE* p)
 {
@@ -254,9 +266,7 @@ bool CIniSection::GetIntArray(const char* key, int32_t** buffer, int32_t* count)
     const char* p = FindValue(key);
     if (p == nullptr || buffer == nullptr || count == nullptr)
         return false;
-    int32_t n = ParseInt32(p, &p);
-    if (n < 0)
-        n = 0;
+    int32_t n = ReadListCount(&p);
     if (*count != 0)
     {
         if (*count < n)
@@ -280,10 +290,12 @@ bool CIniSection::GetIntList(const char* key, CDynArray<int32_t>* out) const
     const char* p = FindValue(key);
     if (p == nullptr || out == nullptr)
         return false;
-    int32_t n = ParseInt32(p, &p);
+    int32_t n = ReadListCount(&p);
     out->SetSize(0);
-    for (int32_t i = 0; i < n; ++i)
-        out->InsertAt(out->m_nSize, ParseInt32(p, &p), 1);
+    if (n > 0)
+        out->SetSize(n);
+    for (int32_t i = 0; i < out->m_nSize; ++i)
+        out->m_pData[i] = ParseInt32(p, &p);
     return true;
 }
 
@@ -292,17 +304,15 @@ bool CIniSection::GetPointList(const char* key, CDynArray<POINT>* out) const
     const char* p = FindValue(key);
     if (p == nullptr || out == nullptr)
         return false;
-    int32_t n = ParseInt32(p, &p);
+    int32_t n = ReadListCount(&p);
     out->SetSize(0);
-    for (int32_t i = 0; i < n; ++i)
+    if (n > 0)
+        out->SetSize(n);
+    for (int32_t i = 0; i < out->m_nSize; ++i)
     {
         int32_t x = ParseInt32(p, &p);
         int32_t y = ParseInt32(p, &p);
-        int32_t at = out->m_nSize;
-        out->SetSize(at + 1);
-        if (out->m_nSize != at + 1)
-            break;
-        out->m_pData[at] = POINT{x, y};
+        out->m_pData[i] = POINT{x, y};
     }
     return true;
 }

@@ -57,6 +57,8 @@ public:
     DWORD GetHex(const char* key, DWORD def) const;
     // The keys "x", "y", "w" and "h", each 0 when missing.
     void GetRectXYWH(RECT* out) const;
+    // Lists start with their count n; numbers missing from the text read as 0, and a count above 65535
+    // (more than a record can hold) reads as 65535.
     // "n v1 ... vn". With *count 0 a new int[n] (delete[] by the caller) is stored in *buffer; otherwise
     // *count must be at least n and is lowered to n.
     bool GetIntArray(const char* key, int32_t** buffer, int32_t* count) const;

@@ -222,6 +222,23 @@ TEST(IniSection, ListsAndBinary)
     ASSERT_TRUE(s->GetIntList("none", &list));
     EXPECT_EQ(list.m_nSize, 0);
 
+    // A damaged count reads as the most a record can hold, not as gigabytes of zeros.
+    s->SetRaw("huge", "2147483647 5 6");
+    ASSERT_TRUE(s->GetIntList("huge", &list));
+    ASSERT_EQ(list.m_nSize, 65535);
+    EXPECT_EQ(list.m_pData[1], 6);
+    EXPECT_EQ(list.m_pData[65534], 0);
+    CDynArray<POINT> hugePoints;
+    ASSERT_TRUE(s->GetPointList("huge", &hugePoints));
+    ASSERT_EQ(hugePoints.m_nSize, 65535);
+    EXPECT_EQ(hugePoints.m_pData[0].y, 6);
+    int32_t* hugeArray = nullptr;
+    int32_t hugeCount = 0;
+    ASSERT_TRUE(s->GetIntArray("huge", &hugeArray, &hugeCount));
+    EXPECT_EQ(hugeCount, 65535);
+    EXPECT_EQ(hugeArray[0], 5);
+    delete[] hugeArray;
+
     s->SetRaw("points", "2 1 2 3 4");
     CDynArray<POINT> points;
     ASSERT_TRUE(s->GetPointList("points", &points));

@@ -32,13 +32,14 @@ void ReadEverything(const CIniSection* section)
         int32_t* buffer = eight;
         int32_t count = 16;
         section->GetIntArray(key, &buffer, &count);
-        if (section->GetInt(key, 0) <= 4096)
-        {
-            CDynArray<int32_t> ints;
-            section->GetIntList(key, &ints);
-            CDynArray<POINT> points;
-            section->GetPointList(key, &points);
-        }
+        CDynArray<int32_t> ints;
+        section->GetIntList(key, &ints);
+        CDynArray<POINT> points;
+        section->GetPointList(key, &points);
+        int32_t* allocated = nullptr;
+        int32_t allocatedCount = 0;
+        if (section->GetIntArray(key, &allocated, &allocatedCount))
+            delete[] allocated;
         BYTE* bytes = nullptr;
         if (section->GetBinary(key, &bytes, 0) >= 0)
             delete[] bytes;
