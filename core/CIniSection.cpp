@@ -1,6 +1,7 @@
 #include "CIniSection.h"
 
 #include "NumberText.h"
+#include "platform/system/SysEscape.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -52,17 +53,6 @@ bool EqualsNoCase(const char* a, const char* b)
         if (x == 0)
             return true;
     }
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 } // namespace
 
@@ -338,7 +328,7 @@ int32_t CIniSection::GetBinary(const char* key, BYTE** buffer, int32_t capacity)
     bool high = true;
     for (const char* p = value; *p != 0; ++p)
     {
-        int digit = HexDigit(*p);
+        int digit = SysHexDigit(*p);
         if (digit < 0)
             continue;
         if (high)
