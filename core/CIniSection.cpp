@@ -78,7 +78,7 @@ CIniSection* CIniSection::NewWritable(const char* name, const BYTE* entries, int
     if (name == nullptr || entryBytes < 0)
         return nullptr;
     size_t nameLength = std::strlen(name);
-    if (nameLength + 6 > kMaxRecord)
+    if (nameLength > MAX_NAME_LENGTH)
         return nullptr;
     size_t nameRecord = NameRecordLength(nameLength);
     size_t room = nameLength + 16;

@@ -25,6 +25,10 @@ public:
     int32_t m_nFile = -1;
     BOOL m_bWritable = FALSE;
 
+    // The longest name whose section record ("[" name "]" NUL LF, padded to even) fits a record's u16
+    // length. A section's name is never longer, so that every section can be written to a file.
+    static constexpr size_t MAX_NAME_LENGTH = 0xFFFF - 7;
+
     CIniSection() = default;
     CIniSection(const CIniSection&) = delete;
     CIniSection& operator=(const CIniSection&) = delete;

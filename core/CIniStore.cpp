@@ -254,7 +254,8 @@ int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
         {
             BYTE* last = record + length;
             BYTE* nul = static_cast<BYTE*>(std::memchr(payload + 1, 0, (size_t)(last - (payload + 1))));
-            if (nul == nullptr || nul == payload + 1 || nul[-1] != ']')
+            if (nul == nullptr || nul == payload + 1 || nul[-1] != ']' ||
+                (size_t)(nul - payload - 2) > CIniSection::MAX_NAME_LENGTH)
                 break;
             CIniSection* section = new (std::nothrow) CIniSection;
             if (section == nullptr)

@@ -87,8 +87,8 @@ public:
     bool Unscramble(BYTE* buffer, int32_t size) const { return Scramble(buffer, size); }
 
     // Reads the sections of an image in place; returns how many were found. The walk stops at the first
-    // record that is too short, runs past the end, or is a section without "]" and NUL or an entry
-    // without its two NULs.
+    // record that is too short, runs past the end, or is a section without "]" and NUL (or with a name
+    // too long to be written back) or an entry without its two NULs.
     int32_t ParseSections(int32_t file, BYTE* image, int32_t size);
 
     // Value operations by section index (the filter does not apply). Getters give the default when there

@@ -409,6 +409,36 @@ TEST(IniStore, MalformedImagesStopTheWalk)
     }
 }
 
+// A section record's u16 length must hold "[" name "]" NUL LF and the pad byte.
+TEST(IniStore, EverySectionNameFitsTheRecordItIsWrittenTo)
+{
+    const std::string longest(CIniSection::MAX_NAME_LENGTH, 'n');
+    const std::string tooLong = longest + "n";
+    CIniStore writer;
+    writer.NewFile(FALSE);
+    EXPECT_EQ(writer.AddSection(0, tooLong.c_str(), 0), -2);
+    int32_t section = writer.AddSection(0, longest.c_str(), 0);
+    ASSERT_GE(section, 0);
+    writer.SetRaw(section, "k", "v");
+    Bytes image = Build(writer, 0);
+    ASSERT_EQ(image[24] | image[25] << 8, 0xFFFE);
+    CIniStore reader;
+    ASSERT_EQ(reader.LoadFromMemory(MallocCopy(image), (int32_t)image.size(), u"mem"), 0);
+    EXPECT_EQ(Dump(reader), Dump(writer));
+
+    // A file's record may hold a name one longer (no pad, no line feed): it could not be written back.
+    Bytes record = {0xFF, 0xFF, '['};
+    record.insert(record.end(), tooLong.begin(), tooLong.end());
+    record.push_back(']');
+    record.push_back(0);
+    record.push_back('\n');
+    ASSERT_EQ(record.size(), 0xFFFFu);
+    record.insert(record.end(), {8, 0, 'k', 0, 'v', 0, '\n', 0});
+    CIniStore loaded;
+    ASSERT_EQ(loaded.LoadFromMemory(MallocCopy(record), (int32_t)record.size(), u"mem"), 0);
+    EXPECT_EQ(loaded.m_Sections.m_nSize, 0);
+}
+
 TEST(IniStore, LoadErrors)
 {
     TempDir dir;
