@@ -238,5 +238,6 @@ TEST(EndToEnd, KeeperGivesTheScreenBackAfterTheGameIsKilled)
     // The counter stays as the game left it until its keeper sees the window gone.
     EXPECT_EQ(game.Counter(), 1u);
     EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 8000));
-    EXPECT_TRUE(SysIsTaskbarShown());
+    // The keeper clears the counter first and shows the taskbar right after.
+    EXPECT_TRUE(Eventually([] { return SysIsTaskbarShown(); }, 8000));
 }
