@@ -27,7 +27,11 @@ CSoundApplication::CSoundApplication(const AppConfig& config, const SoundConfig&
     SetGraphicsRoot(m_pRoot);
 }
 
-CSoundApplication::~CSoundApplication() {}
+CSoundApplication::~CSoundApplication()
+{
+    // The built-in font was made on this application's kit root, which goes with it.
+    ReleaseBuiltinFont();
+}
 
 void CSoundApplication::SetSpeakerOpenHook(PFN_OPEN_SPEAKER hook)
 {

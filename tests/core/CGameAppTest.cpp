@@ -120,6 +120,26 @@ CWindow* MakeProbe()
     return g_pProbe;
 }
 
+// A root window that checks, as it is destroyed, that what the screens may still use then is there:
+// the frame lock (taken and given back on this thread) and the built-in font.
+std::recursive_mutex* g_pTeardownLock = nullptr;
+bool g_bTeardownSawLockAndFont = false;
+class CTeardownRoot : public CWindow
+{
+public:
+    ~CTeardownRoot() override
+    {
+        bool locked = g_pTeardownLock && g_pTeardownLock->try_lock();
+        if (locked)
+            g_pTeardownLock->unlock();
+        g_bTeardownSawLockAndFont = locked && g_pBuiltinFont && g_pDefaultFont == g_pBuiltinFont;
+    }
+};
+CWindow* MakeTeardownRoot()
+{
+    return new CTeardownRoot();
+}
+
 class CTestGameApp : public CGameApp
 {
 public:
@@ -492,4 +512,24 @@ TEST(CGameApp, PluginModeOverALoadedModule)
     EXPECT_EQ(g_pModalWindow, &modal);
     g_pModalWindow = nullptr;
     SysFreeLibrary(module);
+}
+
+TEST(CGameApp, ScreensGoBeforeTheFrameLockAndTheBuiltinFont)
+{
+    CAppTestEnvironment env("teardown");
+    SetRootWindowFactory(MakeTeardownRoot);
+    g_bTeardownSawLockAndFont = false;
+    {
+        CTestGameApp app;
+        app.GetDisplay()->Open(0x8020, nullptr, nullptr);
+        app.OnDisplayOpened(app.GetDisplay(), nullptr);
+        SetRootWindowFactory(nullptr);
+        ASSERT_NE(g_pDefaultFont, nullptr);
+        g_pTeardownLock = &app.GetFrameLock();
+    }
+    g_pTeardownLock = nullptr;
+    EXPECT_TRUE(g_bTeardownSawLockAndFont);
+    // The font was made on the application's kit root: it goes with the application.
+    EXPECT_EQ(g_pBuiltinFont, nullptr);
+    EXPECT_EQ(g_pDefaultFont, nullptr);
 }
