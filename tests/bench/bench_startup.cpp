@@ -51,6 +51,20 @@ SGame Prepare(const std::string& build)
     return game;
 }
 
+// The keeper each run starts outlives the game for a moment and may still write the registry file in
+// the folder: retry until the folder is gone instead of failing on a file that appeared meanwhile.
+void RemoveFolder(const std::string& folder)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        if (!ec)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 pid_t Start(const SGame& game, int frames, bool dump)
 {
     pid_t pid = ::fork();
@@ -95,7 +109,7 @@ void ColdStartToFirstFrame(benchmark::State& state, const char* build)
         ::waitpid(pid, &status, 0);
         state.SetIterationTime(std::chrono::duration<double>(seen - start).count());
     }
-    std::filesystem::remove_all(game.folder);
+    RemoveFolder(game.folder);
 }
 
 double CpuSeconds(const SGame& game, int frames)
@@ -126,7 +140,7 @@ void IdleSecondCpu(benchmark::State& state, const char* build)
         state.SetIterationTime(idle);
     }
     state.counters["cpu_ms_per_idle_s"] = runs ? total / runs * 1000.0 : 0;
-    std::filesystem::remove_all(game.folder);
+    RemoveFolder(game.folder);
 }
 } // namespace
 
