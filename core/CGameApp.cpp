@@ -19,7 +19,10 @@
 #include "platform/system/SysStatus.h"
 #include "platform/system/SysTime.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 CIniStore g_GuiSettings;
 CIniStore g_AddonSettings;
@@ -36,6 +39,34 @@ CWindow* CreateEmptyRoot()
 }
 
 PFN_CREATE_ROOT_WINDOW g_pfnCreateRoot = CreateEmptyRoot;
+
+// The numbers 1..count, ascending, that name a value of the key ("%lu" form): the only entries of the
+// archive list that can hold a path. The missing ones would be read as empty paths that open nothing,
+// so a damaged count in the registry file costs nothing instead of billions of look-ups.
+std::vector<DWORD> ListedArchiveNumbers(const CRegistryKey& key, DWORD count)
+{
+    std::vector<DWORD> numbers;
+    std::vector<std::u16string> names;
+    if (SysRegEnumValueNames(key.m_hKey, &names) != SYSREG_OK)
+        return numbers;
+    for (const std::u16string& name : names)
+    {
+        if (name.empty() || name.size() > 10 || name[0] < u'1' || name[0] > u'9')
+            continue;
+        uint64_t n = 0;
+        bool digits = true;
+        for (WCHAR c : name)
+        {
+            digits = digits && c >= u'0' && c <= u'9';
+            n = n * 10 + (uint64_t)(c - u'0');
+        }
+        if (digits && n <= count)
+            numbers.push_back((DWORD)n);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
 
 // Loads the settings images listed by one archive's descriptor into the store of its type.
 void LoadArchive(CResourceArchive* archive, const char* filter, int index)
@@ -146,7 +177,7 @@ HRESULT CGameApp::InitInstance()
     CWString filterText = key.ReadString(u"ResFilter", u"1.0");
     char* filter = filterText.ToAnsi();
 
-    for (DWORD n = 1; n <= count && n != 0; ++n)
+    for (DWORD n : ListedArchiveNumbers(key, count))
     {
         CWString name;
         name.Format("%lu", (unsigned long)n);

@@ -143,6 +143,24 @@ LONG CSysRegistryStore::QueryValue(HKEY key, const WCHAR* name, DWORD* type, BYT
     });
 }
 
+LONG CSysRegistryStore::EnumValueNames(HKEY key, std::vector<std::u16string>* names)
+{
+    if (!names)
+        return SYSREG_BAD_PARAMETER;
+    std::string path;
+    if (key == HKEY_LOCAL_MACHINE || key == HKEY_CURRENT_USER || !ResolvePath(key, nullptr, &path))
+        return SYSREG_BAD_HANDLE;
+    names->clear();
+    return Transact(false, [&](CSysRegistryData& contents, bool&) {
+        if (SSysRegKey* k = contents.FindKey(path))
+        {
+            for (const SSysRegValue& v : k->values)
+                names->push_back(SysUtf8ToUtf16(v.name.c_str()));
+        }
+        return SYSREG_OK;
+    });
+}
+
 LONG CSysRegistryStore::SetValue(HKEY key, const WCHAR* name, DWORD type, const BYTE* data, DWORD size)
 {
     if (!data && size)

@@ -20,6 +20,7 @@ public:
     LONG CreateKey(HKEY parent, const WCHAR* subKey, HKEY* result, DWORD* disposition);
     LONG OpenKey(HKEY parent, const WCHAR* subKey, HKEY* result);
     LONG QueryValue(HKEY key, const WCHAR* name, DWORD* type, BYTE* data, DWORD* size);
+    LONG EnumValueNames(HKEY key, std::vector<std::u16string>* names);
     LONG SetValue(HKEY key, const WCHAR* name, DWORD type, const BYTE* data, DWORD size);
     LONG FlushKey(HKEY key);
     LONG CloseKey(HKEY key);

@@ -54,6 +54,11 @@ LONG SysRegQueryValue(HKEY key, const WCHAR* name, DWORD* type, BYTE* data, DWOR
     return SysRegStore().QueryValue(key, name, type, data, size);
 }
 
+LONG SysRegEnumValueNames(HKEY key, std::vector<std::u16string>* names)
+{
+    return SysRegStore().EnumValueNames(key, names);
+}
+
 LONG SysRegSetValue(HKEY key, const WCHAR* name, DWORD type, const BYTE* data, DWORD size)
 {
     return SysRegStore().SetValue(key, name, type, data, size);

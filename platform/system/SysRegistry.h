@@ -8,6 +8,7 @@
 #include "../Types.h"
 
 #include <string>
+#include <vector>
 
 class CSysRegistryStore;
 
@@ -45,6 +46,8 @@ LONG SysRegOpenKey(HKEY parent, const WCHAR* subKey, HKEY* result);
 // size in bytes. With a buffer smaller than the value: SYSREG_MORE_DATA and *size holds the size needed.
 // type (may be null) receives the stored type. REG_SZ data is UTF-16LE with its terminator.
 LONG SysRegQueryValue(HKEY key, const WCHAR* name, DWORD* type, BYTE* data, DWORD* size);
+// The names of the values of a key, in the order they were first written.
+LONG SysRegEnumValueNames(HKEY key, std::vector<std::u16string>* names);
 // Writes a value; it is stored at once (and seen by other processes at once).
 LONG SysRegSetValue(HKEY key, const WCHAR* name, DWORD type, const BYTE* data, DWORD size);
 // Makes what was written durable.

@@ -337,6 +337,54 @@ TEST(CGameApp, InitInstanceOverArchives)
     ResetStores();
 }
 
+TEST(CGameApp, ArchiveListGoesInNumberOrderUpToTheCount)
+{
+    auto archive = [](const std::string& path, const char* section) {
+        return WriteArchive(
+            path,
+            {{1, SettingsImage({{"main", {{"filter", "1.0"}, {"type", "gui"}, {"count", "1"}, {"1", "2"}}}})},
+             {2, SettingsImage({{section, {{"k", "v"}}}})}});
+    };
+    struct
+    {
+        DWORD count;
+        std::vector<std::string> gui;
+    } cases[] = {
+        {0xFFFFFFFFu, {"nine", "ten"}}, // a damaged count: only the listed entries are looked at
+        {10, {"nine", "ten"}},          // 9 before 10, whatever order the values were written in
+        {9, {"nine"}},
+        {8, {}},
+    };
+    SysSetMessageBoxHook(RecordBox);
+    for (const auto& c : cases)
+    {
+        CAppTestEnvironment env("listorder");
+        ResetStores();
+        std::u16string ten = archive(env.Folder() + "/ten.arc", "ten");
+        std::u16string nine = archive(env.Folder() + "/nine.arc", "nine");
+        std::u16string stray = archive(env.Folder() + "/stray.arc", "stray");
+        {
+            CRegistryKey key(HKEY_LOCAL_MACHINE, g_pszGameKey, true);
+            key.WriteString(u"10", ten.c_str());
+            key.WriteString(u"9", nine.c_str());
+            // Names that "%lu" never forms are not entries of the list.
+            key.WriteString(u"09", stray.c_str());
+            key.WriteString(u"0", stray.c_str());
+            key.WriteString(u"9x", stray.c_str());
+            key.WriteString(u"99999999999", stray.c_str());
+            key.WriteDword(u"ResCount", c.count);
+        }
+        CTestGameApp app;
+        EXPECT_EQ(app.InitInstance(), c.gui.empty() ? ERR_FAILED : 0) << c.count;
+        std::vector<std::string> gui;
+        for (int32_t i = 0; i < g_GuiSettings.m_Sections.GetSize(); ++i)
+            gui.push_back(g_GuiSettings.GetSection(i)->m_pName);
+        EXPECT_EQ(gui, c.gui) << c.count;
+    }
+    SysSetMessageBoxHook(nullptr);
+    ResetStores();
+}
+
 TEST(CGameApp, DisplayOpenedMakesTheRootAndRequestsAreServed)
 {
     CAppTestEnvironment env("requests");

@@ -137,6 +137,30 @@ TEST_P(RegistryStoreTest, FlushesAreCounted)
     s.CloseKey(key);
 }
 
+TEST_P(RegistryStoreTest, ValueNamesAreListedAsFirstWritten)
+{
+    CSysRegistryStore& s = *m_store;
+    HKEY key = 0, other = 0;
+    ASSERT_EQ(s.CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker", &key, nullptr), SYSREG_OK);
+    ASSERT_EQ(s.CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\Sub", &other, nullptr), SYSREG_OK);
+    std::vector<std::u16string> names = {u"stale"};
+    EXPECT_EQ(s.EnumValueNames(key, &names), SYSREG_OK);
+    EXPECT_TRUE(names.empty());
+
+    ASSERT_EQ(Set(s, key, u"Count", REG_DWORD, Dword(2)), SYSREG_OK);
+    ASSERT_EQ(Set(s, key, u"10", REG_SZ, {0, 0}), SYSREG_OK);
+    ASSERT_EQ(Set(s, key, u"COUNT", REG_DWORD, Dword(3)), SYSREG_OK); // the same value, first spelling kept
+    ASSERT_EQ(Set(s, other, u"inner", REG_DWORD, Dword(1)), SYSREG_OK);
+    EXPECT_EQ(s.EnumValueNames(key, &names), SYSREG_OK);
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Count", u"10"}));
+
+    EXPECT_EQ(s.EnumValueNames((HKEY)0x999, &names), SYSREG_BAD_HANDLE);
+    EXPECT_EQ(s.EnumValueNames(HKEY_LOCAL_MACHINE, &names), SYSREG_BAD_HANDLE);
+    EXPECT_EQ(s.EnumValueNames(key, nullptr), SYSREG_BAD_PARAMETER);
+    s.CloseKey(key);
+    s.CloseKey(other);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryStoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "File" : "Memory"; });
 
