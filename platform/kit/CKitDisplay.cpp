@@ -1,7 +1,7 @@
 #include "CKitDisplay.h"
 
+#include "CKitNullScript.h"
 #include "CKitSdlScreen.h"
-#include "KitNullScript.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/kit/KitNullScript.h"
+#include "platform/kit/CKitNullScript.h"
 #include "platform/kit/CKitSurface.h"
 #include "platform/system/SysKeys.h"
 #include "platform/system/SysMessages.h"

@@ -1,4 +1,4 @@
-#include "KitNullScript.h"
+#include "CKitNullScript.h"
 
 #include "CKitSurface.h"
 #include "platform/system/SysMessages.h"
