@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -140,6 +141,20 @@ private:
     std::string m_strBuild;
 };
 
+// Width and height of a PNG file (from its header), or 0, 0.
+std::pair<unsigned, unsigned> PngSize(const std::string& path)
+{
+    unsigned char header[24] = {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header))
+        return {0, 0};
+    auto word = [&](int at) {
+        return (unsigned)header[at] << 24 | (unsigned)header[at + 1] << 16 | (unsigned)header[at + 2] << 8 |
+               (unsigned)header[at + 3];
+    };
+    return {word(16), word(20)};
+}
+
 // Waits until the condition holds (polling), at most the time given.
 template <class F>
 bool Eventually(F condition, int milliseconds)
@@ -157,7 +172,12 @@ bool Eventually(F condition, int milliseconds)
 
 TEST(EndToEnd, BothBuildsRunHeadlessAndCloseCleanly)
 {
-    for (const char* build : {"fizzlo", "fizzlo_qvga"})
+    const struct
+    {
+        const char* build;
+        unsigned width, height; // the back buffer the build's display settings ask for
+    } builds[] = {{"fizzlo", 480, 640}, {"fizzlo_qvga", 240, 320}};
+    for (const auto& [build, width, height] : builds)
     {
         CGameRun game("run", build);
         std::string input = game.Folder() + "/input.txt";
@@ -169,6 +189,7 @@ TEST(EndToEnd, BothBuildsRunHeadlessAndCloseCleanly)
         EXPECT_TRUE(SysIsTaskbarShown()) << build;
         EXPECT_TRUE(std::filesystem::exists(game.Folder() + "/frame-00006.png")) << build;
         EXPECT_TRUE(std::filesystem::exists(game.Folder() + "/frame-00020.png")) << build;
+        EXPECT_EQ(PngSize(game.Folder() + "/frame-00006.png"), std::make_pair(width, height)) << build;
     }
 }
 
@@ -206,10 +227,24 @@ TEST(EndToEnd, DamagedOrMissingArchiveEndsWithTheMessage)
 
 TEST(EndToEnd, LowMemoryAndSecondCopy)
 {
+    // Each build's own threshold: one byte less is refused.
+    const struct
+    {
+        const char* build;
+        const char* below;
+        const char* text;
+    } lows[] = {{"fizzlo", "FIZZLO_FAKE_FREE_MEMORY=7999999", "at least 7.6 MB"},
+                {"fizzlo_qvga", "FIZZLO_FAKE_FREE_MEMORY=3999999", "at least 3.8 MB"}};
+    for (const auto& c : lows)
+    {
+        CGameRun build("low", c.build);
+        SRun low = build.Game({c.below});
+        EXPECT_EQ(low.status, 0x23) << c.build; // 0xA23123 as far as an exit status reaches
+        EXPECT_NE(low.err.find(std::string("To run the game you need ") + c.text), std::string::npos)
+            << c.build << ": " << low.err;
+    }
+
     CGameRun game("copies", "fizzlo");
-    SRun low = game.Game({"FIZZLO_FAKE_FREE_MEMORY=1000"});
-    EXPECT_EQ(low.status, 0x23); // 0xA23123 as far as an exit status reaches
-    EXPECT_NE(low.err.find("To run the game you need at least 7.6 MB"), std::string::npos) << low.err;
 
     pid_t first = game.Start({"FIZZLO_NULL_FRAMES=100000"});
     ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 10000));
