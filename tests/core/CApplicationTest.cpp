@@ -305,6 +305,23 @@ TEST(CApplication, SuspendAndActivationMoveTheFullScreenCounter)
     EXPECT_TRUE(Contains(app.log, "OnResume"));
     EXPECT_EQ(env.ReadDword(FS_SERVICE_KEY, FS_GAME_ACTIVE_VALUE), 1u);
     EXPECT_FALSE(SysIsTaskbarShown());
+
+    // Showing the window activates it, as on the handheld, though no desktop sends a focus event;
+    // minimising or hiding it does not.
+    app.RequestMinimize();
+    app.Idle();
+    app.Pump();
+    ASSERT_FALSE(app.Active());
+    for (int command : {SW_MINIMIZE, SW_HIDE})
+    {
+        SysShowWindow(w, command);
+        app.Pump();
+        EXPECT_FALSE(app.Active()) << command;
+    }
+    SysShowWindow(w, SW_RESTORE);
+    app.Pump();
+    EXPECT_TRUE(app.Active());
+    EXPECT_EQ(env.ReadDword(FS_SERVICE_KEY, FS_GAME_ACTIVE_VALUE), 1u);
     app.EndWindow();
 }
 
