@@ -40,28 +40,33 @@ CWindow* CreateEmptyRoot()
 
 PFN_CREATE_ROOT_WINDOW g_pfnCreateRoot = CreateEmptyRoot;
 
-// The numbers 1..count, ascending, that name a value of the key ("%lu" form): the only entries of the
-// archive list that can hold a path. The missing ones would be read as empty paths that open nothing,
-// so a damaged count in the registry file costs nothing instead of billions of look-ups.
-std::vector<DWORD> ListedArchiveNumbers(const CRegistryKey& key, DWORD count)
+// The number 1..max that a name spells in the decimal form "%lu" gives (no sign, no leading zero), or 0.
+template <class C>
+uint32_t ListNumber(const C* name, uint64_t max)
 {
-    std::vector<DWORD> numbers;
-    std::vector<std::u16string> names;
-    if (SysRegEnumValueNames(key.m_hKey, &names) != SYSREG_OK)
-        return numbers;
-    for (const std::u16string& name : names)
+    if (name == nullptr || name[0] < '1' || name[0] > '9')
+        return 0;
+    uint64_t n = 0;
+    for (size_t i = 0; name[i] != 0; ++i)
     {
-        if (name.empty() || name.size() > 10 || name[0] < u'1' || name[0] > u'9')
-            continue;
-        uint64_t n = 0;
-        bool digits = true;
-        for (WCHAR c : name)
-        {
-            digits = digits && c >= u'0' && c <= u'9';
-            n = n * 10 + (uint64_t)(c - u'0');
-        }
-        if (digits && n <= count)
-            numbers.push_back((DWORD)n);
+        if (i >= 10 || name[i] < '0' || name[i] > '9')
+            return 0;
+        n = n * 10 + (uint64_t)(name[i] - '0');
+    }
+    return n <= max ? (uint32_t)n : 0;
+}
+
+// The numbers of a numbered list ("1".."count") that are present among the names, ascending. The
+// missing ones would be looked up in vain, so a damaged count costs nothing instead of billions of
+// look-ups.
+template <class Names>
+std::vector<uint32_t> ListedNumbers(const Names& names, uint64_t count)
+{
+    std::vector<uint32_t> numbers;
+    for (const auto& name : names)
+    {
+        if (uint32_t n = ListNumber(&name[0], count))
+            numbers.push_back(n);
     }
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -103,10 +108,10 @@ void LoadArchive(CResourceArchive* archive, const char* filter, int index)
     else if (AnsiCompareNoCase(type, "sound") == 0)
         store = &g_SoundSettings;
     int32_t count = descriptor.GetInt(main, "count", 0);
-    for (int32_t i = 1; i <= count; ++i)
+    for (uint32_t i : ListedNumbers(descriptor.GetSection(main)->GetKeys(), count > 0 ? (uint64_t)count : 0))
     {
         char key[16];
-        std::snprintf(key, sizeof key, "%d", i);
+        std::snprintf(key, sizeof key, "%u", i);
         DWORD id = descriptor.GetDword(main, key, 0);
         if (id == 0)
             continue;
@@ -177,7 +182,10 @@ HRESULT CGameApp::InitInstance()
     CWString filterText = key.ReadString(u"ResFilter", u"1.0");
     char* filter = filterText.ToAnsi();
 
-    for (DWORD n : ListedArchiveNumbers(key, count))
+    std::vector<std::u16string> names;
+    if (SysRegEnumValueNames(key.m_hKey, &names) != SYSREG_OK)
+        names.clear();
+    for (DWORD n : ListedNumbers(names, count))
     {
         CWString name;
         name.Format("%lu", (unsigned long)n);

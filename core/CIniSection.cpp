@@ -110,21 +110,34 @@ CIniSection* CIniSection::NewWritable(const char* name, const BYTE* entries, int
     return section;
 }
 
+const BYTE* CIniSection::RecordAt(const BYTE* p) const
+{
+    if (p == nullptr || m_pEnd - p < 3)
+        return nullptr;
+    uint32_t length = ReadU16(p);
+    if (length < 3 || length > (size_t)(m_pEnd - p) || !HoldsKeyAndValue(p, length))
+        return nullptr;
+    return p;
+}
+
 const BYTE* CIniSection::FindRecord(const char* key) const
 {
-    if (key == nullptr || m_pFirst == nullptr)
+    if (key == nullptr)
         return nullptr;
-    const BYTE* p = m_pFirst;
-    while (m_pEnd - p >= 3)
+    for (const BYTE* p = RecordAt(m_pFirst); p != nullptr; p = RecordAt(p + ReadU16(p)))
     {
-        uint32_t length = ReadU16(p);
-        if (length < 3 || length > (size_t)(m_pEnd - p) || !HoldsKeyAndValue(p, length))
-            break;
         if (std::strcmp(reinterpret_cast<const char*>(p + 2), key) == 0)
             return p;
-        p += length;
     }
     return nullptr;
+}
+
+std::vector<const char*> CIniSection::GetKeys() const
+{
+    std::vector<const char*> keys;
+    for (const BYTE* p = RecordAt(m_pFirst); p != nullptr; p = RecordAt(p + ReadU16(p)))
+        keys.push_back(reinterpret_cast<const char*>(p + 2));
+    return keys;
 }
 
 const char* CIniSection::FindValue(const char* key) const

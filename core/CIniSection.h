@@ -14,6 +14,8 @@
 #include "CWString.h"
 #include "platform/Types.h"
 
+#include <vector>
+
 class CIniSection
 {
 public:
@@ -38,6 +40,9 @@ public:
     // spare more bytes (the block is at least name length + 16 bytes past the entries). Null when out
     // of memory or when the name is too long for a record.
     static CIniSection* NewWritable(const char* name, const BYTE* entries, int32_t entryBytes, int32_t spare);
+
+    // The keys of the entries in order (a key set twice is listed twice), as far as lookups reach.
+    std::vector<const char*> GetKeys() const;
 
     // Getters: a missing key leaves every output unchanged.
     const char* FindValue(const char* key) const;
@@ -106,6 +111,8 @@ public:
     int32_t GetUsedBytes() const { return (int32_t)(m_pEnd - m_pFirst); }
 
 private:
+    // The entry record at p when it is whole and inside the used records, else null.
+    const BYTE* RecordAt(const BYTE* p) const;
     // The first entry record of the key, or null.
     const BYTE* FindRecord(const char* key) const;
     int32_t ReadInts(const char* key, int32_t* out, int count) const;

@@ -385,6 +385,53 @@ TEST(CGameApp, ArchiveListGoesInNumberOrderUpToTheCount)
     ResetStores();
 }
 
+TEST(CGameApp, DescriptorEntriesGoInNumberOrderUpToTheCount)
+{
+    struct
+    {
+        const char* count;
+        std::vector<std::string> gui;
+    } cases[] = {
+        {"2147483647", {"nine", "ten"}}, // a damaged count: only the listed keys are looked at
+        {"10", {"nine", "ten"}},         // 9 before 10, though "10" comes first in the section
+        {"9", {"nine"}},
+        {"-5", {}},
+    };
+    SysSetMessageBoxHook(RecordBox);
+    for (const auto& c : cases)
+    {
+        CAppTestEnvironment env("descorder");
+        ResetStores();
+        // Keys "%d" never forms ("09", "+10") are not entries of the list.
+        std::vector<BYTE> descriptor = SettingsImage({{"main",
+                                                       {{"filter", "1.0"},
+                                                        {"type", "gui"},
+                                                        {"count", c.count},
+                                                        {"10", "0x102"},
+                                                        {"9", "0x101"},
+                                                        {"09", "0x103"},
+                                                        {"+10", "0x103"}}}});
+        std::u16string path =
+            WriteArchive(env.Folder() + "/gui.arc", {{1, descriptor},
+                                                     {0x101, SettingsImage({{"nine", {{"k", "v"}}}})},
+                                                     {0x102, SettingsImage({{"ten", {{"k", "v"}}}})},
+                                                     {0x103, SettingsImage({{"stray", {{"k", "v"}}}})}});
+        {
+            CRegistryKey key(HKEY_LOCAL_MACHINE, g_pszGameKey, true);
+            key.WriteString(u"1", path.c_str());
+            key.WriteDword(u"ResCount", 1);
+        }
+        CTestGameApp app;
+        EXPECT_EQ(app.InitInstance(), c.gui.empty() ? ERR_FAILED : 0) << c.count;
+        std::vector<std::string> gui;
+        for (int32_t i = 0; i < g_GuiSettings.m_Sections.GetSize(); ++i)
+            gui.push_back(g_GuiSettings.GetSection(i)->m_pName);
+        EXPECT_EQ(gui, c.gui) << c.count;
+    }
+    SysSetMessageBoxHook(nullptr);
+    ResetStores();
+}
+
 TEST(CGameApp, DisplayOpenedMakesTheRootAndRequestsAreServed)
 {
     CAppTestEnvironment env("requests");

@@ -382,3 +382,26 @@ TEST(IniSection, GrowthFitsEveryRecord)
     EXPECT_STREQ(t->FindValue("m"), mid.c_str());
     EXPECT_STREQ(t->FindValue("f"), fill.c_str());
 }
+
+TEST(IniSection, KeysAreListedAsFarAsLookupsReach)
+{
+    auto s = Writable();
+    EXPECT_TRUE(s->GetKeys().empty());
+    ASSERT_EQ(s->SetRaw("2", "a"), 1);
+    ASSERT_EQ(s->SetRaw("1", "b"), 1);
+    ASSERT_EQ(s->SetRaw("2", "c"), 1); // set twice: listed twice, the first still wins lookups
+    ASSERT_EQ(s->SetRaw("tail", "d"), 1);
+    std::vector<std::string> keys;
+    for (const char* key : s->GetKeys())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"2", "1", "2", "tail"}));
+
+    // A record whose length runs past the end stops the walk, as it stops a lookup.
+    BYTE* third = s->m_pFirst;
+    for (int i = 0; i < 3; ++i)
+        third += third[0] | (third[1] << 8);
+    third[0] = 0xFE;
+    EXPECT_EQ(s->GetKeys().size(), 3u);
+    EXPECT_EQ(s->FindValue("tail"), nullptr);
+    EXPECT_STREQ(s->FindValue("2"), "a");
+}
