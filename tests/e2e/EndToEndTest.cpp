@@ -269,9 +269,11 @@ TEST(EndToEnd, KeeperGivesTheScreenBackAfterTheGameIsKilled)
     ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 10000));
     EXPECT_FALSE(SysIsTaskbarShown());
     ::kill(pid, SIGKILL);
+    // The counter stays as the game left it until its keeper, polling once a second, sees the window
+    // gone; read at once, before the wait for the game's end gives the keeper time to act.
+    DWORD left = game.Counter();
     EXPECT_EQ(game.Wait(pid).status, 128 + SIGKILL);
-    // The counter stays as the game left it until its keeper sees the window gone.
-    EXPECT_EQ(game.Counter(), 1u);
+    EXPECT_EQ(left, 1u);
     EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 8000));
     // The keeper clears the counter first and shows the taskbar right after.
     EXPECT_TRUE(Eventually([] { return SysIsTaskbarShown(); }, 8000));
