@@ -43,9 +43,17 @@ SGame Prepare(const std::string& build)
     std::string key =
         build == "fizzlo" ? "SOFTWARE\\Velkoworks\\Fizzlo VGA SA" : "SOFTWARE\\Velkoworks\\Fizzlo SA";
     std::string content = dir + "/content/" + build + "/" + build;
-    std::string command = "'" + dir + "/tools/regseed' '" + game.registry + "' '" + key + "' '" + content +
-                          "_gui.arc' '" + content + "_sound.arc'";
-    if (std::system(command.c_str()) != 0)
+    // The archive list is seeded by the build's tool, started without a shell.
+    std::string tool = dir + "/tools/regseed", gui = content + "_gui.arc", sound = content + "_sound.arc";
+    pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::execl(tool.c_str(), tool.c_str(), game.registry.c_str(), key.c_str(), gui.c_str(), sound.c_str(),
+                (char*)nullptr);
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         game.program.clear();
     std::ofstream(game.folder + "/input.txt") << "1 dump\n";
     return game;
