@@ -1,6 +1,6 @@
-#include "CFsGuard.h"
+#include "fsguard/CFsGuard.h"
 
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/SysState.h"
 
 const WCHAR FSGUARD_SETTINGS_KEY[] = u"SOFTWARE\\Velkoworks\\LumbraeService\\Settings";

@@ -1,4 +1,4 @@
-#include "CFsGuardSysPlatform.h"
+#include "fsguard/CFsGuardSysPlatform.h"
 
 #include "platform/system/SysState.h"
 #include "platform/system/SysTime.h"

@@ -1,7 +1,7 @@
 // The keeper's platform on the emulated device (platform/system).
 #pragma once
 
-#include "CFsGuardPlatform.h"
+#include "fsguard/CFsGuardPlatform.h"
 
 class CFsGuardSysPlatform : public CFsGuardPlatform
 {

@@ -1,7 +1,7 @@
-#include "FsGuardMain.h"
+#include "fsguard/FsGuardMain.h"
 
-#include "CFsGuard.h"
-#include "CFsGuardSysPlatform.h"
+#include "fsguard/CFsGuard.h"
+#include "fsguard/CFsGuardSysPlatform.h"
 
 int FsGuardMain(void*, void*, const WCHAR* commandLine, int)
 {

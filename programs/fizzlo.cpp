@@ -1,5 +1,5 @@
 // fizzlo: the game in its VGA build.
-#include "core/WinMain.h"
+#include "core/app/WinMain.h"
 
 static const BuildConfig s_Build = {
     u"Velko Fizzlo VGA 1.1",

@@ -1,5 +1,5 @@
 // fizzlo_qvga: the game in its QVGA build.
-#include "core/WinMain.h"
+#include "core/app/WinMain.h"
 
 static const BuildConfig s_Build = {
     u"Velko Fizzlo 1.1",

@@ -7,7 +7,7 @@
 //   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf]
 //   mkart --recipe FILE OUTDIR                             one command per line ('#' comments), OUT and
 //                                                          in= relative to OUTDIR and the recipe's folder
-#include "core/CBitmapFont.h"
+#include "core/graphics/CBitmapFont.h"
 #include "platform/system/SysText.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtStrips.h"

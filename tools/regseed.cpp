@@ -1,7 +1,7 @@
 // regseed REGISTRY KEY ARCHIVE...: lists the resource archives of a build in its registry: ResCount
 // and the values "1".."n" with the archives' absolute paths under HKEY_LOCAL_MACHINE KEY. Every other
 // value of the registry is left as it is.
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/SysText.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // resdump ARCHIVE: lists the entries (id, name, type, packed and unpacked size), one a line.
 // resdump ARCHIVE ID: writes the unpacked entry to stdout.
-#include "lib/CArchiveManifest.h"
+#include "tools/lib/CArchiveManifest.h"
 
-#include "core/CResourceArchive.h"
+#include "core/resources/CResourceArchive.h"
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"

@@ -1,6 +1,6 @@
 // respack MANIFEST OUT: packs the files a manifest lists into a resource archive.
-#include "lib/CArchiveManifest.h"
-#include "lib/CArchiveWriter.h"
+#include "tools/lib/CArchiveManifest.h"
+#include "tools/lib/CArchiveWriter.h"
 
 #include "platform/system/SysText.h"
 

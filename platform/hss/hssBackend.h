@@ -2,7 +2,7 @@
 // speaker's mixer lock itself; backends are started and stopped without that lock held.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 typedef void (*PFN_HSS_MIX)(void* context, void* out, int frames);
 

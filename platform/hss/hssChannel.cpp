@@ -1,4 +1,4 @@
-#include "hssChannel.h"
+#include "platform/hss/hssChannel.h"
 
 void hssChannel::volume(int value)
 {

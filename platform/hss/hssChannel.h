@@ -2,7 +2,7 @@
 // which object it plays now.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "hssDeviceBackend.h"
+#include "platform/hss/hssDeviceBackend.h"
 
 #include <cstdio>
 #include <new>

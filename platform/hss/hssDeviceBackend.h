@@ -1,7 +1,7 @@
 // Output to the SDL audio device.
 #pragma once
 
-#include "hssBackend.h"
+#include "platform/hss/hssBackend.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,6 @@
-#include "hssMixer.h"
+#include "platform/hss/hssMixer.h"
 
-#include "hssSample.h"
+#include "platform/hss/hssSample.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // expects the owner's lock to be held.
 #pragma once
 
-#include "hssChannel.h"
+#include "platform/hss/hssChannel.h"
 
 #include <memory>
 #include <vector>

@@ -1,3 +1,3 @@
-#include "hssMusic.h"
+#include "platform/hss/hssMusic.h"
 
 hssMusic::~hssMusic() = default;

@@ -1,7 +1,7 @@
 // A piece of music: played on the speaker's music channels.
 #pragma once
 
-#include "hssSample.h"
+#include "platform/hss/hssSample.h"
 
 class hssMusic : public hssSample
 {

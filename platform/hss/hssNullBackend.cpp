@@ -1,4 +1,4 @@
-#include "hssNullBackend.h"
+#include "platform/hss/hssNullBackend.h"
 
 #include <algorithm>
 #include <chrono>

@@ -2,7 +2,7 @@
 // would on a device.
 #pragma once
 
-#include "hssBackend.h"
+#include "platform/hss/hssBackend.h"
 
 #include <condition_variable>
 #include <mutex>

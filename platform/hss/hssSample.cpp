@@ -1,6 +1,6 @@
-#include "hssSample.h"
+#include "platform/hss/hssSample.h"
 
-#include "hssSpeaker.h"
+#include "platform/hss/hssSpeaker.h"
 #include "platform/system/SysFile.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // Sound data that a speaker can play: the common part of hssSound and hssMusic.
 #pragma once
 
-#include "hssWav.h"
+#include "platform/hss/hssWav.h"
 
 #include <atomic>
 

@@ -1,3 +1,3 @@
-#include "hssSound.h"
+#include "platform/hss/hssSound.h"
 
 hssSound::~hssSound() = default;

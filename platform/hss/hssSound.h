@@ -1,7 +1,7 @@
 // A sound effect: played on the speaker's sound channels.
 #pragma once
 
-#include "hssSample.h"
+#include "platform/hss/hssSample.h"
 
 class hssSound : public hssSample
 {

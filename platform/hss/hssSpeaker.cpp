@@ -1,9 +1,9 @@
-#include "hssSpeaker.h"
+#include "platform/hss/hssSpeaker.h"
 
-#include "hssDeviceBackend.h"
-#include "hssMusic.h"
-#include "hssNullBackend.h"
-#include "hssSound.h"
+#include "platform/hss/hssDeviceBackend.h"
+#include "platform/hss/hssMusic.h"
+#include "platform/hss/hssNullBackend.h"
+#include "platform/hss/hssSound.h"
 
 #include <cstdlib>
 #include <cstring>

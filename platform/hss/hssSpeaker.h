@@ -2,8 +2,8 @@
 // output (FIZZLO_AUDIO=null) or, for tests, an output that advances only when asked.
 #pragma once
 
-#include "hssChannel.h"
-#include "hssMixer.h"
+#include "platform/hss/hssChannel.h"
+#include "platform/hss/hssMixer.h"
 
 #include <memory>
 #include <mutex>

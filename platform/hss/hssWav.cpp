@@ -1,4 +1,4 @@
-#include "hssWav.h"
+#include "platform/hss/hssWav.h"
 
 #include <SDL.h>
 

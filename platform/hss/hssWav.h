@@ -1,7 +1,7 @@
 // WAV (RIFF/WAVE PCM) decoding into the mixer's sample form.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "CKitDisplay.h"
+#include "platform/kit/CKitDisplay.h"
 
-#include "CKitNullScript.h"
-#include "CKitSdlScreen.h"
+#include "platform/kit/CKitNullScript.h"
+#include "platform/kit/CKitSdlScreen.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // environment has FIZZLO_VIDEO=null.
 #pragma once
 
-#include "CKitSurface.h"
+#include "platform/kit/CKitSurface.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "CKitFont.h"
+#include "platform/kit/CKitFont.h"
 
 CKitFont::CKitFont(CKitRoot* root) : CKitSurface(root) {}
 

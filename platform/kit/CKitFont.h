@@ -1,7 +1,7 @@
 // A bitmap font: a surface whose row 0 parts the glyphs by separator pixels, and a glyph table.
 #pragma once
 
-#include "CKitSurface.h"
+#include "platform/kit/CKitSurface.h"
 
 #include <map>
 

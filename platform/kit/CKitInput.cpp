@@ -1,6 +1,6 @@
-#include "CKitInput.h"
+#include "platform/kit/CKitInput.h"
 
-#include "../system/SysKeys.h"
+#include "platform/system/SysKeys.h"
 
 CKitInput::CKitInput(CKitRoot*) {}
 

@@ -1,7 +1,7 @@
 // The handheld's keys: open, close and the list of its eight game keys.
 #pragma once
 
-#include "KitTypes.h"
+#include "platform/kit/KitTypes.h"
 
 class CKitRoot;
 

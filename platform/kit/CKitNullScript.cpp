@@ -1,6 +1,6 @@
-#include "CKitNullScript.h"
+#include "platform/kit/CKitNullScript.h"
 
-#include "CKitSurface.h"
+#include "platform/kit/CKitSurface.h"
 #include "platform/system/SysMessages.h"
 
 #include <SDL.h>

@@ -7,7 +7,7 @@
 //                          names with "dump" (and at the last frame before the close request).
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 #include <vector>

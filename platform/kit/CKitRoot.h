@@ -1,7 +1,7 @@
 // The root object every kit object is made on.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 class CKitRoot
 {

@@ -1,4 +1,4 @@
-#include "CKitSdlScreen.h"
+#include "platform/kit/CKitSdlScreen.h"
 
 #include <SDL.h>
 

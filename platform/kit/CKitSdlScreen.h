@@ -2,7 +2,7 @@
 // largest integer scale that fits the desktop.
 #pragma once
 
-#include "KitTypes.h"
+#include "platform/kit/KitTypes.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,10 +1,10 @@
-#include "CKitSurface.h"
+#include "platform/kit/CKitSurface.h"
 
-#include "CKitFont.h"
-#include "KitDecoders.h"
-#include "KitSpans.h"
+#include "platform/kit/CKitFont.h"
+#include "platform/kit/KitDecoders.h"
+#include "platform/kit/KitSpans.h"
 
-#include "../system/SysFile.h"
+#include "platform/system/SysFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // A 16-bit 5:6:5 surface with a colour key and a clip rectangle, and every drawing operation on it.
 #pragma once
 
-#include "KitTypes.h"
+#include "platform/kit/KitTypes.h"
 
 #include <memory>
 

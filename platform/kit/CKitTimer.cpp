@@ -1,4 +1,4 @@
-#include "CKitTimer.h"
+#include "platform/kit/CKitTimer.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // restart it while another waits.
 #pragma once
 
-#include "KitTypes.h"
+#include "platform/kit/KitTypes.h"
 
 #include <chrono>
 #include <condition_variable>

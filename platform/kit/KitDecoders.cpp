@@ -1,4 +1,4 @@
-#include "KitDecoders.h"
+#include "platform/kit/KitDecoders.h"
 
 #include <cstring>
 

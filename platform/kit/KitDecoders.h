@@ -2,7 +2,7 @@
 // fills it with 5:6:5 pixels (channels truncated; an alpha channel is dropped).
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 class CKitSurface;
 

@@ -1,5 +1,5 @@
-#include "CKitSurface.h"
-#include "KitDecoders.h"
+#include "platform/kit/CKitSurface.h"
+#include "platform/kit/KitDecoders.h"
 
 #include <csetjmp>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "KitSpans.h"
+#include "platform/kit/KitSpans.h"
 
-#include "KitTypes.h"
+#include "platform/kit/KitTypes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // plain copy only).
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 // Rounded x / 255 for 0 <= x <= 255 * 255.
 constexpr unsigned KitDiv255(unsigned x)

@@ -1,7 +1,7 @@
 // Shared values of the graphics kit: flags, the effect record, lock info, key list, colour conversion.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 // Surface creation flags.
 constexpr DWORD KIT_CREATE_CLEAR = 0x1; // pixels start at 0 (they always do here)

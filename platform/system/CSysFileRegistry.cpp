@@ -1,6 +1,6 @@
-#include "CSysFileRegistry.h"
+#include "platform/system/CSysFileRegistry.h"
 
-#include "SysFd.h"
+#include "platform/system/SysFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

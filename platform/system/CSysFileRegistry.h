@@ -6,7 +6,7 @@
 // whole file. A missing file is an empty registry; lines that do not parse are skipped.
 #pragma once
 
-#include "CSysRegistryStore.h"
+#include "platform/system/CSysRegistryStore.h"
 
 class CSysFileRegistry : public CSysRegistryStore
 {

@@ -1,4 +1,4 @@
-#include "CSysMemoryRegistry.h"
+#include "platform/system/CSysMemoryRegistry.h"
 
 std::string CSysMemoryRegistry::Text()
 {

@@ -1,7 +1,7 @@
 // A registry store held in memory, for tests.
 #pragma once
 
-#include "CSysRegistryStore.h"
+#include "platform/system/CSysRegistryStore.h"
 
 class CSysMemoryRegistry : public CSysRegistryStore
 {

@@ -1,7 +1,7 @@
-#include "CSysRegistryData.h"
+#include "platform/system/CSysRegistryData.h"
 
-#include "SysEscape.h"
-#include "SysText.h"
+#include "platform/system/SysEscape.h"
+#include "platform/system/SysText.h"
 
 #include <cstdio>
 #include <cstring>

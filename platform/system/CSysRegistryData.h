@@ -12,7 +12,7 @@
 // skipped, as are values before the first section.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "CSysRegistryStore.h"
+#include "platform/system/CSysRegistryStore.h"
 
-#include "SysText.h"
+#include "platform/system/SysText.h"
 
 #include <cstring>
 

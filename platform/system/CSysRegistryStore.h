@@ -2,8 +2,8 @@
 // (CSysMemoryRegistry, CSysFileRegistry). Safe to use from several threads.
 #pragma once
 
-#include "CSysRegistryData.h"
-#include "SysRegistry.h"
+#include "platform/system/CSysRegistryData.h"
+#include "platform/system/SysRegistry.h"
 
 #include <atomic>
 #include <functional>

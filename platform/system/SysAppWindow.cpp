@@ -1,8 +1,8 @@
-#include "SysAppWindow.h"
+#include "platform/system/SysAppWindow.h"
 
-#include "SysFatal.h"
-#include "SysState.h"
-#include "SysText.h"
+#include "platform/system/SysFatal.h"
+#include "platform/system/SysState.h"
+#include "platform/system/SysText.h"
 
 #include <SDL.h>
 

@@ -3,8 +3,8 @@
 // system. Every window is a record of the window directory (SysWindow.h), so other processes find it.
 #pragma once
 
-#include "SysMessages.h"
-#include "SysWindow.h"
+#include "platform/system/SysMessages.h"
+#include "platform/system/SysWindow.h"
 
 #include <string>
 

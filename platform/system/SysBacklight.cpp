@@ -1,8 +1,8 @@
-#include "SysBacklight.h"
+#include "platform/system/SysBacklight.h"
 
-#include "SysRegistry.h"
-#include "SysState.h"
-#include "SysStatus.h"
+#include "platform/system/SysRegistry.h"
+#include "platform/system/SysState.h"
+#include "platform/system/SysStatus.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // the backlight do nothing, and the questions get the answers of the emulated device.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 

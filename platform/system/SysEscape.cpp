@@ -1,4 +1,4 @@
-#include "SysEscape.h"
+#include "platform/system/SysEscape.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "SysFatal.h"
+#include "platform/system/SysFatal.h"
 
 #include <atomic>
 

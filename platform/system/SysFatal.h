@@ -1,7 +1,7 @@
 // Delivery of a fatal error report (a text, e.g. an archive path) to the program's main window.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 typedef void (*PFN_SYS_FATAL_SINK)(const WCHAR* text);
 

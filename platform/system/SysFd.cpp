@@ -1,4 +1,4 @@
-#include "SysFd.h"
+#include "platform/system/SysFd.h"
 
 #include <cerrno>
 #include <fcntl.h>

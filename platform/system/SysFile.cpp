@@ -1,6 +1,6 @@
-#include "SysFile.h"
+#include "platform/system/SysFile.h"
 
-#include "SysText.h"
+#include "platform/system/SysText.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // File operations behind a replaceable table, so that tests can make single calls fail.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
-#include "SysInstance.h"
+#include "platform/system/SysInstance.h"
 
-#include "SysRegistry.h"
-#include "SysText.h"
+#include "platform/system/SysRegistry.h"
+#include "platform/system/SysText.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

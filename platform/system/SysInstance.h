@@ -1,7 +1,7 @@
 // Single instance: a named lock that the first process holds until it ends.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 

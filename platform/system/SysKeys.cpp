@@ -1,4 +1,4 @@
-#include "SysKeys.h"
+#include "platform/system/SysKeys.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // Virtual-key codes of the handheld and the one table that maps desktop keys to them.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 constexpr DWORD VK_BACK = 0x08;
 constexpr DWORD VK_TAB = 0x09;

@@ -1,6 +1,6 @@
-#include "SysLibrary.h"
+#include "platform/system/SysLibrary.h"
 
-#include "SysText.h"
+#include "platform/system/SysText.h"
 
 #include <dlfcn.h>
 

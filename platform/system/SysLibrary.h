@@ -1,7 +1,7 @@
 // Loading program modules (shared libraries) and finding their entries.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 // A handle of the loaded module, or null when it cannot be loaded. Paths are UTF-16.
 void* SysLoadLibrary(const WCHAR* path);

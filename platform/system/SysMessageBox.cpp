@@ -1,6 +1,6 @@
-#include "SysMessageBox.h"
+#include "platform/system/SysMessageBox.h"
 
-#include "SysText.h"
+#include "platform/system/SysText.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 // Message boxes and beeps.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 

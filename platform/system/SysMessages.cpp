@@ -1,7 +1,7 @@
-#include "SysMessages.h"
+#include "platform/system/SysMessages.h"
 
-#include "SysKeys.h"
-#include "SysText.h"
+#include "platform/system/SysKeys.h"
+#include "platform/system/SysText.h"
 
 #include <SDL.h>
 

@@ -2,7 +2,7 @@
 // (SDL) turned into the handheld's window messages for the event window.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 typedef uint64_t HWND; // a window of the window directory (SysWindow.h); 0 is none
 typedef uintptr_t WPARAM;

@@ -1,4 +1,4 @@
-#include "SysProbe.h"
+#include "platform/system/SysProbe.h"
 
 #include <atomic>
 

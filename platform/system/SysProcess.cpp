@@ -1,6 +1,6 @@
-#include "SysProcess.h"
+#include "platform/system/SysProcess.h"
 
-#include "SysText.h"
+#include "platform/system/SysText.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -1,7 +1,7 @@
 // Programs and processes: own program path, the folder of the game's files, starting and waiting.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "SysRegistry.h"
+#include "platform/system/SysRegistry.h"
 
-#include "CSysFileRegistry.h"
-#include "SysProcess.h"
-#include "SysText.h"
+#include "platform/system/CSysFileRegistry.h"
+#include "platform/system/SysProcess.h"
+#include "platform/system/SysText.h"
 
 #include <cstdlib>
 

@@ -5,7 +5,7 @@
 // Key and value names compare without regard to the case of ASCII letters.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "SysState.h"
+#include "platform/system/SysState.h"
 
-#include "SysRegistry.h"
+#include "platform/system/SysRegistry.h"
 
 #include <vector>
 

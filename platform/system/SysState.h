@@ -4,8 +4,8 @@
 // Reads write nothing back; a value that is missing gives the default named below.
 #pragma once
 
-#include "../Types.h"
-#include "SysWindow.h"
+#include "platform/Types.h"
+#include "platform/system/SysWindow.h"
 
 #include <string>
 

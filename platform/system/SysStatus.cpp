@@ -1,4 +1,4 @@
-#include "SysStatus.h"
+#include "platform/system/SysStatus.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // Free memory and power status of the device.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 // Available physical memory in bytes, clamped to 32 bits. FIZZLO_FAKE_FREE_MEMORY (a decimal number of
 // bytes) replaces the kernel's figure.

@@ -1,4 +1,4 @@
-#include "SysStorage.h"
+#include "platform/system/SysStorage.h"
 
 #include <mutex>
 

@@ -2,7 +2,7 @@
 // SysPostStorageNotification, as the shell would.
 #pragma once
 
-#include "SysMessages.h"
+#include "platform/system/SysMessages.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "SysText.h"
+#include "platform/system/SysText.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // UTF-16 <-> UTF-8 conversion at the boundary to the operating system.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 

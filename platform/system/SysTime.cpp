@@ -1,4 +1,4 @@
-#include "SysTime.h"
+#include "platform/system/SysTime.h"
 
 #include <atomic>
 #include <chrono>

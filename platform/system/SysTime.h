@@ -1,7 +1,7 @@
 // Tick count and sleeping.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 // Milliseconds since an arbitrary start, wrapping at 32 bits.
 DWORD SysTickCount();

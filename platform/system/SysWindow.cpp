@@ -1,11 +1,11 @@
-#include "SysWindow.h"
+#include "platform/system/SysWindow.h"
 
-#include "SysEscape.h"
-#include "SysFd.h"
-#include "SysProcess.h"
-#include "SysRegistry.h"
-#include "SysState.h"
-#include "SysText.h"
+#include "platform/system/SysEscape.h"
+#include "platform/system/SysFd.h"
+#include "platform/system/SysProcess.h"
+#include "platform/system/SysRegistry.h"
+#include "platform/system/SysState.h"
+#include "platform/system/SysText.h"
 
 #include <algorithm>
 #include <atomic>

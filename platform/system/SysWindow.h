@@ -13,7 +13,7 @@
 // and is neither enumerated nor found at a point.
 #pragma once
 
-#include "../Types.h"
+#include "platform/Types.h"
 
 #include <string>
 #include <string_view>

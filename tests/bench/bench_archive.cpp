@@ -1,5 +1,5 @@
 // Opening an archive (index load) and reading entries by id, from a file packed at start.
-#include "core/CResourceArchive.h"
+#include "core/resources/CResourceArchive.h"
 #include "platform/system/SysText.h"
 #include "tools/lib/CArchiveWriter.h"
 

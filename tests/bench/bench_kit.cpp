@@ -2,8 +2,8 @@
 // blits (colour key, surface alpha, per-pixel alpha, its software renderer for turning) and pixman
 // (OVER with an a8 mask on r5g6b5), plus one composed VGA frame of the game. At the end every pair's
 // ratio is printed (kit time / other time: below 1 means the kit is faster).
-#include "core/CGameSurface.h"
-#include "core/TextDrawing.h"
+#include "core/graphics/CGameSurface.h"
+#include "core/graphics/TextDrawing.h"
 #include "platform/kit/KitSpans.h"
 
 #include <SDL.h>

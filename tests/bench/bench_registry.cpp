@@ -1,6 +1,6 @@
 // Registry reads and writes as the game and the keeper make them (a key opened, one value, the key
 // closed), on the registry file and in memory, and the keeper's look for the game's window.
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysWindow.h"
 

@@ -1,5 +1,5 @@
 // Settings files: loading a layout image (parsed in place) and reading values from it.
-#include "core/CIniStore.h"
+#include "core/settings/CIniStore.h"
 
 #include <benchmark/benchmark.h>
 

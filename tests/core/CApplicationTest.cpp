@@ -1,5 +1,5 @@
-#include "core/CApplication.h"
-#include "core/CRegistryKey.h"
+#include "core/app/CApplication.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/kit/CKitDisplay.h"
 #include "platform/kit/CKitInput.h"
 #include "platform/kit/CKitRoot.h"

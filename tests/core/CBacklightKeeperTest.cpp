@@ -1,5 +1,5 @@
-#include "core/CBacklightKeeper.h"
-#include "core/CRegistryKey.h"
+#include "core/app/CBacklightKeeper.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/SysBacklight.h"
 #include "platform/system/SysState.h"
 #include "platform/system/SysText.h"

@@ -1,7 +1,7 @@
-#include "SoundFixture.h"
+#include "tests/core/SoundFixture.h"
 
-#include "core/CGameMusic.h"
-#include "core/CGameSound.h"
+#include "core/sound/CGameMusic.h"
+#include "core/sound/CGameSound.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/CGameSurface.h"
+#include "core/graphics/CGameSurface.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "tests/support/KitPictures.h"

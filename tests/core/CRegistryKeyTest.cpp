@@ -1,4 +1,4 @@
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/CSysMemoryRegistry.h"
 #include "tests/support/RegistryTestEnv.h"

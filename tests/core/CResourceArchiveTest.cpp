@@ -1,4 +1,4 @@
-#include "core/CResourceArchive.h"
+#include "core/resources/CResourceArchive.h"
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysProbe.h"

@@ -1,4 +1,4 @@
-#include "core/CResourceManager.h"
+#include "core/resources/CResourceManager.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CArchiveWriter.h"
 

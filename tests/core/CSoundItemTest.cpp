@@ -1,6 +1,6 @@
-#include "SoundFixture.h"
+#include "tests/core/SoundFixture.h"
 
-#include "core/CSoundBank.h"
+#include "core/sound/CSoundBank.h"
 #include "platform/system/SysFile.h"
 
 #include <atomic>

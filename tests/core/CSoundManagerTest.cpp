@@ -1,8 +1,8 @@
-#include "SoundFixture.h"
+#include "tests/core/SoundFixture.h"
 
-#include "core/CGameMusic.h"
-#include "core/CGameSound.h"
-#include "core/CSoundManager.h"
+#include "core/sound/CGameMusic.h"
+#include "core/sound/CGameSound.h"
+#include "core/sound/CSoundManager.h"
 
 namespace
 {

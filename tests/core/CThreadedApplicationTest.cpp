@@ -1,4 +1,4 @@
-#include "core/CThreadedApplication.h"
+#include "core/app/CThreadedApplication.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysProcess.h"

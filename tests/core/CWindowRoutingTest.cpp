@@ -1,5 +1,5 @@
 // Ticking, key and stylus routing, focus and capture, messages between windows.
-#include "CWindowTestProbe.h"
+#include "tests/core/CWindowTestProbe.h"
 
 namespace
 {

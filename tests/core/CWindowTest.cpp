@@ -1,5 +1,5 @@
 // The window base: tree order, geometry, the drawing walk, own surfaces, the input block, destruction.
-#include "CWindowTestProbe.h"
+#include "tests/core/CWindowTestProbe.h"
 
 #include <cmath>
 #include <numbers>

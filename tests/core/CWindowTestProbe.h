@@ -1,7 +1,7 @@
 // A window that records what reaches it, for the window-tree tests.
 #pragma once
 
-#include "core/CWindow.h"
+#include "core/window/CWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Walks over the children stay safe when a handler changes the tree in the middle of the walk.
-#include "CWindowTestProbe.h"
+#include "tests/core/CWindowTestProbe.h"
 
 namespace
 {

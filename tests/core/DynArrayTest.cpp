@@ -1,6 +1,6 @@
-#include "core/CDynArray.h"
-#include "core/CIdMap.h"
-#include "core/Rects.h"
+#include "core/base/CDynArray.h"
+#include "core/resources/CIdMap.h"
+#include "core/base/Rects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/CIniStore.h"
+#include "core/settings/CIniStore.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"

@@ -1,4 +1,4 @@
-#include "core/AppConfig.h"
+#include "core/app/AppConfig.h"
 #include "platform/system/SysText.h"
 
 #include <gtest/gtest.h>

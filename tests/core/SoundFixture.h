@@ -2,9 +2,9 @@
 // settings store, reset after every test.
 #pragma once
 
-#include "core/CGameAudio.h"
-#include "core/CResourceManager.h"
-#include "core/CSoundItem.h"
+#include "core/sound/CGameAudio.h"
+#include "core/resources/CResourceManager.h"
+#include "core/sound/CSoundItem.h"
 #include "platform/hss/hssSpeaker.h"
 #include "platform/hss/hssWav.h"
 #include "tests/support/TestFiles.h"

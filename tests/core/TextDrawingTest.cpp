@@ -1,4 +1,4 @@
-#include "core/TextDrawing.h"
+#include "core/graphics/TextDrawing.h"
 #include "tests/support/KitPictures.h"
 #include "tools/lib/EbmWriter.h"
 

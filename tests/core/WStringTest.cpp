@@ -1,6 +1,6 @@
-#include "core/CWString.h"
-#include "core/CWStringArray.h"
-#include "core/CodePage.h"
+#include "core/base/CWString.h"
+#include "core/base/CWStringArray.h"
+#include "core/base/CodePage.h"
 
 #include <gtest/gtest.h>
 

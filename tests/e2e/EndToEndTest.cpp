@@ -1,6 +1,6 @@
 // The real programs, run headless (null display, null speaker) on a registry and folders of their own.
-#include "core/CApplication.h"
-#include "core/CRegistryKey.h"
+#include "core/app/CApplication.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/SysRegistry.h"
 #include "platform/system/SysState.h"
 

@@ -1,5 +1,5 @@
 #include "fsguard/CFsGuard.h"
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysText.h"
 

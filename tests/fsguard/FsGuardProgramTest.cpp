@@ -1,5 +1,5 @@
 // The real fsguard program against a game window held by another process.
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "fsguard/CFsGuard.h"
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysState.h"

@@ -1,7 +1,7 @@
 // Opens an archive image held in memory (through the file table) and reads every entry by id, by
 // index and by name, plus the header fields.
-#include "core/CResourceArchive.h"
-#include "core/CResourceManager.h"
+#include "core/resources/CResourceArchive.h"
+#include "core/resources/CResourceManager.h"
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysTime.h"

@@ -1,7 +1,7 @@
 // Loads image data (eBM, PNG, BMP or anything else) into a game surface and into a sprite the way the
 // resource manager hands it over, then draws the results with the common operations.
-#include "core/CGameSurface.h"
-#include "core/CSprite.h"
+#include "core/graphics/CGameSurface.h"
+#include "core/graphics/CSprite.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Settings images from outside: load plain and scrambled, read every value in every form, and check
 // that an image that dumps to text compiles back to the same text.
-#include "core/CIniStore.h"
+#include "core/settings/CIniStore.h"
 #include "tools/lib/CIniText.h"
 
 #include <cstdint>

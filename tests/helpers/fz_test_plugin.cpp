@@ -1,6 +1,6 @@
 // A plug-in module for the application's plug-in mode. Its entry records what it was given and, as
 // FZ_PLUGIN_MODE says, returns a window of its own ("window") or none.
-#include "core/CWindow.h"
+#include "core/window/CWindow.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The null and device outputs.
-#include "HssTestUtil.h"
+#include "tests/hss/HssTestUtil.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "HssTestUtil.h"
+#include "tests/hss/HssTestUtil.h"
 
 #include "platform/hss/hssWav.h"
 

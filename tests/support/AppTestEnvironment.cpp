@@ -1,6 +1,6 @@
-#include "AppTestEnvironment.h"
+#include "tests/support/AppTestEnvironment.h"
 
-#include "core/CRegistryKey.h"
+#include "core/settings/CRegistryKey.h"
 #include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysMessages.h"

@@ -1,4 +1,4 @@
-#include "KitPictures.h"
+#include "tests/support/KitPictures.h"
 
 #include <gtest/gtest.h>
 

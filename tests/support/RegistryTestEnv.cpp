@@ -1,4 +1,4 @@
-#include "RegistryTestEnv.h"
+#include "tests/support/RegistryTestEnv.h"
 
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/CSysMemoryRegistry.h"

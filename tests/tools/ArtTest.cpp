@@ -1,5 +1,5 @@
-#include "core/CSprite.h"
-#include "core/TextDrawing.h"
+#include "core/graphics/CSprite.h"
+#include "core/graphics/TextDrawing.h"
 #include "tests/support/KitPictures.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/ArtShapes.h"

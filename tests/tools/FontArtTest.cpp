@@ -1,5 +1,5 @@
 #include "tools/lib/FontArt.h"
-#include "core/CBitmapFont.h"
+#include "core/graphics/CBitmapFont.h"
 
 #include <gtest/gtest.h>
 

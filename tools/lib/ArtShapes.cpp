@@ -1,4 +1,4 @@
-#include "ArtShapes.h"
+#include "tools/lib/ArtShapes.h"
 
 #include <algorithm>
 #include <cmath>

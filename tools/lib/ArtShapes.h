@@ -1,7 +1,7 @@
 // Simple shaded shapes for the default content.
 #pragma once
 
-#include "CArtImage.h"
+#include "tools/lib/CArtImage.h"
 
 // A round bubble filling a square: the colour lit from the upper left, a darker rim, a small gloss.
 // A shine above 0 brightens it (frames of a flash).

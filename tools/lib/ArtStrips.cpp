@@ -1,6 +1,6 @@
-#include "ArtStrips.h"
+#include "tools/lib/ArtStrips.h"
 
-#include "EbmWriter.h"
+#include "tools/lib/EbmWriter.h"
 
 #include <algorithm>
 

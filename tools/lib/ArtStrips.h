@@ -1,8 +1,8 @@
 // Art written out for the game: eBM strips of frames side by side, masks, and font strips.
 #pragma once
 
-#include "CArtImage.h"
-#include "FontRender.h"
+#include "tools/lib/CArtImage.h"
+#include "tools/lib/FontRender.h"
 
 // The frames side by side in a "565" eBM with the magenta key: pixels less than half opaque become
 // magenta, and opaque pixels that would read as magenta are moved off it. All frames share the first

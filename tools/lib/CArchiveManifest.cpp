@@ -1,4 +1,4 @@
-#include "CArchiveManifest.h"
+#include "tools/lib/CArchiveManifest.h"
 
 #include "platform/system/SysText.h"
 

@@ -4,7 +4,7 @@
 // non-blank character is ';' are skipped. The entry with the lowest id is the archive's descriptor.
 #pragma once
 
-#include "CArchiveWriter.h"
+#include "tools/lib/CArchiveWriter.h"
 
 #include <string>
 #include <vector>

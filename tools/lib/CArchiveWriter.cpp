@@ -1,4 +1,4 @@
-#include "CArchiveWriter.h"
+#include "tools/lib/CArchiveWriter.h"
 
 #include "platform/system/SysFile.h"
 

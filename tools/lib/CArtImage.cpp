@@ -1,4 +1,4 @@
-#include "CArtImage.h"
+#include "tools/lib/CArtImage.h"
 
 #include <cmath>
 #include <cstdio>

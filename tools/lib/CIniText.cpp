@@ -1,6 +1,6 @@
-#include "CIniText.h"
+#include "tools/lib/CIniText.h"
 
-#include "core/CodePage.h"
+#include "core/base/CodePage.h"
 #include "platform/system/SysText.h"
 
 #include <cstdlib>

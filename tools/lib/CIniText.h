@@ -10,7 +10,7 @@
 // comments and blank lines comes back unchanged.
 #pragma once
 
-#include "core/CIniStore.h"
+#include "core/settings/CIniStore.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "CSoundContent.h"
+#include "tools/lib/CSoundContent.h"
 
-#include "CSoundSynth.h"
-#include "core/CIniStore.h"
-#include "core/CSoundManager.h"
+#include "tools/lib/CSoundSynth.h"
+#include "core/settings/CIniStore.h"
+#include "core/sound/CSoundManager.h"
 #include "platform/hss/hssWav.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // control sounds and two looping pieces of music, as 22050 Hz 16-bit mono WAV images.
 #pragma once
 
-#include "CArchiveWriter.h"
+#include "tools/lib/CArchiveWriter.h"
 #include "platform/Types.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "CSoundSynth.h"
+#include "tools/lib/CSoundSynth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "EbmWriter.h"
+#include "tools/lib/EbmWriter.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "FontArt.h"
+#include "tools/lib/FontArt.h"
 
-#include "EbmWriter.h"
+#include "tools/lib/EbmWriter.h"
 
 #include <cstdio>
 #include <sstream>

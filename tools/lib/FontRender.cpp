@@ -1,4 +1,4 @@
-#include "FontRender.h"
+#include "tools/lib/FontRender.h"
 
 #include <filesystem>
 #include <ft2build.h>

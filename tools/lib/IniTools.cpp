@@ -1,6 +1,6 @@
-#include "IniTools.h"
+#include "tools/lib/IniTools.h"
 
-#include "CIniText.h"
+#include "tools/lib/CIniText.h"
 #include "platform/system/SysText.h"
 
 #include <fstream>

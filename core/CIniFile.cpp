@@ -1,8 +1,0 @@
-#include "CIniFile.h"
-
-#include <cstdlib>
-
-CIniFile::~CIniFile()
-{
-    std::free(m_pImage);
-}

@@ -1,0 +1,587 @@
+#include "core/app/CApplication.h"
+
+#include "core/settings/CRegistryKey.h"
+#include "platform/kit/CKitDisplay.h"
+#include "platform/kit/CKitInput.h"
+#include "platform/kit/CKitRoot.h"
+#include "platform/kit/CKitTimer.h"
+#include "platform/system/SysAppWindow.h"
+#include "platform/system/SysState.h"
+#include "platform/system/SysTime.h"
+
+#include <new>
+
+const WCHAR FS_SERVICE_KEY[] = u"SOFTWARE\\Velkoworks\\LumbraeService\\Settings";
+const WCHAR FS_GAME_ACTIVE_VALUE[] = u"propFSGameActive";
+
+CApplication* g_pApplication = nullptr;
+
+namespace
+{
+constexpr DWORD CAPS_PACES_FRAMES = 0x10;
+constexpr DWORD VK_IGNORED = 0x84;
+constexpr DWORD SHFS_TAKE_SCREEN = 0x2A;
+constexpr DWORD SHFS_GIVE_SCREEN = 0x15;
+
+bool g_bOrientationAtRunTime = false;
+bool g_bOrientationLibrary = true;
+
+POINT PenPoint(const CKitDisplay* display, LPARAM lParam)
+{
+    POINT p = {(LONG)(int16_t)LOWORD((uintptr_t)lParam), (LONG)(int16_t)HIWORD((uintptr_t)lParam)};
+    if (display)
+        display->StylusToDisplay(&p);
+    return p;
+}
+
+HWND FindTaskbar()
+{
+    HWND taskbar = SysWindowFind(u"HHTaskbar", nullptr);
+    if (!taskbar)
+        taskbar = SysWindowFind(u"Tray", nullptr);
+    return taskbar;
+}
+} // namespace
+
+CApplication::CApplication(const AppConfig& config)
+    : m_hWnd(0), m_bActive(1), m_bModeChangePending(0), m_nSkipFrames(0), m_bQuit(0), m_bMinimizeRequest(0),
+      m_bWasIdle(0), m_nFrameFlags(0), m_bDisplaySyncs(0), m_Config(config), m_pRoot(nullptr),
+      m_pDisplay(nullptr), m_pInput(nullptr), m_pTimer(nullptr), m_nSavedOrientation(0), m_hrStartResult(0)
+{
+    if (config.pszClassName)
+        m_szClassName = config.pszClassName;
+    else if (config.pszTitle)
+        m_szClassName = CWString(config.pszTitle) + u" WndCls";
+    m_pRoot = new (std::nothrow) CKitRoot();
+    m_pDisplay = new (std::nothrow) CKitDisplay(m_pRoot);
+    m_pInput = new (std::nothrow) CKitInput(m_pRoot);
+    m_pTimer = new (std::nothrow) CKitTimer(m_pRoot);
+}
+
+CApplication::~CApplication()
+{
+    delete m_pTimer;
+    delete m_pInput;
+    delete m_pDisplay;
+    delete m_pRoot;
+    if (g_pApplication == this)
+        g_pApplication = nullptr;
+}
+
+CKitSurface* CApplication::GetBackBuffer() const
+{
+    return m_pDisplay ? m_pDisplay->GetBackBuffer() : nullptr;
+}
+
+HRESULT CApplication::Run()
+{
+    m_hrStartResult = 0;
+    HRESULT hr = OpenSession();
+    if (hr == S_FALSE)
+        return 0; // another window of this class and title took over
+    if (FAILED(hr))
+    {
+        m_hrStartResult = hr;
+        return hr;
+    }
+
+    m_bQuit = 0;
+    hr = OnStart();
+    if (SUCCEEDED(hr) && !m_bQuit)
+    {
+        hr = OnDisplayOpened(m_pDisplay, m_Config.hInstance);
+        if (SUCCEEDED(hr) && !m_bQuit)
+            hr = RestoreGraphics(m_pDisplay, m_Config.hInstance);
+    }
+    if (FAILED(hr))
+    {
+        m_hrStartResult = hr;
+        m_bQuit = 1;
+    }
+    m_pTimer->Start((DWORD)(int32_t)m_Config.nFrameRate);
+
+    bool fatal = false;
+    while (!m_bQuit)
+    {
+        MSG msg;
+        if (SysPeekMessage(&msg))
+        {
+            if (msg.message == WM_QUIT)
+            {
+                fatal = (int)(intptr_t)msg.wParam == QUIT_CODE_FATAL;
+                break;
+            }
+            SysDispatchMessage(&msg);
+        }
+        else if (FAILED(IdleStep()))
+        {
+            m_bQuit = 1;
+        }
+    }
+
+    if (!fatal)
+        OnStop();
+    CloseDisplay();
+    m_pInput->Close();
+    DestroyMainWindow();
+    return 0;
+}
+
+HRESULT CApplication::OpenSession()
+{
+    if (!m_pRoot || !m_pDisplay || !m_pInput || !m_pTimer || !m_pRoot->IsUsable())
+    {
+        SetError(u"Out of memory.", 0);
+        return E_FAIL;
+    }
+    if (!m_Config.hInstance || !m_Config.pszTitle)
+    {
+        SetError(u"Invalid configuration.", 0);
+        return E_FAIL;
+    }
+    if (HWND other = SysWindowFind(m_szClassName.GetString(), m_Config.pszTitle))
+    {
+        SysSetForegroundWindow(other | 1);
+        return S_FALSE;
+    }
+    HRESULT hr = InitInstance();
+    if (FAILED(hr))
+        return hr;
+    hr = CreateMainWindow();
+    if (FAILED(hr))
+        return hr;
+    hr = OpenDisplay();
+    if (FAILED(hr))
+    {
+        DestroyMainWindow();
+        return hr;
+    }
+    hr = m_pInput->Open();
+    if (FAILED(hr))
+    {
+        CloseDisplay();
+        DestroyMainWindow();
+        return hr;
+    }
+    return 0;
+}
+
+HRESULT CApplication::RequestQuit()
+{
+    m_bQuit = 1;
+    return 0;
+}
+
+HRESULT CApplication::RequestMinimize()
+{
+    m_bMinimizeRequest = 1;
+    return 0;
+}
+
+HRESULT CApplication::SkipFrames(DWORD count)
+{
+    if (count == 0)
+        return E_FAIL;
+    m_nSkipFrames = count;
+    return 0;
+}
+
+bool CApplication::TakeSkippedFrame()
+{
+    DWORD n = m_nSkipFrames;
+    while (n > 0)
+    {
+        DWORD expected = n;
+        if (m_nSkipFrames.CompareExchange(expected, n - 1))
+            return true;
+        n = expected;
+    }
+    return false;
+}
+
+HRESULT CApplication::SetFrameRate(int32_t framesPerSecond)
+{
+    if ((m_pDisplay->GetCapabilities() & CAPS_PACES_FRAMES) && m_bDisplaySyncs)
+        framesPerSecond = 0;
+    m_Config.nFrameRate = framesPerSecond;
+    m_pTimer->Start((DWORD)framesPerSecond);
+    return 0;
+}
+
+HRESULT CApplication::SetDisplayMode(DWORD mode)
+{
+    m_Config.dwDisplayMode = mode;
+    m_bModeChangePending = 1;
+    return 0;
+}
+
+HRESULT CApplication::SetError(const WCHAR* text, HRESULT code)
+{
+    if (!text)
+    {
+        m_szError = u"Invalid error code description.";
+        return E_FAIL;
+    }
+    if (code == ERR_DISPLAY_NOT_16BIT)
+    {
+        m_szError = u"This application requires a 16-bit Pocket PC or Smartphone.";
+    }
+    else if (code == ERR_GX_MISSING)
+    {
+        m_szError =
+            u"Missing or incorrect file: \"gx.dll\". Please copy this file to the \\windows folder on this "
+            u"device.";
+    }
+    else
+    {
+        m_szError = text;
+        if (code != 0)
+        {
+            CWString line;
+            line.Format("\nError code=0x%x.", (unsigned)code);
+            m_szError += line;
+        }
+    }
+    return 0;
+}
+
+HRESULT CApplication::InitInstance()
+{
+    return 0;
+}
+
+HRESULT CApplication::OnStart()
+{
+    return 0;
+}
+
+HRESULT CApplication::OnStop()
+{
+    return 0;
+}
+
+HRESULT CApplication::OnSuspend()
+{
+    return 0;
+}
+
+HRESULT CApplication::OnResume()
+{
+    return 0;
+}
+
+HRESULT CApplication::OnKeyDown(DWORD, const KitKeyList*)
+{
+    return 0;
+}
+
+HRESULT CApplication::OnKeyUp(DWORD, const KitKeyList*)
+{
+    return 0;
+}
+
+HRESULT CApplication::OnPenDown(int, int)
+{
+    return 0;
+}
+
+HRESULT CApplication::OnPenUp(int, int)
+{
+    return 0;
+}
+
+HRESULT CApplication::OnPenDblClick(int, int)
+{
+    return 0;
+}
+
+HRESULT CApplication::OnPenMove(int, int)
+{
+    return 0;
+}
+
+HRESULT CApplication::CreateMainWindow()
+{
+    UINT style = CS_VREDRAW | CS_HREDRAW | (m_Config.bDoubleClicks ? CS_DBLCLKS : 0);
+    if (!SysRegisterClass(m_szClassName.GetString(), style, StaticWindowProc))
+    {
+        SetError(u"Could not register main window class.", 0);
+        return E_FAIL;
+    }
+    m_hWnd = SysCreateWindow(m_szClassName.GetString(), m_Config.pszTitle, true, this);
+    if (!m_hWnd)
+    {
+        SysUnregisterClass(m_szClassName.GetString());
+        SetError(u"Could not create main window.", 0);
+        return E_FAIL;
+    }
+    SysShowWindow(m_hWnd, SW_SHOW);
+    SetFullScreen(m_hWnd, true);
+    m_nSavedOrientation = GetScreenOrientation();
+    SetScreenOrientation(0);
+    return 0;
+}
+
+HRESULT CApplication::DestroyMainWindow()
+{
+    if (!(m_Config.dwDisplayMode & DISPLAY_MODE_NO_CLOSE_FS))
+    {
+        SetScreenOrientation(m_nSavedOrientation);
+        SetFullScreen(m_hWnd, false);
+    }
+    if (m_hWnd)
+    {
+        SysDestroyWindow(m_hWnd);
+        SysUnregisterClass(m_szClassName.GetString());
+        m_hWnd = 0;
+    }
+    return 0;
+}
+
+HRESULT CApplication::OpenDisplay()
+{
+    if (m_Config.dwDisplayMode != 0)
+    {
+        HRESULT hr = m_pDisplay->SetDisplayMode(m_Config.dwDisplayMode);
+        if (FAILED(hr))
+        {
+            SetError(u"Could not change display mode.", hr);
+            return hr;
+        }
+    }
+    HRESULT hr =
+        m_pDisplay->Open(m_Config.dwDisplayFlags, SysGetDesktopWindow(m_hWnd), m_Config.anDisplayArgs);
+    if (FAILED(hr))
+    {
+        SetError(u"Could not open display.", hr);
+        return hr;
+    }
+    if ((m_Config.dwDisplayFlags & DISPLAY_FLAG_ASK_SYNC) &&
+        (m_pDisplay->GetCapabilities() & CAPS_PACES_FRAMES))
+    {
+        m_Config.nFrameRate = 0;
+        m_bDisplaySyncs = 1;
+    }
+    return 0;
+}
+
+HRESULT CApplication::CloseDisplay()
+{
+    m_pDisplay->Close();
+    return 0;
+}
+
+HRESULT CApplication::IdleStep()
+{
+    if (m_bModeChangePending)
+    {
+        HRESULT hr = m_pDisplay->SetDisplayMode(m_Config.dwDisplayMode);
+        if (FAILED(hr))
+        {
+            SetError(u"Could not change display mode.", hr);
+            return hr;
+        }
+        hr = OnDisplayOpened(m_pDisplay, m_Config.hInstance);
+        if (FAILED(hr))
+            return hr;
+        hr = RestoreGraphics(m_pDisplay, m_Config.hInstance);
+        if (FAILED(hr))
+            return hr;
+        m_pTimer->Start((DWORD)(int32_t)m_Config.nFrameRate);
+        m_bModeChangePending = 0;
+    }
+    if (m_bMinimizeRequest)
+    {
+        SysPostMessage(m_hWnd, WM_SUSPEND_APP, 0, 0);
+        m_bMinimizeRequest = 0;
+    }
+    bool active = m_bActive;
+    bool running = active || m_Config.bRunInactive;
+    if (running && !TakeSkippedFrame())
+    {
+        HRESULT hr = DrawFrame(GetBackBuffer(), m_nFrameFlags);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (active)
+        m_pDisplay->Flip();
+
+    m_nFrameFlags &= ~FRAME_LATE;
+    if (running && m_pTimer->WaitForNextFrame() == INFO_FRAME_LATE)
+        m_nFrameFlags |= FRAME_LATE;
+
+    m_nFrameFlags &= ~FRAME_RESUMED;
+    if (!running)
+    {
+        SysWaitMessage(250);
+        m_bWasIdle = 1;
+    }
+    else if (m_bWasIdle)
+    {
+        m_bWasIdle = 0;
+        m_nFrameFlags |= FRAME_RESUMED;
+    }
+
+    m_nFrameFlags &= ~FRAME_RESTORED;
+    if (m_bActive && m_pDisplay->GetSurfaceStatus() == ERR_SURFACES_LOST)
+    {
+        m_pDisplay->RestoreSurfaces();
+        HRESULT hr = RestoreGraphics(m_pDisplay, m_Config.hInstance);
+        if (FAILED(hr))
+            return hr;
+        m_nFrameFlags |= FRAME_RESTORED;
+    }
+    SysSleep(0);
+    return 0;
+}
+
+LRESULT CApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_CREATE:
+        return 0;
+    case WM_DESTROY:
+        SysPostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != 0)
+        {
+            if (!m_bActive)
+            {
+                SetFullScreen(window, true);
+                m_pInput->Open();
+                m_pDisplay->Resume();
+                m_bActive = 1;
+                OnResume();
+                m_pTimer->Start((DWORD)(int32_t)m_Config.nFrameRate);
+            }
+        }
+        else if (!m_Config.bKeepForeground)
+        {
+            RequestMinimize();
+        }
+        else if (!m_bQuit && m_bActive)
+        {
+            SysSetForegroundWindow(window);
+        }
+        return 0;
+    case WM_KEYDOWN: {
+        if (lParam & KEY_REPEAT_BIT)
+            return 0;
+        KitKeyList keys = {};
+        m_pInput->GetKeyList(&keys);
+        if ((DWORD)wParam == VK_IGNORED)
+            return 0;
+        OnKeyDown((DWORD)wParam, &keys);
+        return 0;
+    }
+    case WM_KEYUP: {
+        KitKeyList keys = {};
+        m_pInput->GetKeyList(&keys);
+        OnKeyUp((DWORD)wParam, &keys);
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE)
+        {
+            m_bQuit = 1;
+            return 0;
+        }
+        break;
+    case WM_MOUSEMOVE:
+        if (m_bActive)
+        {
+            POINT p = PenPoint(m_pDisplay, lParam);
+            OnPenMove(p.x, p.y);
+            return 0;
+        }
+        break;
+    case WM_LBUTTONDOWN: {
+        POINT p = PenPoint(m_pDisplay, lParam);
+        OnPenDown(p.x, p.y);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        POINT p = PenPoint(m_pDisplay, lParam);
+        OnPenUp(p.x, p.y);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        POINT p = PenPoint(m_pDisplay, lParam);
+        OnPenDblClick(p.x, p.y);
+        return 0;
+    }
+    case WM_SUSPEND_APP:
+        if (m_bActive)
+        {
+            OnSuspend();
+            m_bActive = 0;
+            SetFullScreen(window, false);
+            SysShowWindow(window, SW_MINIMIZE);
+            m_pInput->Close();
+            m_pDisplay->Suspend();
+        }
+        return 0;
+    default:
+        break;
+    }
+    return SysDefWindowProc(window, message, wParam, lParam);
+}
+
+LRESULT CApplication::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE)
+        g_pApplication = reinterpret_cast<CApplication*>(lParam);
+    if (!g_pApplication)
+        return SysDefWindowProc(window, message, wParam, lParam);
+    return g_pApplication->WindowProc(window, message, wParam, lParam);
+}
+
+HRESULT SetFullScreen(HWND window, bool on)
+{
+    HWND taskbar = FindTaskbar();
+    CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, true);
+    if (on)
+    {
+        // The shell call by ordinal 21 has nothing to do on a desktop.
+        SysShellFullScreen(window, SHFS_TAKE_SCREEN);
+        if (taskbar)
+            SysShowWindow(taskbar, SW_HIDE);
+        SysMoveWindow(window, 0, 0, SysGetSystemMetrics(SM_CXSCREEN), SysGetSystemMetrics(SM_CYSCREEN), true);
+        DWORD count = key.ReadDword(FS_GAME_ACTIVE_VALUE, REG_NO_DEFAULT);
+        key.WriteDword(FS_GAME_ACTIVE_VALUE, count == REG_NO_DEFAULT ? 1 : count + 1);
+    }
+    else
+    {
+        if (taskbar)
+            SysShowWindow(taskbar, SW_SHOW);
+        SysShellFullScreen(window, SHFS_GIVE_SCREEN);
+        key.WriteDword(FS_GAME_ACTIVE_VALUE, 0);
+    }
+    return 0;
+}
+
+void SetOrientationBinding(bool bindAtRunTime)
+{
+    g_bOrientationAtRunTime = bindAtRunTime;
+}
+
+void SetOrientationLibraryPresent(bool present)
+{
+    g_bOrientationLibrary = present;
+}
+
+void SetScreenOrientation(DWORD orientation)
+{
+    if (g_bOrientationAtRunTime && !g_bOrientationLibrary)
+        return;
+    SysSetScreenOrientation(orientation);
+}
+
+DWORD GetScreenOrientation()
+{
+    if (g_bOrientationAtRunTime && !g_bOrientationLibrary)
+        return 0;
+    return SysGetScreenOrientation();
+}

@@ -1,0 +1,144 @@
+#include "core/app/WinMain.h"
+
+#include "core/app/CGameApp.h"
+#include "core/settings/CIniStore.h"
+#include "core/settings/CRegistryKey.h"
+#include "core/base/TextNoCase.h"
+#include "platform/system/SysAppWindow.h"
+#include "platform/system/SysInstance.h"
+#include "platform/system/SysMessageBox.h"
+#include "platform/system/SysProcess.h"
+#include "platform/system/SysStatus.h"
+#include "platform/system/SysText.h"
+
+#include <cstdio>
+
+const WCHAR RUN_ONCE_NAME[] = u"VelkoFizzlo for Lumbrae";
+const BuildConfig* g_pBuild = nullptr;
+
+namespace
+{
+// The setting that replaces the built-in key of scrambled settings files.
+const WCHAR SETTINGS_KEY_VALUE[] = u"SettingsKey";
+
+} // namespace
+
+bool AcquireRunOnce(const WCHAR* name)
+{
+    std::u16string mutex = std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
+    return SysAcquireRunOnce(mutex.c_str());
+}
+
+HWND FindWindowByModule(const WCHAR* modulePath)
+{
+    std::u16string wanted = modulePath ? modulePath : u"";
+    for (HWND window : SysWindowEnum())
+    {
+        SSysWindowInfo info;
+        if (!SysWindowGetInfo(window, &info) || info.pid == 0)
+            continue;
+        std::u16string path;
+        if (!SysGetProcessPath((int)info.pid, path))
+            continue;
+        if (WideCompareNoCase(path.c_str(), wanted.c_str()) == 0)
+            return window;
+    }
+    return 0;
+}
+
+void RepaintAllWindows()
+{
+    for (HWND window : SysWindowEnum())
+        SysWindowInvalidate(window);
+}
+
+int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* commandLine, int)
+{
+    g_pBuild = &build;
+    g_pszGameKey = build.pszGameKey;
+    SetOrientationBinding(build.bOrientationAtRunTime);
+
+    if (!AcquireRunOnce(RUN_ONCE_NAME))
+    {
+        std::u16string self = SysGetModulePath();
+        if (HWND other = FindWindowByModule(self.c_str()))
+            SysSetForegroundWindow(other);
+        return 0;
+    }
+
+    DWORD available = SysAvailablePhysicalMemory();
+    std::u16string line = commandLine ? commandLine : u"";
+    bool noCloseFS = line == u"/NoCloseFS";
+    if (available < build.dwMemoryThreshold)
+    {
+        if (!noCloseFS)
+        {
+            CWString text;
+            text.Format("To run the game you need at least %.1f MB of free program memory. Now free %.1f MB.",
+                        build.dwMemoryThreshold / 1048576.0, available / 1048576.0);
+            SysMessageBox(text.GetString(), nullptr, MB_ICONHAND);
+        }
+        return EXIT_LOW_MEMORY;
+    }
+
+    AppConfig config = {instance,
+                        build.pszTitle,
+                        nullptr,
+                        30,
+                        30,
+                        build.dwDisplayFlags,
+                        noCloseFS ? 0x101u : 1u,
+                        0,
+                        0,
+                        0,
+                        {build.anDisplayArgs[0], build.anDisplayArgs[1], build.anDisplayArgs[2],
+                         build.anDisplayArgs[3], build.anDisplayArgs[4], build.anDisplayArgs[5]},
+                        101};
+    SoundConfig sound = {22050, 0, 1, 1, 16};
+
+    {
+        CRegistryKey game(HKEY_LOCAL_MACHINE, build.pszGameKey, false);
+        CWString key = game.ReadString(SETTINGS_KEY_VALUE, nullptr);
+        if (!key.IsEmpty())
+            CIniStore::SetDefaultKey(key.GetAnsi());
+    }
+    {
+        CRegistryKey service(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, true);
+    }
+
+    CGameApp app(config, sound);
+    app.AddIgnoredWindow(u"GAPIFORCEREFRESH", nullptr);
+    app.AddIgnoredWindow(u"Dialog", u"\\Windows\\rnaapp.exe");
+
+    std::u16string keeper = SysGetModulePath();
+    size_t slash = keeper.rfind(u'/');
+    keeper.resize(slash == std::u16string::npos ? keeper.size() : slash + 1);
+    keeper += u"fsguard";
+    SysSpawnProcess(keeper, {std::u16string(app.GetClassName())});
+
+    HRESULT result = app.Run();
+
+    if (app.GetError()[0] != 0)
+    {
+        SysMessageBeep(0);
+        std::fprintf(stderr, "%s\n", SysUtf16ToUtf8(app.GetError()).c_str());
+        std::fflush(stderr);
+        SysTerminateProcess(EXIT_START_FAILED);
+    }
+    RepaintAllWindows();
+    return FAILED(app.GetStartResult()) ? EXIT_START_FAILED : (int)result;
+}
+
+int GameMain(const BuildConfig& build, int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    std::u16string commandLine = SysUtf8ToUtf16(line.c_str());
+    static int s_nInstance = 0;
+    return WinMain(build, &s_nInstance, nullptr, commandLine.c_str(), 1);
+}

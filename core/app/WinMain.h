@@ -1,0 +1,32 @@
+// The program entry of the game, shared by both builds.
+#pragma once
+
+#include "core/app/AppConfig.h"
+#include "core/app/BuildConfig.h"
+
+#include <string>
+#include <vector>
+
+class CGameApp;
+
+constexpr int EXIT_LOW_MEMORY = 0xA23123;
+// The exit status of a start-up failure and of a fatal end.
+constexpr int EXIT_START_FAILED = 1;
+
+// The mutex text of the single instance.
+extern const WCHAR RUN_ONCE_NAME[];
+
+// True when this is the only copy (the lock is held until the process ends).
+bool AcquireRunOnce(const WCHAR* name);
+// The first top-level window whose process runs the program of that path (compared without case), or 0.
+HWND FindWindowByModule(const WCHAR* modulePath);
+// Asks every top-level window to be redrawn.
+void RepaintAllWindows();
+
+// The whole life of the program: returns the exit code (0 for a second copy, EXIT_LOW_MEMORY when free
+// memory is too low, EXIT_START_FAILED when the start failed, else the result of Run). A fatal end
+// leaves the process at once with EXIT_START_FAILED, writing the recorded error text on stderr.
+int WinMain(const BuildConfig& build, void* instance, void* prevInstance, const WCHAR* commandLine, int show);
+
+// main(): the command line is argv[1..] joined by single blanks.
+int GameMain(const BuildConfig& build, int argc, char** argv);

@@ -1,0 +1,47 @@
+#include "core/graphics/CFrameSetCache.h"
+
+CFrameSetCache g_FrameSetCache;
+
+int32_t CFrameSetCache::LowerBound(uintptr_t key) const
+{
+    int32_t lo = 0, hi = m_Entries.GetSize();
+    while (lo < hi)
+    {
+        int32_t mid = lo + (hi - lo) / 2;
+        if (key > m_Entries[mid].key)
+            lo = mid + 1;
+        else if (key < m_Entries[mid].key)
+            hi = mid;
+        else
+            return mid;
+    }
+    return lo;
+}
+
+int32_t CFrameSetCache::IndexOf(uintptr_t key) const
+{
+    if (key == 0 || m_Entries.GetSize() == 0)
+        return -1;
+    int32_t at = LowerBound(key);
+    return at < m_Entries.GetSize() && m_Entries[at].key == key ? at : -1;
+}
+
+CFrameSet* CFrameSetCache::Find(uintptr_t key) const
+{
+    int32_t at = IndexOf(key);
+    return at < 0 ? nullptr : m_Entries[at].pSet;
+}
+
+void CFrameSetCache::Add(CFrameSet* set, uintptr_t key)
+{
+    if (!set || key == 0 || IndexOf(key) >= 0)
+        return;
+    m_Entries.InsertAt(LowerBound(key), CFrameSetCacheEntry{key, set});
+}
+
+void CFrameSetCache::Remove(uintptr_t key)
+{
+    int32_t at = IndexOf(key);
+    if (at >= 0)
+        m_Entries.RemoveAt(at);
+}

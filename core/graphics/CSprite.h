@@ -1,0 +1,77 @@
+// An animated picture: one frame of a shared frame set, stepped through at a set speed.
+#pragma once
+
+#include "core/graphics/CFrameSet.h"
+
+class CResourceArchive;
+
+class CSprite
+{
+public:
+    static constexpr int32_t KEEP_SPEED = -1;
+    static constexpr int32_t KEEP_STEP = 2147483647;
+
+    CFrameSet* m_pFrames = nullptr;
+    int32_t m_nTick = 0;
+    uint32_t m_nAnimSpeed = 3; // a frame lasts speed + 1 ticks
+    int32_t m_bAnimAuto = 0;   // running
+    int32_t m_bAnimStop = 0;   // stop at either end instead of wrapping
+    int32_t m_nCurFrame = 0;
+    int32_t m_nAnimStep = 1;
+    int32_t m_bResetOnRelease = 1;
+    uint32_t m_nCreateFlags = 0;
+
+    // An empty frame set of its own.
+    CSprite();
+    // Shares the other's frame set and copies its animation state.
+    CSprite(const CSprite& other);
+    explicit CSprite(int32_t slots);
+    ~CSprite();
+    CSprite& operator=(const CSprite& other);
+
+    // A new frame set of empty surfaces.
+    HRESULT Create(int32_t slots);
+    // Frames from an image in a malloc'ed block, freed before the call returns whatever the result. An
+    // eBM strip gives its frames; any other image is one frame. With a key, a set already cached under it
+    // is shared instead, and a new set is cached under it.
+    HRESULT LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr_t key);
+    // Frames of an archive resource, shared by id.
+    HRESULT LoadArchive(CResourceArchive* archive, DWORD id);
+    // Lets the frame set go (the last sprite frees it); with restoreDefaults the animation starts over.
+    void Release(bool restoreDefaults = true);
+    // Release, then a new empty frame set.
+    void Reset(bool restoreDefaults = true);
+
+    // One animation step: 0, or ERR_ANIMATION_ENDED when a stopping animation reaches an end.
+    HRESULT Tick();
+    void SetFrame(int32_t frame);
+    // The previous running flag.
+    int32_t SetPlaying(int32_t running);
+    // Speed KEEP_SPEED, step KEEP_STEP and a tick below 0 keep those values.
+    void SetAnimation(int32_t running, int32_t speed, int32_t step, int32_t stop, int32_t tick);
+    void GetAnimation(int32_t* running, uint32_t* speed, int32_t* step, int32_t* stop, int32_t* tick) const;
+
+    int32_t GetFrameCount() const { return m_pFrames ? m_pFrames->m_nFrames : 0; }
+    // Frame n (out of range: the current frame); null without frames.
+    CGameSurface* GetFrameSurface(int32_t frame = -1) const;
+    // Width and height of frame n (out of range: the current frame); 0 and 0 without frames.
+    SIZE GetSize(int32_t frame = -1) const;
+
+    // Frame n (below 0: the current frame) drawn with the kit's blits. E_OUTOFMEMORY without frames,
+    // E_INVALIDARG for n at or past the frame count.
+    HRESULT Draw(CKitSurface* dest, int32_t frame, LONG x, LONG y, const RECT* sourceRect = nullptr,
+                 DWORD flags = 0, const KitEffect* effect = nullptr) const;
+    HRESULT DrawMasked(CKitSurface* dest, int32_t frame, LONG x, LONG y, const RECT* sourceRect,
+                       const CKitSurface* mask, const RECT* maskRect, DWORD flags = 0,
+                       const KitEffect* effect = nullptr) const;
+    HRESULT DrawStretched(CKitSurface* dest, int32_t frame, const RECT* destRect,
+                          const RECT* sourceRect = nullptr, DWORD flags = 0,
+                          const KitEffect* effect = nullptr) const;
+
+private:
+    void RestoreDefaults();
+    void CopyAnimation(const CSprite& other);
+    void Share(CFrameSet* set);
+    // The surface to draw for frame n, or the failure.
+    HRESULT DrawnFrame(int32_t frame, const CGameSurface** surface) const;
+};
