@@ -259,6 +259,25 @@ TEST(IniTools, InocThenInodumpGivesBackTheInput)
     EXPECT_EQ(Inodump({"--scramble", scrambled}).out, kLayout);
 }
 
+TEST(IniText, MergeContinuesSectionsAndReplacesKeysInPlace)
+{
+    std::string merged, error;
+    ASSERT_TRUE(CIniText::Merge(
+        {"; common\n[a]\nx=1\ny=2\n[b]\nz=3\n", "[a]\ny=20\nw=4\n[c]\nv=5\n", "[b]\nz=\n"}, &merged, &error))
+        << error;
+    EXPECT_EQ(merged, "[a]\nx=1\ny=20\nw=4\n[b]\nz=\n[c]\nv=5\n");
+    EXPECT_FALSE(CIniText::Merge({"[a]\nx=1\n", "x=2\n"}, &merged, &error));
+    EXPECT_EQ(error, "text 2, line 1: entry before the first section");
+
+    // inoc takes the texts in order, the last path is the settings file.
+    TempDir dir;
+    WriteFile(dir.File("1.txt"), "[a]\nx=1\n");
+    WriteFile(dir.File("2.txt"), "[a]\nx=2\n");
+    ToolRun compiled = Inoc({dir.File("1.txt"), dir.File("2.txt"), dir.File("o.ino")});
+    ASSERT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_EQ(Inodump({dir.File("o.ino")}).out, "[a]\nx=2\n");
+}
+
 TEST(IniTools, FailuresGiveOneLineAndAStatus)
 {
     TempDir dir;

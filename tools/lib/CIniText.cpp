@@ -3,8 +3,10 @@
 #include "core/base/CodePage.h"
 #include "platform/system/SysText.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 namespace
 {
@@ -120,6 +122,70 @@ bool CIniText::Compile(const std::string& text, CIniStore* store, int32_t* file,
         }
     }
     *file = index;
+    return true;
+}
+
+bool CIniText::Merge(const std::vector<std::string>& texts, std::string* merged, std::string* error)
+{
+    struct SSection
+    {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> entries;
+    };
+    std::vector<SSection> sections;
+    for (size_t t = 0; t < texts.size(); ++t)
+    {
+        SSection* current = nullptr;
+        size_t lineNumber = 0;
+        std::istringstream in(texts[t]);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            ++lineNumber;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (IsBlank(line) || line[0] == ';')
+                continue;
+            if (line[0] == '[')
+            {
+                if (line.size() < 2 || line.back() != ']')
+                {
+                    *error = "text " + std::to_string(t + 1) + ", " +
+                             AtLine(lineNumber, "a section line must end with ']'");
+                    return false;
+                }
+                std::string name = line.substr(1, line.size() - 2);
+                auto found = std::find_if(sections.begin(), sections.end(),
+                                          [&](const SSection& s) { return s.name == name; });
+                if (found == sections.end())
+                    found = sections.insert(sections.end(), SSection{name, {}});
+                current = &*found;
+                continue;
+            }
+            size_t equals = line.find('=');
+            if (equals == std::string::npos || current == nullptr)
+            {
+                *error = "text " + std::to_string(t + 1) + ", " +
+                         AtLine(lineNumber, current == nullptr ? "entry before the first section"
+                                                               : "no '=' in the entry");
+                return false;
+            }
+            std::string key = line.substr(0, equals);
+            auto entry = std::find_if(current->entries.begin(), current->entries.end(),
+                                      [&](const auto& e) { return e.first == key; });
+            if (entry == current->entries.end())
+                current->entries.emplace_back(key, line.substr(equals + 1));
+            else
+                entry->second = line.substr(equals + 1);
+        }
+    }
+    merged->clear();
+    for (const SSection& section : sections)
+    {
+        *merged += "[" + section.name + "]\n";
+        for (const auto& entry : section.entries)
+            *merged += entry.first + "=" + entry.second + "\n";
+    }
     return true;
 }
 

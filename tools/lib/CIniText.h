@@ -21,6 +21,10 @@ public:
     // Compiles text into a new file of the store (made with the store's scramble flag). False with a
     // one-line message naming the line when the text is not well formed.
     static bool Compile(const std::string& text, CIniStore* store, int32_t* file, std::string* error);
+    // One text from several: a section named again in a later text continues the earlier one, and a key
+    // set again there replaces its value where it first stood. Comments and blank lines are dropped.
+    // False with a message naming the text and line when a text is not well formed.
+    static bool Merge(const std::vector<std::string>& texts, std::string* merged, std::string* error);
     // The text form of one file of a store. A loaded file must have been read whole: an image whose
     // records could not all be read gives false with a message.
     static bool Dump(const CIniStore& store, int32_t file, std::string* text, std::string* error);

@@ -1,8 +1,9 @@
 #include "tools/lib/IniTools.h"
 
-#include "tools/lib/CIniText.h"
 #include "platform/system/SysText.h"
+#include "tools/lib/CIniText.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -15,8 +16,8 @@ struct Options
     std::vector<std::string> files;
 };
 
-// False for an unknown option or a wrong number of files.
-bool ParseOptions(const std::vector<std::string>& args, size_t files, Options* options)
+// False for an unknown option or fewer than minFiles or more than maxFiles files.
+bool ParseOptions(const std::vector<std::string>& args, size_t minFiles, size_t maxFiles, Options* options)
 {
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i)
@@ -32,7 +33,7 @@ bool ParseOptions(const std::vector<std::string>& args, size_t files, Options* o
         else
             return false;
     }
-    return options->files.size() == files;
+    return options->files.size() >= minFiles && options->files.size() <= maxFiles;
 }
 
 void Configure(const Options& options, CIniStore* store)
@@ -47,24 +48,34 @@ int RunInoc(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 {
     (void)out;
     Options options;
-    if (!ParseOptions(args, 2, &options))
+    if (!ParseOptions(args, 2, SIZE_MAX, &options))
     {
-        err << "usage: inoc [--scramble] [--key TEXT] IN.txt OUT.ino\n";
+        err << "usage: inoc [--scramble] [--key TEXT] IN.txt [MORE.txt ...] OUT.ino\n";
         return 2;
     }
     const std::string& in = options.files[0];
-    const std::string& target = options.files[1];
-    std::ifstream stream(in, std::ios::binary);
-    if (!stream)
+    const std::string& target = options.files.back();
+    std::vector<std::string> texts;
+    for (size_t i = 0; i + 1 < options.files.size(); ++i)
     {
-        err << "inoc: cannot read " << in << "\n";
+        std::ifstream stream(options.files[i], std::ios::binary);
+        if (!stream)
+        {
+            err << "inoc: cannot read " << options.files[i] << "\n";
+            return 1;
+        }
+        texts.emplace_back((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    }
+    std::string text = texts[0];
+    std::string error;
+    if (texts.size() > 1 && !CIniText::Merge(texts, &text, &error))
+    {
+        err << "inoc: " << error << "\n";
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     CIniStore store;
     Configure(options, &store);
     int32_t file = -1;
-    std::string error;
     if (!CIniText::Compile(text, &store, &file, &error))
     {
         err << "inoc: " << in << ": " << error << "\n";
@@ -82,7 +93,7 @@ int RunInoc(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int RunInodump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     Options options;
-    if (!ParseOptions(args, 1, &options))
+    if (!ParseOptions(args, 1, 1, &options))
     {
         err << "usage: inodump [--scramble] [--key TEXT] IN.ino\n";
         return 2;

@@ -1,6 +1,8 @@
 // The settings-file tools, callable in-process (the programs inoc and inodump are thin mains over them).
 //
-//   inoc [--scramble] [--key TEXT] IN.txt OUT.ino   compiles the text form into a settings file
+//   inoc [--scramble] [--key TEXT] IN.txt [MORE.txt ...] OUT.ino
+//                                                   compiles the text form into a settings file; later
+//                                                   texts are merged over the first (CIniText::Merge)
 //   inodump [--scramble] [--key TEXT] IN.ino        prints the text form of a settings file
 //
 // --scramble uses the settings key (the built-in default unless --key gives another). Exit status 0 on

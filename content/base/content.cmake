@@ -1,0 +1,2 @@
+# Layout sections that belong to no single area.
+fz_layout(0x100 base)
