@@ -24,9 +24,6 @@
 #include <string>
 #include <vector>
 
-CIniStore g_GuiSettings;
-CIniStore g_AddonSettings;
-CWString g_strProgramDir;
 const WCHAR* g_pszGameKey = u"SOFTWARE\\Velkoworks\\Fizzlo VGA SA";
 
 namespace
@@ -211,7 +208,6 @@ HRESULT CGameApp::OnDisplayOpened(CKitDisplay* display, void*)
     m_rcScreen = RECT{0, 0, back ? back->GetWidth() : 0, back ? back->GetHeight() : 0};
     EnsureDefaultFont();
     g_pSpeaker = &m_Speaker;
-    g_pSoundSpeaker = &m_Speaker;
     g_pSoundResources = g_pResourceManager;
     g_pDefaultFont = g_pBuiltinFont;
     SetMode(MODE_SCREENS);

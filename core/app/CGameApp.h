@@ -4,7 +4,8 @@
 // and after each the current screen's application request is served.
 #pragma once
 
-#include "core/sound/CGameAudio.h" // g_SoundSettings
+#include "core/settings/SettingsStores.h"
+#include "core/sound/CGameAudio.h"
 #include "core/graphics/CGameSurface.h"
 #include "core/app/CThreadedApplication.h"
 
@@ -35,9 +36,6 @@ constexpr DWORD APPREQ_PREVIOUS_MODE = 96;
 constexpr DWORD IDW_ROOT = 10001;
 constexpr DWORD IDW_PLUGIN = 10102;
 
-extern CIniStore g_GuiSettings;
-extern CIniStore g_AddonSettings;
-extern CWString g_strProgramDir;
 
 // The game's registry key (set by the program entry from the build's settings).
 extern const WCHAR* g_pszGameKey;

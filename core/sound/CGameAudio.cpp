@@ -9,7 +9,7 @@
 #include <new>
 
 hssSpeaker* g_pSpeaker = nullptr;
-CIniStore g_SoundSettings;
+hssSpeaker*& g_pSoundSpeaker = g_pSpeaker;
 
 namespace
 {

@@ -2,15 +2,15 @@
 // volume, loading by id from the archives and from a section of the "sound" settings store.
 #pragma once
 
-#include "core/settings/CIniStore.h"
+#include "core/settings/SettingsStores.h"
 #include "platform/Types.h"
 #include "platform/hss/hssSpeaker.h"
 
 // The application's speaker, published when the display has opened; cleared when that speaker is
 // destroyed, so that sound objects destroyed later touch no speaker.
 extern hssSpeaker* g_pSpeaker;
-// The "sound" settings store, filled at start-up from the archives of type "sound".
-extern CIniStore g_SoundSettings;
+// The speaker of the controls' sound items: the same variable under its other name.
+extern hssSpeaker*& g_pSoundSpeaker;
 
 constexpr DWORD SF_FADING = 0x100;
 constexpr DWORD SF_PLAYING = 0x1000;

@@ -1,5 +1,7 @@
 #include "core/sound/CSoundBank.h"
 
+#include "core/sound/CGameAudio.h"
+
 #include <new>
 
 namespace

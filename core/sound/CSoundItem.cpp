@@ -1,19 +1,14 @@
 #include "core/sound/CSoundItem.h"
 
 #include "core/sound/CChannelLink.h"
+#include "core/sound/CGameAudio.h"
 
 #include <cstdlib>
 #include <new>
 
 CResourceManager* g_pSoundResources = nullptr;
-hssSpeaker* g_pSoundSpeaker = nullptr;
 CIdMap g_SoundDataCache;
 CIdMap g_MusicDataCache;
-
-namespace
-{
-const bool g_bForgetsSpeaker = hssSpeaker::ForgetOnDestroy(&g_pSoundSpeaker);
-} // namespace
 
 // One half of an item (the sound or the music): its fields, its cache and whether its channel is
 // checked before use. Both halves follow the same steps.

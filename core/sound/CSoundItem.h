@@ -1,5 +1,5 @@
 // The sound of a control: one sound effect and one piece of music, loaded by resource id and played on
-// g_pSoundSpeaker. The unpacked data is shared between items of one id through two process-wide caches.
+// g_pSoundSpeaker (core/sound/CGameAudio.h). The unpacked data is shared between items of one id through two process-wide caches.
 #pragma once
 
 #include "core/resources/CIdMap.h"
@@ -13,7 +13,6 @@
 // Where the items find their archives and what they play on; while either is null, an item can
 // neither load nor play. Cleared when that speaker is destroyed.
 extern CResourceManager* g_pSoundResources;
-extern hssSpeaker* g_pSoundSpeaker;
 // Unpacked sound and music data by resource id; an entry counts the loaded items that use it.
 extern CIdMap g_SoundDataCache;
 extern CIdMap g_MusicDataCache;
