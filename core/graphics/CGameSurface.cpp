@@ -1,4 +1,5 @@
 #include "core/graphics/CGameSurface.h"
+#include "platform/ByteOrder.h"
 
 #include "platform/system/SysFile.h"
 
@@ -24,11 +25,6 @@ struct FreeBlock
 {
     void operator()(void* p) const { std::free(p); }
 };
-
-DWORD ReadLe32(const BYTE* p)
-{
-    return (DWORD)p[0] | (DWORD)p[1] << 8 | (DWORD)p[2] << 16 | (DWORD)p[3] << 24;
-}
 
 // An 8GA grey level as a 5:6:5 grey.
 WORD WidenGrey(BYTE g)

@@ -1,4 +1,5 @@
 #include "core/resources/CResourceArchive.h"
+#include "platform/ByteOrder.h"
 
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysProbe.h"
@@ -13,23 +14,13 @@ namespace
 {
 typedef std::lock_guard<std::recursive_mutex> CLock;
 
-DWORD GetU32(const BYTE* p)
-{
-    return (DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24);
-}
-
-WCHAR GetChar(const BYTE* p)
-{
-    return (WCHAR)(p[0] | (p[1] << 8));
-}
-
 // Compares at most n characters of a text with a stored UTF-16LE field of n characters, stopping
 // after a terminator, as the wide strncmp does.
 bool FieldEquals(const WCHAR* text, const BYTE* field, DWORD n)
 {
     for (DWORD i = 0; i < n; ++i)
     {
-        WCHAR c = GetChar(field + 2 * i);
+        WCHAR c = (WCHAR)ReadLe16(field + 2 * i);
         if (text[i] != c)
             return false;
         if (c == 0)
@@ -92,7 +83,7 @@ bool CResourceArchive::LoadIndex()
     BYTE countBytes[4];
     if (fileSize < 0 || !SysFileSeek(m_hFile, COUNT_OFFSET) || !ReadOnce(countBytes, sizeof countBytes))
         return false;
-    DWORD count = GetU32(countBytes);
+    DWORD count = ReadLe32(countBytes);
     uint64_t indexBytes = (uint64_t)INDEX_ENTRY_SIZE * count;
     if (HEADER_SIZE + indexBytes > (uint64_t)fileSize || count > 0x7FFFFFFFu)
         return false;
@@ -113,8 +104,8 @@ bool CResourceArchive::LoadIndex()
         for (DWORD i = 0; i < count; ++i)
         {
             const BYTE* rec = raw + (size_t)INDEX_ENTRY_SIZE * i;
-            index[i] = SIndexRecord{GetU32(rec), GetU32(rec + 4), GetU32(rec + 8), GetU32(rec + 12),
-                                    GetU32(rec + 16)};
+            index[i] = SIndexRecord{ReadLe32(rec), ReadLe32(rec + 4), ReadLe32(rec + 8), ReadLe32(rec + 12),
+                                    ReadLe32(rec + 16)};
         }
         delete[] raw;
     }
@@ -345,10 +336,10 @@ bool CResourceArchive::GetEntryName(int index, WCHAR* name, WCHAR* type)
     if (!m_bOpen || index < 0 || (DWORD)index >= m_nCount || !ReadNameFields((DWORD)index, fields))
         return false;
     for (DWORD i = 0; i < NAME_CHARS; ++i)
-        name[i] = GetChar(fields + 2 * i);
+        name[i] = (WCHAR)ReadLe16(fields + 2 * i);
     name[NAME_CHARS] = 0;
     for (DWORD i = 0; i < TYPE_CHARS; ++i)
-        type[i] = GetChar(fields + 2 * (NAME_CHARS + i));
+        type[i] = (WCHAR)ReadLe16(fields + 2 * (NAME_CHARS + i));
     type[TYPE_CHARS] = 0;
     return true;
 }
@@ -397,7 +388,7 @@ DWORD CResourceArchive::ReadHeaderDword()
 {
     CLock lock(m_Lock);
     BYTE bytes[4];
-    return ReadHeaderBytes(4, bytes, sizeof bytes) ? GetU32(bytes) : 0;
+    return ReadHeaderBytes(4, bytes, sizeof bytes) ? ReadLe32(bytes) : 0;
 }
 
 bool CResourceArchive::ReadHeaderQword(void* buffer8)
@@ -420,7 +411,7 @@ bool CResourceArchive::ReadHeaderText(WCHAR* buffer, int count)
     if (!ReadHeaderBytes(16, bytes, n * 2))
         return false;
     for (DWORD i = 0; i + 1 < n; ++i)
-        buffer[i] = GetChar(bytes + 2 * i);
+        buffer[i] = (WCHAR)ReadLe16(bytes + 2 * i);
     buffer[n - 1] = 0;
     return true;
 }
@@ -429,7 +420,7 @@ DWORD CResourceArchive::GetStoredCount()
 {
     CLock lock(m_Lock);
     BYTE bytes[4];
-    return ReadHeaderBytes(COUNT_OFFSET, bytes, sizeof bytes) ? GetU32(bytes) : 0;
+    return ReadHeaderBytes(COUNT_OFFSET, bytes, sizeof bytes) ? ReadLe32(bytes) : 0;
 }
 
 void CResourceArchive::Sync()

@@ -1,4 +1,5 @@
 #include "core/settings/CIniSection.h"
+#include "platform/ByteOrder.h"
 
 #include "core/base/NumberText.h"
 #include "platform/system/SysEscape.h"
@@ -23,17 +24,6 @@ int32_t ReadListCount(const char** p)
     if (n < 0)
         return 0;
     return n > kMaxListCount ? kMaxListCount : n;
-}
-
-uint32_t ReadU16(const BYTE* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8);
-}
-
-void WriteU16(BYTE* p, uint32_t value)
-{
-    p[0] = (BYTE)(value & 0xFF);
-    p[1] = (BYTE)(value >> 8);
 }
 
 // Length of a name record of a writable section: u16, name, NUL, rounded up to even.
@@ -95,7 +85,7 @@ CIniSection* CIniSection::NewWritable(const char* name, const BYTE* entries, int
         std::free(block);
         return nullptr;
     }
-    WriteU16(block, (uint32_t)nameRecord);
+    WriteLe16(block, (uint32_t)nameRecord);
     std::memcpy(block + 2, name, nameLength + 1);
     if (nameLength + 3 < nameRecord)
         block[nameLength + 3] = 0;
@@ -114,7 +104,7 @@ const BYTE* CIniSection::RecordAt(const BYTE* p) const
 {
     if (p == nullptr || m_pEnd - p < 3)
         return nullptr;
-    uint32_t length = ReadU16(p);
+    uint32_t length = ReadLe16(p);
     if (length < 3 || length > (size_t)(m_pEnd - p) || !HoldsKeyAndValue(p, length))
         return nullptr;
     return p;
@@ -124,7 +114,7 @@ const BYTE* CIniSection::FindRecord(const char* key) const
 {
     if (key == nullptr)
         return nullptr;
-    for (const BYTE* p = RecordAt(m_pFirst); p != nullptr; p = RecordAt(p + ReadU16(p)))
+    for (const BYTE* p = RecordAt(m_pFirst); p != nullptr; p = RecordAt(p + ReadLe16(p)))
     {
         if (std::strcmp(reinterpret_cast<const char*>(p + 2), key) == 0)
             return p;
@@ -135,7 +125,7 @@ const BYTE* CIniSection::FindRecord(const char* key) const
 std::vector<const char*> CIniSection::GetKeys() const
 {
     std::vector<const char*> keys;
-    for (const BYTE* p = RecordAt(m_pFirst); p != nullptr; p = RecordAt(p + ReadU16(p)))
+    for (const BYTE* p = RecordAt(m_pFirst); p != nullptr; p = RecordAt(p + ReadLe16(p)))
         keys.push_back(reinterpret_cast<const char*>(p + 2));
     return keys;
 }
@@ -387,7 +377,7 @@ int32_t CIniSection::SetRaw(const char* key, const char* value)
         m_nCapacity = (int32_t)(grown - nameRecord);
     }
     BYTE* p = m_pEnd;
-    WriteU16(p, (uint32_t)length);
+    WriteLe16(p, (uint32_t)length);
     std::memcpy(p + 2, key, keyLength + 1);
     std::memcpy(p + 3 + keyLength, value, valueLength + 1);
     p[4 + keyLength + valueLength] = '\n';
@@ -531,7 +521,7 @@ int32_t CIniSection::RemoveKey(const char* key)
     BYTE* record = const_cast<BYTE*>(FindRecord(key));
     if (record == nullptr)
         return -1;
-    uint32_t length = ReadU16(record);
+    uint32_t length = ReadLe16(record);
     std::memmove(record, record + length, (size_t)(m_pEnd - (record + length)));
     m_pEnd -= length;
     return 1;

@@ -1,4 +1,5 @@
 #include "core/settings/CIniStore.h"
+#include "platform/ByteOrder.h"
 
 #include "platform/system/SysFile.h"
 #include "platform/system/SysTime.h"
@@ -37,28 +38,6 @@ void CopyKey(char* to, const char* from)
     for (; i < INI_KEY_SIZE - 1 && from[i] != 0; ++i)
         to[i] = from[i];
     to[i] = 0;
-}
-
-uint32_t ReadU16(const BYTE* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8);
-}
-
-uint32_t ReadU32(const BYTE* p)
-{
-    return ReadU16(p) | (ReadU16(p + 2) << 16);
-}
-
-void WriteU16(BYTE* p, uint32_t value)
-{
-    p[0] = (BYTE)(value & 0xFF);
-    p[1] = (BYTE)((value >> 8) & 0xFF);
-}
-
-void WriteU32(BYTE* p, uint32_t value)
-{
-    WriteU16(p, value & 0xFFFF);
-    WriteU16(p + 2, value >> 16);
 }
 
 uint32_t Crc32(const BYTE* data, size_t size)
@@ -222,9 +201,9 @@ bool CIniStore::VerifyImage(const BYTE* image, int32_t size)
 {
     if (image == nullptr || size < INI_HEADER_SIZE)
         return true;
-    if (ReadU16(image) != (uint32_t)INI_HEADER_SIZE || ReadU16(image + 2) != INI_MAGIC)
+    if (ReadLe16(image) != (uint32_t)INI_HEADER_SIZE || ReadLe16(image + 2) != INI_MAGIC)
         return true;
-    return ReadU32(image + 4) == Crc32(image + INI_HEADER_SIZE, (size_t)(size - INI_HEADER_SIZE));
+    return ReadLe32(image + 4) == Crc32(image + INI_HEADER_SIZE, (size_t)(size - INI_HEADER_SIZE));
 }
 
 int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
@@ -246,7 +225,7 @@ int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
     while (size - offset >= 3)
     {
         BYTE* record = image + offset;
-        uint32_t length = ReadU16(record);
+        uint32_t length = ReadLe16(record);
         if (length < 3 || length > (uint32_t)(size - offset))
             break;
         BYTE* payload = record + 2;
@@ -407,11 +386,11 @@ int32_t CIniStore::BuildImage(int32_t file, BYTE** image, int32_t* size) const
     BYTE* out = static_cast<BYTE*>(std::malloc(total));
     if (out == nullptr)
         return -1;
-    WriteU16(out, INI_HEADER_SIZE);
-    WriteU16(out + 2, INI_MAGIC);
-    WriteU32(out + 4, 0);
+    WriteLe16(out, INI_HEADER_SIZE);
+    WriteLe16(out + 2, INI_MAGIC);
+    WriteLe32(out + 4, 0);
     for (int i = 0; i < 4; ++i)
-        WriteU32(out + 8 + 4 * i, SysTickCount());
+        WriteLe32(out + 8 + 4 * i, SysTickCount());
     BYTE* p = out + INI_HEADER_SIZE;
     for (const CIniSection* section : m_Sections)
     {
@@ -419,7 +398,7 @@ int32_t CIniStore::BuildImage(int32_t file, BYTE** image, int32_t* size) const
             continue;
         size_t nameLength = std::strlen(section->m_pName);
         size_t length = SectionRecordLength(nameLength);
-        WriteU16(p, (uint32_t)length);
+        WriteLe16(p, (uint32_t)length);
         p[2] = '[';
         std::memcpy(p + 3, section->m_pName, nameLength);
         p[3 + nameLength] = ']';
@@ -433,7 +412,7 @@ int32_t CIniStore::BuildImage(int32_t file, BYTE** image, int32_t* size) const
             std::memcpy(p, section->m_pFirst, used);
         p += used;
     }
-    WriteU32(out + 4, Crc32(out + INI_HEADER_SIZE, total - INI_HEADER_SIZE));
+    WriteLe32(out + 4, Crc32(out + INI_HEADER_SIZE, total - INI_HEADER_SIZE));
     *image = out;
     *size = (int32_t)total;
     return 1;

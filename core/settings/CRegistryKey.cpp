@@ -1,4 +1,5 @@
 #include "core/settings/CRegistryKey.h"
+#include "platform/ByteOrder.h"
 
 CRegistryKey::CRegistryKey(HKEY root, const WCHAR* path, BOOL create, BOOL flushOnClose)
     : m_hKey(0), m_dwDisposition(0), m_bFlushOnClose(flushOnClose), m_bDirty(FALSE)
@@ -25,11 +26,11 @@ DWORD CRegistryKey::ReadDword(const WCHAR* name, DWORD defaultValue)
     DWORD type = REG_DWORD;
     DWORD size = sizeof value;
     if (SysRegQueryValue(m_hKey, name, &type, value, &size) == SYSREG_OK)
-        return (DWORD)value[0] | ((DWORD)value[1] << 8) | ((DWORD)value[2] << 16) | ((DWORD)value[3] << 24);
+        return ReadLe32(value);
     if (defaultValue != REG_NO_DEFAULT)
     {
-        BYTE data[4] = {(BYTE)defaultValue, (BYTE)(defaultValue >> 8), (BYTE)(defaultValue >> 16),
-                        (BYTE)(defaultValue >> 24)};
+        BYTE data[4];
+        WriteLe32(data, defaultValue);
         SysRegSetValue(m_hKey, name, REG_DWORD, data, sizeof data);
     }
     return defaultValue;
@@ -80,6 +81,7 @@ BOOL CRegistryKey::WriteDword(const WCHAR* name, DWORD value)
     if (!IsReadableString(name, -1))
         return FALSE;
     m_bDirty = TRUE;
-    BYTE data[4] = {(BYTE)value, (BYTE)(value >> 8), (BYTE)(value >> 16), (BYTE)(value >> 24)};
+    BYTE data[4];
+    WriteLe32(data, value);
     return SysRegSetValue(m_hKey, name, REG_DWORD, data, sizeof data) == SYSREG_OK;
 }

@@ -1,4 +1,5 @@
 #include "platform/hss/hssWav.h"
+#include "platform/ByteOrder.h"
 
 #include <SDL.h>
 
@@ -7,29 +8,7 @@
 
 namespace
 {
-uint32_t Le32(const BYTE* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-uint16_t Le16(const BYTE* p)
-{
-    return (uint16_t)(p[0] | (p[1] << 8));
-}
-
 constexpr uint16_t WAVE_FORMAT_PCM = 1;
-
-void PutLe32(std::vector<BYTE>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back((BYTE)(value >> (8 * i)));
-}
-
-void PutLe16(std::vector<BYTE>& out, uint32_t value)
-{
-    out.push_back((BYTE)value);
-    out.push_back((BYTE)(value >> 8));
-}
 
 void PutTag(std::vector<BYTE>& out, const char* tag)
 {
@@ -57,7 +36,7 @@ HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
     const BYTE* p = (const BYTE*)data;
     if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
         return ERR_BAD_DATA;
-    uint32_t riffSize = Le32(p + 4);
+    uint32_t riffSize = ReadLe32(p + 4);
     if (riffSize < 4 || riffSize > size - 8)
         return ERR_BAD_DATA;
     size_t end = (size_t)riffSize + 8;
@@ -70,7 +49,7 @@ HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
         if (end - pos < 8)
             return ERR_BAD_DATA;
         const BYTE* chunk = p + pos;
-        size_t length = Le32(chunk + 4);
+        size_t length = ReadLe32(chunk + 4);
         size_t body = pos + 8;
         if (length > end - body)
             return ERR_BAD_DATA;
@@ -79,11 +58,11 @@ HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
             if (length < 16)
                 return ERR_BAD_DATA;
             const BYTE* f = p + body;
-            uint16_t tag = Le16(f);
-            int channels = Le16(f + 2);
-            uint32_t rate = Le32(f + 4);
-            int align = Le16(f + 12);
-            int bits = Le16(f + 14);
+            uint16_t tag = ReadLe16(f);
+            int channels = ReadLe16(f + 2);
+            uint32_t rate = ReadLe32(f + 4);
+            int align = ReadLe16(f + 12);
+            int bits = ReadLe16(f + 14);
             if (tag != WAVE_FORMAT_PCM || (channels != 1 && channels != 2) || (bits != 8 && bits != 16))
                 return ERR_BAD_DATA;
             if (rate < (uint32_t)HSS_MIN_RATE || rate > (uint32_t)HSS_MAX_RATE ||
@@ -159,7 +138,7 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
     else
     {
         for (size_t i = 0; i < count; ++i)
-            pcm.samples[i] = (int16_t)Le16(src + 2 * i);
+            pcm.samples[i] = (int16_t)ReadLe16(src + 2 * i);
     }
     pcm.nRate = layout.nRate;
     pcm.nChannels = layout.nChannels;
@@ -174,18 +153,18 @@ std::vector<BYTE> hssEncodeWav(int rate, int channels, int bits, const void* pcm
     int align = channels * bits / 8;
     size_t padded = bytes + (bytes & 1);
     PutTag(out, "RIFF");
-    PutLe32(out, (uint32_t)(4 + 24 + 8 + padded));
+    AppendLe32(out, (uint32_t)(4 + 24 + 8 + padded));
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
-    PutLe32(out, 16);
-    PutLe16(out, WAVE_FORMAT_PCM);
-    PutLe16(out, (uint32_t)channels);
-    PutLe32(out, (uint32_t)rate);
-    PutLe32(out, (uint32_t)(rate * align));
-    PutLe16(out, (uint32_t)align);
-    PutLe16(out, (uint32_t)bits);
+    AppendLe32(out, 16);
+    AppendLe16(out, WAVE_FORMAT_PCM);
+    AppendLe16(out, (uint32_t)channels);
+    AppendLe32(out, (uint32_t)rate);
+    AppendLe32(out, (uint32_t)(rate * align));
+    AppendLe16(out, (uint32_t)align);
+    AppendLe16(out, (uint32_t)bits);
     PutTag(out, "data");
-    PutLe32(out, (uint32_t)bytes);
+    AppendLe32(out, (uint32_t)bytes);
     const BYTE* p = (const BYTE*)pcm;
     out.insert(out.end(), p, p + bytes);
     if (bytes & 1)
@@ -198,6 +177,6 @@ std::vector<BYTE> hssEncodeWav16(int rate, int channels, const std::vector<int16
     std::vector<BYTE> bytes;
     bytes.reserve(samples.size() * 2);
     for (int16_t s : samples)
-        PutLe16(bytes, (uint16_t)s);
+        AppendLe16(bytes, (uint16_t)s);
     return hssEncodeWav(rate, channels, 16, bytes.data(), bytes.size());
 }

@@ -1,3 +1,4 @@
+#include "platform/ByteOrder.h"
 #include "platform/kit/CKitSurface.h"
 #include "platform/kit/KitDecoders.h"
 
@@ -5,11 +6,6 @@
 
 namespace
 {
-int32_t ReadLe32(const BYTE* p)
-{
-    return (int32_t)((uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
-}
-
 // The size the header claims, checked before the loader allocates anything.
 bool SizeFits(const BYTE* data, size_t size)
 {
@@ -23,8 +19,8 @@ bool SizeFits(const BYTE* data, size_t size)
     }
     else
     {
-        width = ReadLe32(data + 18);
-        height = ReadLe32(data + 22);
+        width = (int32_t)ReadLe32(data + 18);
+        height = (int32_t)ReadLe32(data + 22);
     }
     width = width < 0 ? -width : width;
     height = height < 0 ? -height : height;

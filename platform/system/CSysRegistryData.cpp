@@ -1,4 +1,5 @@
 #include "platform/system/CSysRegistryData.h"
+#include "platform/ByteOrder.h"
 
 #include "platform/system/SysEscape.h"
 #include "platform/system/SysText.h"
@@ -63,7 +64,7 @@ bool AsPlainText(const std::vector<BYTE>& data, std::u16string* text)
     std::u16string s(n, u'\0');
     for (size_t i = 0; i <= n; ++i)
     {
-        char16_t c = (char16_t)(data[2 * i] | (data[2 * i + 1] << 8));
+        char16_t c = (char16_t)ReadLe16(&data[2 * i]);
         if ((i == n) != (c == 0))
             return false;
         if (i < n)
@@ -81,8 +82,7 @@ std::vector<BYTE> TextBytes(const std::u16string& text)
     out.reserve((text.size() + 1) * 2);
     for (char16_t c : text)
     {
-        out.push_back((BYTE)(c & 0xFF));
-        out.push_back((BYTE)(c >> 8));
+        AppendLe16(out, c);
     }
     out.push_back(0);
     out.push_back(0);
@@ -160,7 +160,8 @@ bool CSysRegistryData::ParseValueLine(std::string_view line, SSysRegKey& key)
         DWORD v;
         if (!ParseDword(rest, &v))
             return false;
-        BYTE b[4] = {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
+        BYTE b[4];
+        WriteLe32(b, v);
         SetValue(key, name, TYPE_DWORD, b, 4);
         return true;
     }
@@ -230,8 +231,7 @@ std::string CSysRegistryData::Format() const
             if (v.type == TYPE_DWORD && v.data.size() == 4)
             {
                 char buf[16];
-                unsigned value = (unsigned)v.data[0] | ((unsigned)v.data[1] << 8) |
-                                 ((unsigned)v.data[2] << 16) | ((unsigned)v.data[3] << 24);
+                unsigned value = ReadLe32(v.data.data());
                 snprintf(buf, sizeof buf, "0x%08X", value);
                 out += "dword " + SysQuote(v.name) + " " + buf + "\n";
             }

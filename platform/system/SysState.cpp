@@ -1,4 +1,5 @@
 #include "platform/system/SysState.h"
+#include "platform/ByteOrder.h"
 
 #include "platform/system/SysRegistry.h"
 
@@ -29,7 +30,7 @@ bool ReadDword(const WCHAR* name, DWORD* value)
     bool ok = SysRegQueryValue(key, name, nullptr, b, &size) == SYSREG_OK && size == 4;
     SysRegCloseKey(key);
     if (ok)
-        *value = (DWORD)b[0] | ((DWORD)b[1] << 8) | ((DWORD)b[2] << 16) | ((DWORD)b[3] << 24);
+        *value = ReadLe32(b);
     return ok;
 }
 
@@ -47,7 +48,8 @@ bool WriteValues(std::initializer_list<std::pair<const WCHAR*, DWORD>> values)
     bool ok = true;
     for (const auto& [name, value] : values)
     {
-        BYTE b[4] = {(BYTE)value, (BYTE)(value >> 8), (BYTE)(value >> 16), (BYTE)(value >> 24)};
+        BYTE b[4];
+        WriteLe32(b, value);
         ok = SysRegSetValue(key, name, REG_DWORD, b, 4) == SYSREG_OK && ok;
     }
     SysRegCloseKey(key);
@@ -110,7 +112,7 @@ bool SysGetOemText(std::u16string* text)
     text->clear();
     for (size_t i = 0; i + 1 < size; i += 2)
     {
-        char16_t c = (char16_t)(data[i] | (data[i + 1] << 8));
+        char16_t c = (char16_t)ReadLe16(data.data() + i);
         if (c == 0)
             break;
         *text += c;
@@ -125,8 +127,7 @@ bool SysSetOemText(const WCHAR* text)
     std::vector<BYTE> data;
     for (const WCHAR* p = text;; ++p)
     {
-        data.push_back((BYTE)(*p & 0xFF));
-        data.push_back((BYTE)(*p >> 8));
+        AppendLe16(data, *p);
         if (*p == 0)
             break;
     }

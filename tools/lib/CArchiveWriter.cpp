@@ -1,4 +1,5 @@
 #include "tools/lib/CArchiveWriter.h"
+#include "platform/ByteOrder.h"
 
 #include "platform/system/SysFile.h"
 
@@ -8,21 +9,12 @@
 
 namespace
 {
-void PutU32(BYTE* p, DWORD value)
-{
-    p[0] = (BYTE)value;
-    p[1] = (BYTE)(value >> 8);
-    p[2] = (BYTE)(value >> 16);
-    p[3] = (BYTE)(value >> 24);
-}
-
 // UTF-16LE, zero-padded to the field's width; the text is known to fit.
 void PutText(BYTE* p, const std::u16string& text)
 {
     for (size_t i = 0; i < text.size(); ++i)
     {
-        p[2 * i] = (BYTE)text[i];
-        p[2 * i + 1] = (BYTE)(text[i] >> 8);
+        WriteLe16(p + 2 * i, text[i]);
     }
 }
 } // namespace
@@ -107,21 +99,21 @@ HRESULT CArchiveWriter::Build(std::vector<BYTE>& image) const
 
     image.assign((size_t)total, 0);
     BYTE* p = image.data();
-    PutU32(p + 4, m_dwHeaderDword);
-    PutU32(p + 8, (DWORD)m_qwHeaderQword);
-    PutU32(p + 12, (DWORD)(m_qwHeaderQword >> 32));
+    WriteLe32(p + 4, m_dwHeaderDword);
+    WriteLe32(p + 8, (DWORD)m_qwHeaderQword);
+    WriteLe32(p + 12, (DWORD)(m_qwHeaderQword >> 32));
     PutText(p + 16, m_Title);
-    PutU32(p + 96, (DWORD)order.size());
+    WriteLe32(p + 96, (DWORD)order.size());
 
     size_t offset = HEADER_SIZE + INDEX_ENTRY_SIZE * order.size();
     for (size_t i = 0; i < order.size(); ++i)
     {
         const SEntry& e = *order[i];
         BYTE* rec = p + HEADER_SIZE + INDEX_ENTRY_SIZE * i;
-        PutU32(rec + 0, e.id);
-        PutU32(rec + 4, (DWORD)offset);
-        PutU32(rec + 8, (DWORD)e.packed.size());
-        PutU32(rec + 12, e.unpackedSize);
+        WriteLe32(rec + 0, e.id);
+        WriteLe32(rec + 4, (DWORD)offset);
+        WriteLe32(rec + 8, (DWORD)e.packed.size());
+        WriteLe32(rec + 12, e.unpackedSize);
         PutText(rec + 20, e.name);
         PutText(rec + 84, e.type);
         if (!e.packed.empty())
