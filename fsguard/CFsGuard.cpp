@@ -3,9 +3,6 @@
 #include "core/settings/CRegistryKey.h"
 #include "platform/system/SysState.h"
 
-const WCHAR FSGUARD_SETTINGS_KEY[] = u"SOFTWARE\\Velkoworks\\LumbraeService\\Settings";
-const WCHAR FSGUARD_COUNTER_VALUE[] = u"propFSGameActive";
-
 namespace
 {
 constexpr DWORD POLL_INTERVAL_MS = 1000;
@@ -31,13 +28,13 @@ int CFsGuard::Run(const WCHAR* commandLine)
 
 void CFsGuard::CheckFullScreenFlag()
 {
-    CRegistryKey key(HKEY_LOCAL_MACHINE, FSGUARD_SETTINGS_KEY, TRUE, TRUE);
-    DWORD active = key.ReadDword(FSGUARD_COUNTER_VALUE, REG_NO_DEFAULT);
+    CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, TRUE, TRUE);
+    DWORD active = key.ReadDword(FS_GAME_ACTIVE_VALUE, REG_NO_DEFAULT);
     if (active == REG_NO_DEFAULT || active == 0)
         return;
     if (!IsFullScreenWindowPresent())
     {
-        key.WriteDword(FSGUARD_COUNTER_VALUE, 0);
+        key.WriteDword(FS_GAME_ACTIVE_VALUE, 0);
         RestoreTaskbar();
     }
 }
@@ -56,9 +53,9 @@ BOOL CFsGuard::IsFullScreenWindowPresent()
 
 int CFsGuard::RestoreTaskbar()
 {
-    SYSWND taskbar = m_platform.FindWindow(u"HHTaskbar");
+    SYSWND taskbar = m_platform.FindWindow(TASKBAR_CLASS);
     if (taskbar == SYSWND_NONE)
-        taskbar = m_platform.FindWindow(u"Tray");
+        taskbar = m_platform.FindWindow(TASKBAR_CLASS_OLD);
     if (taskbar != SYSWND_NONE)
         m_platform.ShowWindow(taskbar, TRUE);
     SYSWND temp = m_platform.CreateWindow(u"STATIC", u"", WS_POPUP | WS_VISIBLE, RECT{-10, -10, -9, -9});

@@ -2,11 +2,8 @@
 // when the game left it taken (the shared counter is not 0 and no other window covers the screen).
 #pragma once
 
+#include "core/settings/KeeperNames.h"
 #include "fsguard/CFsGuardPlatform.h"
-
-// The keeper's settings key below HKEY_LOCAL_MACHINE and the shared full-screen counter in it.
-extern const WCHAR FSGUARD_SETTINGS_KEY[];
-extern const WCHAR FSGUARD_COUNTER_VALUE[];
 
 class CFsGuard
 {

@@ -11,9 +11,6 @@
 
 #include <new>
 
-const WCHAR FS_SERVICE_KEY[] = u"SOFTWARE\\Velkoworks\\LumbraeService\\Settings";
-const WCHAR FS_GAME_ACTIVE_VALUE[] = u"propFSGameActive";
-
 CApplication* g_pApplication = nullptr;
 
 namespace
@@ -36,9 +33,9 @@ POINT PenPoint(const CKitDisplay* display, LPARAM lParam)
 
 HWND FindTaskbar()
 {
-    HWND taskbar = SysWindowFind(u"HHTaskbar", nullptr);
+    HWND taskbar = SysWindowFind(TASKBAR_CLASS, nullptr);
     if (!taskbar)
-        taskbar = SysWindowFind(u"Tray", nullptr);
+        taskbar = SysWindowFind(TASKBAR_CLASS_OLD, nullptr);
     return taskbar;
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "core/app/AppConfig.h"
 #include "core/base/CWString.h"
+#include "core/settings/KeeperNames.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/system/SysMessages.h"
 
@@ -23,10 +24,6 @@ constexpr DWORD FRAME_RESTORED = 0x4;
 constexpr UINT WM_SUSPEND_APP = WM_USER + 1;
 // The quit code of a fatal end: the loop ends without OnStop.
 constexpr int QUIT_CODE_FATAL = 1234;
-
-// The key of the full-screen keeper's settings and the counter the game and the keeper share.
-extern const WCHAR FS_SERVICE_KEY[];
-extern const WCHAR FS_GAME_ACTIVE_VALUE[];
 
 class CApplication
 {

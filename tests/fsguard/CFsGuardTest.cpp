@@ -118,14 +118,14 @@ protected:
     // The keeper's key as the game leaves it: created, with the counter when one is given.
     void SeedCounter(const DWORD* counter)
     {
-        CRegistryKey key(HKEY_LOCAL_MACHINE, FSGUARD_SETTINGS_KEY, TRUE);
+        CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, TRUE);
         if (counter)
-            key.WriteDword(FSGUARD_COUNTER_VALUE, *counter);
+            key.WriteDword(FS_GAME_ACTIVE_VALUE, *counter);
     }
     bool ReadCounter(DWORD* value)
     {
-        CRegistryKey key(HKEY_LOCAL_MACHINE, FSGUARD_SETTINGS_KEY, FALSE);
-        *value = key.ReadDword(FSGUARD_COUNTER_VALUE, REG_NO_DEFAULT);
+        CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, FALSE);
+        *value = key.ReadDword(FS_GAME_ACTIVE_VALUE, REG_NO_DEFAULT);
         return *value != REG_NO_DEFAULT;
     }
 

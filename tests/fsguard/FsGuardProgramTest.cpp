@@ -49,8 +49,8 @@ TEST_P(FsGuardProgramTest, KeeperActsWhenTheGamesWindowIsGone)
     const EScene scene = GetParam();
     const DWORD counter = scene == EScene::GameGaveItBack ? 0 : 5;
     {
-        CRegistryKey key(HKEY_LOCAL_MACHINE, FSGUARD_SETTINGS_KEY, TRUE);
-        ASSERT_TRUE(key.WriteDword(FSGUARD_COUNTER_VALUE, counter));
+        CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, TRUE);
+        ASSERT_TRUE(key.WriteDword(FS_GAME_ACTIVE_VALUE, counter));
     }
     ASSERT_TRUE(SysSetTaskbarShown(scene == EScene::GameGaveItBack));
 
@@ -87,8 +87,8 @@ TEST_P(FsGuardProgramTest, KeeperActsWhenTheGamesWindowIsGone)
     }
     EXPECT_EQ(exitCode, 0);
 
-    CRegistryKey key(HKEY_LOCAL_MACHINE, FSGUARD_SETTINGS_KEY, FALSE);
-    DWORD after = key.ReadDword(FSGUARD_COUNTER_VALUE, REG_NO_DEFAULT);
+    CRegistryKey key(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, FALSE);
+    DWORD after = key.ReadDword(FS_GAME_ACTIVE_VALUE, REG_NO_DEFAULT);
     struct stat now;
     ASSERT_TRUE(FileIdentity(m_dir.RegistryPath(), &now));
     switch (scene)
