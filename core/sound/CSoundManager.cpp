@@ -2,6 +2,7 @@
 
 #include "core/sound/CGameMusic.h"
 #include "core/sound/CGameSound.h"
+#include "core/sound/CSoundObserver.h"
 
 #include <new>
 
@@ -72,8 +73,17 @@ CGameMusic* CSoundManager::FindMusic(DWORD id) const
     return it == m_oMusic.end() ? nullptr : it->second;
 }
 
+CSoundObserver* CSoundManager::SetObserver(CSoundObserver* observer)
+{
+    CSoundObserver* old = m_pObserver;
+    m_pObserver = observer;
+    return old;
+}
+
 HRESULT CSoundManager::PlaySound(DWORD id, int32_t volume, int32_t loops)
 {
+    if (m_pObserver)
+        m_pObserver->OnPlaySound(id, volume, loops);
     auto it = m_oSounds.find(id);
     if (it == m_oSounds.end())
         return 0;
@@ -83,6 +93,8 @@ HRESULT CSoundManager::PlaySound(DWORD id, int32_t volume, int32_t loops)
 
 HRESULT CSoundManager::StartMusic(DWORD id, int32_t volume, int32_t loops)
 {
+    if (m_pObserver)
+        m_pObserver->OnPlayMusic(id, volume, loops);
     CGameMusic* music = FindMusic(id);
     if (!music)
         return 0;

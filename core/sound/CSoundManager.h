@@ -7,6 +7,7 @@
 
 class CGameSound;
 class CGameMusic;
+class CSoundObserver;
 
 // Resource ids of the preloaded sounds.
 enum : DWORD
@@ -35,6 +36,7 @@ public:
     std::map<DWORD, CGameSound*> m_oSounds; // owned
     std::map<DWORD, CGameMusic*> m_oMusic;  // owned
     BOOL m_bLoaded = FALSE;
+    CSoundObserver* m_pObserver = nullptr; // not owned
 
     CSoundManager() = default;
     CSoundManager(const CSoundManager&) = delete;
@@ -47,6 +49,9 @@ public:
     // 1 when the id is present or was loaded, 0 when loading failed.
     int AddSound(DWORD id);
     int AddMusic(DWORD id);
+
+    // Installs the observer of every later play request (null: none); returns the one it replaces.
+    CSoundObserver* SetObserver(CSoundObserver* observer);
 
     // Set the volume, then play; an unknown id does nothing (0).
     HRESULT PlaySound(DWORD id, int32_t volume, int32_t loops);

@@ -3,6 +3,7 @@
 #include "core/sound/CGameMusic.h"
 #include "core/sound/CGameSound.h"
 #include "core/sound/CSoundManager.h"
+#include "core/sound/CSoundObserver.h"
 
 namespace
 {
@@ -91,4 +92,53 @@ TEST_F(SoundManagerTest, PlayMusicSwitchesTheCurrentMusic)
     m_Manager.SetSoundVolume(10);
     EXPECT_EQ(64, m_Speaker.volumeMusics());
     EXPECT_EQ(10, m_Speaker.volumeSounds());
+}
+
+namespace
+{
+struct PlayRequest
+{
+    bool music;
+    DWORD id;
+    int32_t volume;
+    int32_t loops;
+    bool operator==(const PlayRequest&) const = default;
+};
+
+class RecordingObserver : public CSoundObserver
+{
+public:
+    std::vector<PlayRequest> requests;
+    void OnPlaySound(DWORD id, int32_t volume, int32_t loops) override
+    {
+        requests.push_back({false, id, volume, loops});
+    }
+    void OnPlayMusic(DWORD id, int32_t volume, int32_t loops) override
+    {
+        requests.push_back({true, id, volume, loops});
+    }
+};
+} // namespace
+
+TEST_F(SoundManagerTest, ObserverSeesEveryPlayRequestLoadedOrNot)
+{
+    RecordingObserver observer;
+    EXPECT_EQ(nullptr, m_Manager.SetObserver(&observer));
+    m_Manager.PlaySound(SND_BOMB, 64, 1); // not loaded yet
+    m_Manager.LoadAll();
+    m_Manager.PlaySound(SND_SPARE, 32, 2); // never loaded
+    m_Manager.PlaySound(SND_GROUP_POPPED, 64, 1);
+    m_Manager.PlayMusic(SND_MUSIC_GAME, 64, 0);
+    m_Manager.StopCurrentMusic();
+    EXPECT_EQ((std::vector<PlayRequest>{{false, SND_BOMB, 64, 1},
+                                        {false, SND_SPARE, 32, 2},
+                                        {false, SND_GROUP_POPPED, 64, 1},
+                                        {true, SND_MUSIC_GAME, 64, 0}}),
+              observer.requests);
+    // The effect that is loaded still plays.
+    EXPECT_NE(nullptr, m_Speaker.channel(1)->sample());
+
+    EXPECT_EQ(&observer, m_Manager.SetObserver(nullptr));
+    m_Manager.PlaySound(SND_BOMB, 64, 1);
+    EXPECT_EQ(4u, observer.requests.size());
 }
