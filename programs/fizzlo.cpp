@@ -2,14 +2,14 @@
 #include "core/app/WinMain.h"
 
 static const BuildConfig s_Build = {
-    u"Velko Fizzlo VGA 1.1",
-    u"SOFTWARE\\Velkoworks\\Fizzlo VGA SA",
-    u"SOFTWARE\\Velkoworks\\Lumbrae VGA",
-    8000000,
-    0x8020,
-    {240, 320, 240, 320, 0, 0},
-    false,
-    5,
+    .pszTitle = u"Velko Fizzlo VGA 1.1",
+    .pszGameKey = u"SOFTWARE\\Velkoworks\\Fizzlo VGA SA",
+    .pszShellKey = u"SOFTWARE\\Velkoworks\\Lumbrae VGA",
+    .dwMemoryThreshold = 8000000,
+    .dwDisplayFlags = 0x8020,
+    .anDisplayArgs = {240, 320, 240, 320, 0, 0},
+    .bOrientationAtRunTime = false,
+    .nHighScoreEntries = 5,
 };
 
 int main(int argc, char** argv)

@@ -2,14 +2,14 @@
 #include "core/app/WinMain.h"
 
 static const BuildConfig s_Build = {
-    u"Velko Fizzlo 1.1",
-    u"SOFTWARE\\Velkoworks\\Fizzlo SA",
-    u"SOFTWARE\\Velkoworks\\Lumbrae",
-    4000000,
-    0x20,
-    {240, 240, 240, 240, 0, 0},
-    true,
-    4,
+    .pszTitle = u"Velko Fizzlo 1.1",
+    .pszGameKey = u"SOFTWARE\\Velkoworks\\Fizzlo SA",
+    .pszShellKey = u"SOFTWARE\\Velkoworks\\Lumbrae",
+    .dwMemoryThreshold = 4000000,
+    .dwDisplayFlags = 0x20,
+    .anDisplayArgs = {240, 240, 240, 240, 0, 0},
+    .bOrientationAtRunTime = true,
+    .nHighScoreEntries = 4,
 };
 
 int main(int argc, char** argv)
