@@ -1,4 +1,5 @@
 #include "tools/lib/CArchiveManifest.h"
+#include "tools/lib/TextLines.h"
 
 #include "platform/system/SysText.h"
 
@@ -73,17 +74,11 @@ bool CArchiveManifest::Parse(const std::string& text, std::string& error)
 {
     m_Entries.clear();
     std::set<DWORD> ids;
-    size_t start = 0;
     int lineNo = 0;
-    while (start < text.size())
+    for (std::string line : SplitLines(text))
     {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
         ++lineNo;
-        while (!line.empty() && (line.back() == '\r' || IsBlank(line.back())))
+        while (!line.empty() && IsBlank(line.back()))
             line.pop_back();
 
         size_t pos = 0;

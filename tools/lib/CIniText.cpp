@@ -1,4 +1,5 @@
 #include "tools/lib/CIniText.h"
+#include "tools/lib/TextLines.h"
 
 #include "core/base/CodePage.h"
 #include "platform/system/SysText.h"
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 
 namespace
 {
@@ -63,17 +63,9 @@ bool CIniText::Compile(const std::string& text, CIniStore* store, int32_t* file,
     }
     int32_t section = -1;
     size_t lineNumber = 0;
-    size_t start = 0;
-    while (start < text.size())
+    for (const std::string& line : SplitLines(text))
     {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         if (IsBlank(line) || line[0] == ';')
             continue;
         if (line[0] == '[')
@@ -137,13 +129,9 @@ bool CIniText::Merge(const std::vector<std::string>& texts, std::string* merged,
     {
         SSection* current = nullptr;
         size_t lineNumber = 0;
-        std::istringstream in(texts[t]);
-        std::string line;
-        while (std::getline(in, line))
+        for (const std::string& line : SplitLines(texts[t]))
         {
             ++lineNumber;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
             if (IsBlank(line) || line[0] == ';')
                 continue;
             if (line[0] == '[')

@@ -1,9 +1,9 @@
 #include "tools/lib/FontArt.h"
+#include "tools/lib/TextLines.h"
 
 #include "tools/lib/EbmWriter.h"
 
 #include <cstdio>
-#include <sstream>
 
 namespace
 {
@@ -13,15 +13,13 @@ constexpr int STRIP_WIDTH = 2740, STRIP_HEIGHT = FONT_CELL_HEIGHT + 1;
 
 bool ParseFontArt(const std::string& text, FontArt* art, std::string* error)
 {
-    std::istringstream in(text);
-    std::string line;
     int lineNo = 0, row = FONT_CELL_HEIGHT;
     char32_t current = 0;
     auto fail = [&](const std::string& what) {
         *error = "line " + std::to_string(lineNo) + ": " + what;
         return false;
     };
-    while (std::getline(in, line))
+    for (const std::string& line : SplitLines(text))
     {
         ++lineNo;
         if (line.empty() || line[0] == ';')
