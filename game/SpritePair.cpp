@@ -1,0 +1,45 @@
+#include "game/SpritePair.h"
+
+#include "core/resources/CResourceManager.h"
+#include "core/settings/CIniSection.h"
+
+#include <string>
+
+HRESULT LoadSpriteResource(CSprite* sprite, DWORD id)
+{
+    void* data = nullptr;
+    DWORD size = 0;
+    if (!sprite || !g_pResourceManager || !g_pResourceManager->GetResource(id, &data, &size) || !data)
+        return ERR_FAILED;
+    return FAILED(sprite->LoadMemory(data, size, 0, 0)) ? ERR_FAILED : S_OK;
+}
+
+HRESULT LoadSpritePair(const CIniSection* section, const char* prefix, CSprite* image, CSprite* mask,
+                       RECT* rect)
+{
+    if (!section)
+        return ERR_FAILED;
+    const std::string p = prefix;
+    HRESULT hr = LoadSpriteResource(image, section->GetDword((p + "Spt").c_str(), 0));
+    if (SUCCEEDED(hr))
+        hr = LoadSpriteResource(mask, section->GetDword((p + "Mask").c_str(), 0));
+    const SIZE size = image->GetSize();
+    rect->left = section->GetInt((p + "X").c_str(), 0);
+    rect->top = section->GetInt((p + "Y").c_str(), 0);
+    rect->right = rect->left + size.cx;
+    rect->bottom = rect->top + size.cy;
+    return hr;
+}
+
+bool PairHasFrames(const CSprite& image, const CSprite& mask)
+{
+    return image.GetFrameCount() > 0 && mask.GetFrameCount() > 0;
+}
+
+void DrawPair(CKitSurface* target, const CSprite& image, const CSprite& mask, LONG x, LONG y,
+              const RECT* part)
+{
+    if (!target || !PairHasFrames(image, mask))
+        return;
+    image.DrawMasked(target, -1, x, y, part, mask.GetFrameSurface(), part);
+}
