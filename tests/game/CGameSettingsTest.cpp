@@ -1,7 +1,6 @@
 #include "game/CGameSettings.h"
 
-#include "core/settings/SettingsStores.h"
-#include "tools/lib/CIniText.h"
+#include "tests/support/CTestSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +24,12 @@ const Values kDefaults = {10, 3, 20, 40, 30, 5, 5, 5, 3, 3};
 class GameSettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_GuiSettings.Clear();
-        std::string error;
-        int32_t file = -1;
-        ASSERT_TRUE(CIniText::Compile("[only_cols]\nm_nFieldCols=8\n"
-                                      "[all]\nm_nFieldCols=12\nm_nFieldInitRows=4\nm_nShootsToFieldDown=15\n"
-                                      "m_nShootsToNewRow=25\nm_nGunAmmoSize=7\nm_nMaxAmmoBomb=1\n"
-                                      "m_nMaxAmmoPointers=2\nm_nMaxAmmoMulticolors=0\nm_nShowNextAmmo=4\n"
-                                      "m_nShootsToTraceOff=6\n"
-                                      "[hex]\nm_nShootsToNewRow=0x10\n",
-                                      &g_GuiSettings, &file, &error))
-            << error;
-    }
-    void TearDown() override { g_GuiSettings.Clear(); }
+    CTestSettings m_Settings{
+        "[only_cols]\nm_nFieldCols=8\n"
+        "[all]\nm_nFieldCols=12\nm_nFieldInitRows=4\nm_nShootsToFieldDown=15\n"
+        "m_nShootsToNewRow=25\nm_nGunAmmoSize=7\nm_nMaxAmmoBomb=1\nm_nMaxAmmoPointers=2\n"
+        "m_nMaxAmmoMulticolors=0\nm_nShowNextAmmo=4\nm_nShootsToTraceOff=6\n"
+        "[hex]\nm_nShootsToNewRow=0x10\n"};
 };
 
 TEST_F(GameSettingsTest, NewRecordHoldsTheDefaultsAndNoName)
