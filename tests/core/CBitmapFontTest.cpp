@@ -1,9 +1,10 @@
 #include "core/graphics/CBitmapFont.h"
-#include "core/settings/CIniSection.h"
-#include "core/resources/CResourceManager.h"
 #include "core/graphics/TextDrawing.h"
+#include "core/resources/CResourceManager.h"
+#include "core/settings/CIniSection.h"
 #include "platform/system/SysText.h"
 #include "tests/support/KitPictures.h"
+#include "tests/support/TestFiles.h"
 #include "tools/lib/CArchiveWriter.h"
 #include "tools/lib/EbmWriter.h"
 
@@ -155,8 +156,8 @@ TEST(BitmapFont, SurfacesFromBlocks)
 
 TEST(BitmapFont, FontsFromIdsAndSections)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("fz_font_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    CTestDir temp;
+    const auto& dir = temp.Path();
     std::u16string path = SysUtf8ToUtf16((dir / "fonts.arc").c_str());
     Picture rows(3, std::string(1 + 3 * 95, 'K'));
     for (size_t i = 0; i < 95; ++i)
@@ -204,7 +205,6 @@ TEST(BitmapFont, FontsFromIdsAndSections)
     EXPECT_EQ(LoadFontFromSection(&manager, &noList, section, nullptr, nullptr, nullptr), nullptr);
     delete section;
     manager.RemoveAll();
-    std::filesystem::remove_all(dir);
 }
 
 // The whole life of the built-in font in one test: it is made once per process.

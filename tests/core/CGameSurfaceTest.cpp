@@ -2,6 +2,7 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "tests/support/KitPictures.h"
+#include "tests/support/TestFiles.h"
 #include "tools/lib/EbmWriter.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,6 @@ std::vector<BYTE> TwoPixels565()
     Put32(b, 28, 0x0000FF00);                    // key
     b.insert(b.end(), {0x00, 0xF8, 0x1F, 0x00}); // red, blue
     return b;
-}
-
-std::filesystem::path TempDir(const char* name)
-{
-    auto dir =
-        std::filesystem::temp_directory_path() / ("fz_gamesurface_" + std::to_string(getpid()) + "_" + name);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 std::u16string WriteFile(const std::filesystem::path& path, const std::vector<BYTE>& bytes)
@@ -176,7 +169,8 @@ TEST(GameSurface, MemoryArgumentsAndKitImages)
 
 TEST(GameSurface, EbmFromFile)
 {
-    auto dir = TempDir("file");
+    CTestDir temp;
+    const auto& dir = temp.Path();
     CGameSurface s;
     ASSERT_EQ(s.CreateFromFile(0, WriteFile(dir / "good.ebm", TwoPixels565()).c_str()), S_OK);
     EXPECT_EQ(PictureOf(s), (Picture{"RB"}));
@@ -206,7 +200,6 @@ TEST(GameSurface, EbmFromFile)
 
     EXPECT_EQ(b.CreateFromFile(0, (SysUtf8ToUtf16((dir / "missing.ebm").c_str())).c_str()), ERR_CANNOT_OPEN);
     EXPECT_EQ(b.CreateFromFile(0, nullptr), E_INVALIDARG);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(GameSurface, NoModuleResourcesOnLinux)

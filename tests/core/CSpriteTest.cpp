@@ -4,6 +4,7 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "tests/support/KitPictures.h"
+#include "tests/support/TestFiles.h"
 #include "tools/lib/CArchiveWriter.h"
 #include "tools/lib/EbmWriter.h"
 
@@ -359,8 +360,8 @@ int64_t CountingRead(SYSFILE file, void* buffer, size_t count)
 
 TEST(Sprite, ArchiveLoadsShareByIdAndReadOnce)
 {
-    auto dir = std::filesystem::temp_directory_path() / ("fz_sprite_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    CTestDir temp;
+    const auto& dir = temp.Path();
     std::u16string path = SysUtf8ToUtf16((dir / "gfx.arc").c_str());
     CArchiveWriter writer;
     std::vector<BYTE> strip = Strip(4);
@@ -398,5 +399,4 @@ TEST(Sprite, ArchiveLoadsShareByIdAndReadOnce)
     EXPECT_EQ(d.LoadArchive(nullptr, 4242), E_INVALIDARG);
     c.Release();
     archive.Close();
-    std::filesystem::remove_all(dir);
 }

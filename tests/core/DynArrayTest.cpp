@@ -1,6 +1,6 @@
 #include "core/base/CDynArray.h"
-#include "core/resources/CIdMap.h"
 #include "core/base/Rects.h"
+#include "core/resources/CIdMap.h"
 
 #include <gtest/gtest.h>
 

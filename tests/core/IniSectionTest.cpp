@@ -1,6 +1,6 @@
+#include "core/base/Rects.h"
 #include "core/settings/CIniSection.h"
 #include "core/settings/CIniStore.h"
-#include "core/base/Rects.h"
 
 #include <gtest/gtest.h>
 

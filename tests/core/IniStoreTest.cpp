@@ -2,6 +2,7 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,9 @@ using Entry = std::pair<std::string, std::string>;
 namespace
 {
 // A folder of its own for each test.
-struct TempDir
+struct TempDir : CTestDir
 {
-    fs::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() /
-               ("fz_ini_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::u16string File(const char* name) const { return SysUtf8ToUtf16((path / name).c_str()); }
+    std::u16string File(const char* name) const { return WidePath(name); }
 };
 
 Bytes ReadBytes(const std::u16string& path)

@@ -1,5 +1,6 @@
 #include "core/app/AppConfig.h"
 #include "platform/system/SysText.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ std::u16string Child()
 
 TEST(RunProgram, WaitsForTheExitCodeAndPassesTheArgumentsWhole)
 {
-    std::string out =
-        (std::filesystem::temp_directory_path() / ("fz_runprogram_" + std::to_string(::getpid()))).string();
+    CTestDir temp;
+    std::string out = temp.Path("child.txt").string();
     ::setenv("FZ_CHILD_OUT", out.c_str(), 1);
     ::setenv("FZ_CHILD_EXIT", "42", 1);
     EXPECT_EQ(RunProgram(Child().c_str(), u"/NoCloseFS and more", false, false, true, false, 0), 42);

@@ -3,6 +3,7 @@
 #include "core/settings/CRegistryKey.h"
 #include "platform/system/SysRegistry.h"
 #include "platform/system/SysState.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,7 @@ public:
     // A folder with a registry that lists the build's archives (or the given ones).
     CGameRun(const char* name, const char* build, std::vector<std::string> archives = {})
     {
-        m_strFolder =
-            (std::filesystem::temp_directory_path() / ("fz_e2e_" + std::to_string(::getpid()) + "_" + name))
-                .string();
-        std::filesystem::remove_all(m_strFolder);
+        m_strFolder = (m_Dir.Path() / name).string();
         std::filesystem::create_directories(m_strFolder);
         m_strBuild = build;
         if (archives.empty())
@@ -55,12 +53,7 @@ public:
         EXPECT_EQ(Run(args, {}).status, 0);
         ::setenv("FIZZLO_REGISTRY", Registry().c_str(), 1);
     }
-    ~CGameRun()
-    {
-        ::unsetenv("FIZZLO_REGISTRY");
-        std::error_code ec;
-        std::filesystem::remove_all(m_strFolder, ec);
-    }
+    ~CGameRun() { ::unsetenv("FIZZLO_REGISTRY"); }
 
     std::string Registry() const { return m_strFolder + "/registry.txt"; }
     const std::string& Folder() const { return m_strFolder; }
@@ -137,6 +130,7 @@ public:
     }
 
 private:
+    CTestDir m_Dir;
     std::string m_strFolder;
     std::string m_strBuild;
 };
@@ -206,10 +200,8 @@ TEST(EndToEnd, DamagedOrMissingArchiveEndsWithTheMessage)
 {
     for (int damaged = 0; damaged < 2; ++damaged)
     {
-        std::string folder =
-            (std::filesystem::temp_directory_path() / ("fz_e2e_arc_" + std::to_string(::getpid()))).string();
-        std::filesystem::create_directories(folder);
-        std::string arc = folder + "/gui.arc";
+        CTestDir temp;
+        std::string arc = temp.Path("gui.arc").string();
         if (damaged)
         {
             std::filesystem::copy_file(Binary("content/fizzlo/fizzlo_gui.arc"), arc,
@@ -221,7 +213,6 @@ TEST(EndToEnd, DamagedOrMissingArchiveEndsWithTheMessage)
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.err.find("Not all resource files found.\nReinslall program."), std::string::npos)
             << run.err;
-        std::filesystem::remove_all(folder);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/kit/CKitSurface.h"
 #include "platform/system/SysKeys.h"
 #include "platform/system/SysMessages.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -49,9 +50,8 @@ TEST(KitNullScript, ParsesTheInputForm)
 
 TEST(KitNullScript, ReplaysAtTheirFramesAndDumpsPng)
 {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fz_nullscript_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    CTestDir temp;
+    const std::filesystem::path& dir = temp.Path();
     ::setenv("FIZZLO_NULL_DUMP", dir.c_str(), 1);
     ::setenv("FIZZLO_NULL_FRAMES", "4", 1);
     CKitNullScript script;
@@ -98,5 +98,4 @@ TEST(KitNullScript, ReplaysAtTheirFramesAndDumpsPng)
     EXPECT_EQ(rgb[1], 0);
     EXPECT_EQ(rgb[7 * 3 + 2], 0xFF);
     EXPECT_EQ(rgb[7 * 3], 0);
-    std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
@@ -17,7 +18,10 @@ CTestDir::CTestDir()
         if (c == '/')
             c = '_';
     }
-    m_Path = std::filesystem::temp_directory_path() / ("fz_" + name + "_" + std::to_string(::getpid()));
+    // Several folders of one test (and of one process) stay apart.
+    static std::atomic<unsigned> s_nCount{0};
+    m_Path = std::filesystem::temp_directory_path() /
+             ("fz_" + name + "_" + std::to_string(::getpid()) + "_" + std::to_string(s_nCount++));
     std::filesystem::remove_all(m_Path);
     std::filesystem::create_directories(m_Path);
 }

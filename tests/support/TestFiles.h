@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// A fresh folder named after the running test and the process, removed again at the end.
+// A fresh folder named after the running test and the process, one of its own for every object,
+// removed again at the end.
 class CTestDir
 {
 public:

@@ -1,5 +1,6 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,14 @@
 
 namespace
 {
-std::u16string TempPath(const char* name)
-{
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fz_sysfile_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::create_directories(dir);
-    return SysUtf8ToUtf16((dir / "f\xC3\xA9.bin").c_str());
-}
+// A file with a name outside ASCII.
+const char kFileName[] = "f\xC3\xA9.bin";
 } // namespace
 
 TEST(SysFile, WriteReadSeekSizeRenameRemove)
 {
-    std::u16string path = TempPath("basic");
+    CTestDir dir;
+    std::u16string path = dir.WidePath(kFileName);
     SYSFILE f = SysFileOpen(path.c_str(), SYSFILE_CREATE);
     ASSERT_NE(f, SYSFILE_INVALID);
     EXPECT_EQ(SysFileWrite(f, "hello world", 11), 11);
@@ -51,7 +48,8 @@ TEST(SysFile, InstalledTableIsUsedAndDefaultRestored)
         ++opens;
         return SYSFILE_INVALID;
     };
-    std::u16string path = TempPath("table");
+    CTestDir dir;
+    std::u16string path = dir.WidePath(kFileName);
     SysSetFileOps(&failing);
     EXPECT_EQ(SysFileOpen(path.c_str(), SYSFILE_CREATE), SYSFILE_INVALID);
     EXPECT_EQ(opens, 1);
@@ -64,7 +62,8 @@ TEST(SysFile, InstalledTableIsUsedAndDefaultRestored)
 
 TEST(SysFile, ReadAllChecksSizeAndShortReads)
 {
-    std::u16string path = TempPath("readall");
+    CTestDir dir;
+    std::u16string path = dir.WidePath(kFileName);
     auto write = [&](const char* text, size_t n) {
         SYSFILE f = SysFileOpen(path.c_str(), SYSFILE_CREATE);
         ASSERT_NE(f, SYSFILE_INVALID);

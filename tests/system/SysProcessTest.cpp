@@ -2,6 +2,7 @@
 #include "platform/system/SysInstance.h"
 #include "platform/system/SysStatus.h"
 #include "platform/system/SysText.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@
 
 namespace
 {
-std::string TempFolder(const char* name)
-{
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("fz_sysproc_" + std::to_string(::getpid()) + "_" + name);
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir.string();
-}
-
 std::u16string ChildPath()
 {
     const char* child = std::getenv("FZ_TEST_CHILD");
@@ -43,7 +35,8 @@ std::vector<std::string> ReadLines(const std::string& path)
 
 TEST(SysProcess, SpawnPassesEachArgumentWholeAndWaitGivesExitCode)
 {
-    std::string dir = TempFolder("spawn");
+    CTestDir temp;
+    std::string dir = temp.Path().string();
     std::string out = dir + "/args.txt";
     ::setenv("FZ_CHILD_OUT", out.c_str(), 1);
     ::setenv("FZ_CHILD_EXIT", "7", 1);
@@ -90,7 +83,8 @@ TEST(SysProcess, ModulePathAndStateFolder)
 
 TEST(SysInstance, SecondHolderIsRefusedAndLockIsNotInherited)
 {
-    std::string dir = TempFolder("instance");
+    CTestDir temp;
+    std::string dir = temp.Path().string();
     ::setenv("FIZZLO_REGISTRY", (dir + "/registry.txt").c_str(), 1);
     const WCHAR* name = u"VelkoRunOnce V1.0 VelkoFizzlo for Lumbrae";
     std::string lockPath = SysRunOnceLockPath(name);

@@ -1,4 +1,5 @@
 #include "platform/system/SysTime.h"
+#include "tests/support/TestFiles.h"
 #include "tools/lib/CIniText.h"
 #include "tools/lib/IniTools.h"
 
@@ -17,18 +18,9 @@ using Bytes = std::vector<BYTE>;
 
 namespace
 {
-struct TempDir
+struct TempDir : CTestDir
 {
-    fs::path path;
-    TempDir()
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path = fs::temp_directory_path() / ("fz_initext_" + std::to_string(::getpid()) + "_" + info->name());
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string File(const char* name) const { return (path / name).string(); }
+    std::string File(const char* name) const { return Path(name).string(); }
 };
 
 void WriteFile(const std::string& path, const std::string& bytes)
