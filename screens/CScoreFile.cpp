@@ -1,0 +1,340 @@
+#include "screens/CScoreFile.h"
+
+#include "core/base/NumberText.h"
+#include "platform/system/SysFile.h"
+#include "screens/CMd5.h"
+#include "screens/CScoreFileBuffer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+bool IsBlank(char ch)
+{
+    return ch == ' ' || (ch >= '\t' && ch <= '\r');
+}
+
+// A signed decimal number as "%d" reads it (leading white space, an optional sign, digits, anything
+// after them ignored), but false when there are no digits or the value does not fit 32 bits.
+bool ScanScore(const char* text, int32_t* out)
+{
+    while (IsBlank(*text))
+        ++text;
+    bool negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return false;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+    {
+        value = value * 10 + (*text - '0');
+        if (value > (int64_t)INT32_MAX + 1)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT32_MAX)
+        return false;
+    *out = (int32_t)value;
+    return true;
+}
+
+// A non-zero unsigned decimal number as "%u" reads it.
+bool ScanNumber(const char* text, DWORD* out)
+{
+    const char* end = text;
+    DWORD value = ParseUInt32(text, &end);
+    if (end == text || value == 0)
+        return false;
+    *out = value;
+    return true;
+}
+
+bool AppendWide(CScoreFileBuffer* buffer, const CWString& text)
+{
+    char* ansi = text.ToAnsi();
+    bool done = ansi != nullptr && buffer->AppendText(ansi);
+    delete[] ansi;
+    return done;
+}
+
+bool AppendNumber(CScoreFileBuffer* buffer, int32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    return buffer->AppendText(digits);
+}
+} // namespace
+
+CScoreFile::CScoreFile(int32_t maxEntries, const WCHAR* salt) : m_nMaxEntries(maxEntries), m_strSalt(salt) {}
+
+CScoreFile::~CScoreFile()
+{
+    Reset();
+}
+
+void CScoreFile::Reset()
+{
+    for (CScoreFileEntry* entry : m_Entries)
+        delete entry;
+    m_Entries.SetSize(0);
+    m_strGameName.Empty();
+    m_dwNumber1 = 0;
+    m_dwNumber2 = 0;
+    m_bSigned = TRUE;
+}
+
+bool CScoreFile::MakeScoreFilePath(const WCHAR* directory, CWString* path)
+{
+    if (directory == nullptr)
+        return false;
+    size_t length = WideLength(directory);
+    CWString result(directory);
+    if (length > 0 && directory[length - 1] != u'/' && directory[length - 1] != u'\\')
+        result += u'/';
+    result += FILE_NAME;
+    if (result.GetLength() > MAX_PATH_LENGTH)
+        return false;
+    *path = std::move(result);
+    return true;
+}
+
+int32_t CScoreFile::Load(const WCHAR* directory)
+{
+    Reset();
+    CWString path;
+    if (!MakeScoreFilePath(directory, &path))
+        return SCORE_FILE_BAD_PATH;
+    SYSFILE file = SysFileOpen(path.GetString(), SYSFILE_READ);
+    if (file == SYSFILE_INVALID)
+        return SCORE_FILE_CANNOT_OPEN;
+    CScoreFileBuffer buffer;
+    int64_t size = SysFileSize(file);
+    if (size < 0 || (uint64_t)size >= CScoreFileBuffer::MAX_CAPACITY || !buffer.Reserve((size_t)size))
+    {
+        SysFileClose(file);
+        return SCORE_FILE_BAD_DATA;
+    }
+    int64_t read = SysFileRead(file, buffer.m_pData, (size_t)size);
+    SysFileClose(file);
+    if (read != size || !buffer.AppendChar(0))
+        return SCORE_FILE_BAD_DATA;
+    buffer.Rewind();
+    return Parse(&buffer) ? SCORE_FILE_OK : SCORE_FILE_BAD_DATA;
+}
+
+int32_t CScoreFile::Save(const WCHAR* directory, BOOL forceSignature)
+{
+    CWString path;
+    if (!MakeScoreFilePath(directory, &path))
+        return SCORE_FILE_BAD_PATH;
+    CScoreFileBuffer buffer;
+    if (!Format(&buffer, forceSignature))
+        return SCORE_FILE_SHORT_WRITE;
+    // The old file is replaced only by a complete new one.
+    CWString temporary = path + u".tmp";
+    SYSFILE file = SysFileOpen(temporary.GetString(), SYSFILE_CREATE);
+    if (file == SYSFILE_INVALID)
+        return SCORE_FILE_CANNOT_CREATE;
+    int64_t written = SysFileWrite(file, buffer.GetData(), buffer.GetLength());
+    bool whole = written == (int64_t)buffer.GetLength() && SysFileSync(file);
+    SysFileClose(file);
+    if (!whole)
+    {
+        SysFileRemove(temporary.GetString());
+        return SCORE_FILE_SHORT_WRITE;
+    }
+    if (!SysFileRename(temporary.GetString(), path.GetString()))
+    {
+        SysFileRemove(temporary.GetString());
+        return SCORE_FILE_CANNOT_CREATE;
+    }
+    return SCORE_FILE_OK;
+}
+
+bool CScoreFile::Qualifies(int32_t score) const
+{
+    if (score < 0)
+        return false;
+    int32_t count = m_Entries.GetSize();
+    if (count < m_nMaxEntries)
+        return true;
+    return count > 0 && score > m_Entries[count - 1]->m_nScore;
+}
+
+bool CScoreFile::AppendEntry(CScoreFileEntry* entry)
+{
+    if (m_Entries.m_nSize == m_Entries.m_nMaxSize)
+        m_Entries.m_nGrowBy = m_Entries.m_nMaxSize > 0 ? m_Entries.m_nMaxSize : 1;
+    return m_Entries.Add(entry) >= 0;
+}
+
+int32_t CScoreFile::AddEntry(const WCHAR* name, int32_t score, const WCHAR* extra)
+{
+    if (name == nullptr || name[0] == 0 || score < 0)
+        return 0;
+    // A line feed would split the line, and the lines after it would be lost at the next load.
+    for (const WCHAR* p = name; *p != 0; ++p)
+    {
+        if (*p == u'|' || *p == u'\r' || *p == u'\n')
+            return 0;
+    }
+    if (!Qualifies(score))
+        return 0;
+    CScoreFileEntry* entry = new (std::nothrow) CScoreFileEntry(name, score, extra);
+    if (entry == nullptr)
+        return 0;
+    if (!AppendEntry(entry))
+    {
+        delete entry;
+        return 0;
+    }
+    return 1;
+}
+
+int CScoreFile::CompareScoreFileEntries(const void* a, const void* b)
+{
+    int32_t first = (*static_cast<CScoreFileEntry* const*>(a))->m_nScore;
+    int32_t second = (*static_cast<CScoreFileEntry* const*>(b))->m_nScore;
+    return (second > first) - (second < first);
+}
+
+void CScoreFile::SortAndTrim()
+{
+    int32_t count = m_Entries.GetSize();
+    if (count > 1)
+        std::qsort(m_Entries.m_pData, (size_t)count, sizeof(CScoreFileEntry*), CompareScoreFileEntries);
+    int32_t keep = m_nMaxEntries > 0 ? m_nMaxEntries : 0;
+    if (count <= keep)
+        return;
+    for (int32_t i = keep; i < count; ++i)
+        delete m_Entries[i];
+    m_Entries.SetSize(keep);
+}
+
+bool CScoreFile::ComputeSignature(const char* text, size_t length, char* out) const
+{
+    if (text == nullptr || out == nullptr)
+        return false;
+    char* salt = m_strSalt.ToAnsi();
+    if (salt == nullptr)
+        return false;
+    CMd5 md5;
+    md5.Update(reinterpret_cast<const BYTE*>(text), length);
+    md5.Update(reinterpret_cast<const BYTE*>(salt), std::strlen(salt));
+    delete[] salt;
+    md5.HexDigest(out);
+    return true;
+}
+
+void CScoreFile::NextField(const char** position, const char* lineEnd, char* field)
+{
+    const char* p = *position;
+    size_t length = 0;
+    while (p < lineEnd && *p != '|')
+    {
+        if (length < MAX_FIELD_LENGTH)
+            field[length++] = *p;
+        ++p;
+    }
+    field[length] = 0;
+    *position = p < lineEnd ? p + 1 : lineEnd;
+}
+
+bool CScoreFile::ParseHeader(const char* line, const char* lineEnd)
+{
+    char field[MAX_FIELD_LENGTH + 1];
+    NextField(&line, lineEnd, field);
+    if (!ScanNumber(field, &m_dwNumber1))
+        return false;
+    NextField(&line, lineEnd, field);
+    if (!ScanNumber(field, &m_dwNumber2))
+        return false;
+    NextField(&line, lineEnd, field);
+    m_strGameName.AssignAnsi(field);
+    return !m_strGameName.IsEmpty();
+}
+
+bool CScoreFile::ParseEntry(const char* line, const char* lineEnd)
+{
+    char field[MAX_FIELD_LENGTH + 1];
+    NextField(&line, lineEnd, field);
+    CWString name;
+    name.AssignAnsi(field);
+    NextField(&line, lineEnd, field);
+    int32_t score = 0;
+    if (name.IsEmpty() || !ScanScore(field, &score) || score < 0)
+        return false;
+    NextField(&line, lineEnd, field);
+    CWString extra;
+    extra.AssignAnsi(field);
+    CScoreFileEntry* entry = new (std::nothrow) CScoreFileEntry(name.GetString(), score, extra.GetString());
+    // Out of memory costs this entry, not the file.
+    if (entry != nullptr && !AppendEntry(entry))
+        delete entry;
+    return true;
+}
+
+bool CScoreFile::Parse(CScoreFileBuffer* buffer)
+{
+    Reset();
+    m_bSigned = FALSE;
+    // The text ends at its first NUL.
+    const char* text = reinterpret_cast<const char*>(buffer->GetData());
+    size_t length = 0;
+    while (length < buffer->GetLength() && text[length] != 0)
+        ++length;
+    const char* end = text + length;
+
+    // The signature follows the last LF; a digest never holds the field separator.
+    const char* candidate = end;
+    while (candidate > text && candidate[-1] != '\n')
+        --candidate;
+    char signature[MD5_HEX_LENGTH + 1];
+    if (candidate > text && (size_t)(end - candidate) == MD5_HEX_LENGTH &&
+        ComputeSignature(text, (size_t)(candidate - text), signature) &&
+        std::memcmp(signature, candidate, MD5_HEX_LENGTH) == 0)
+        m_bSigned = TRUE;
+
+    bool header = true;
+    for (const char* line = text; line < end;)
+    {
+        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', (size_t)(end - line)));
+        if (lineEnd == nullptr)
+            break; // the signature, or a line without its LF
+        if (!(header ? ParseHeader(line, lineEnd) : ParseEntry(line, lineEnd)))
+            return false;
+        header = false;
+        line = lineEnd + 1;
+    }
+    SortAndTrim();
+    return true;
+}
+
+bool CScoreFile::Format(CScoreFileBuffer* buffer, BOOL forceSignature) const
+{
+    buffer->Empty();
+    bool done = AppendNumber(buffer, (int32_t)m_dwNumber1) && buffer->AppendChar('|') &&
+                AppendNumber(buffer, (int32_t)m_dwNumber2) && buffer->AppendChar('|') &&
+                AppendWide(buffer, m_strGameName) && buffer->AppendChar('\n');
+    for (const CScoreFileEntry* entry : m_Entries)
+    {
+        done = done && AppendWide(buffer, entry->m_strName) && buffer->AppendChar('|') &&
+               AppendNumber(buffer, entry->m_nScore) && buffer->AppendChar('|') &&
+               AppendWide(buffer, entry->m_strExtra) && buffer->AppendChar('\n');
+    }
+    if (!done)
+        return false;
+    if (m_bSigned || forceSignature)
+    {
+        char signature[MD5_HEX_LENGTH + 1];
+        return ComputeSignature(reinterpret_cast<const char*>(buffer->GetData()), buffer->GetLength(),
+                                signature) &&
+               buffer->Append(signature, MD5_HEX_LENGTH);
+    }
+    return true;
+}
