@@ -1,0 +1,332 @@
+#include "screens/CHighScoreTable.h"
+
+#include "core/settings/CIniStore.h"
+#include "tests/screens/HighScoreFixture.h"
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Rows = std::vector<std::pair<std::u16string, int32_t>>;
+
+Rows RowsOf(CHighScoreTable& table)
+{
+    Rows rows;
+    for (const CHighScoreEntry& e : *table.GetEntries())
+        rows.emplace_back(e.m_strName.GetString(), e.m_nScore);
+    return rows;
+}
+
+void Fill(CHighScoreTable* table, const Rows& rows)
+{
+    table->m_Entries.SetSize(0);
+    for (const auto& [name, score] : rows)
+    {
+        CHighScoreEntry entry;
+        entry.m_strName = name.c_str();
+        entry.m_nScore = score;
+        table->m_Entries.Add(std::move(entry));
+    }
+}
+
+class HighScoreTableTest : public HighScoreTest
+{
+protected:
+    std::filesystem::path TablePath() const { return m_Dir.Path("hscores_classic.ino"); }
+
+    // A table file written from the text form, scrambled as the game writes it.
+    void WriteTableFile(const std::string& text)
+    {
+        CIniStore store;
+        store.SetScramble(TRUE);
+        int32_t file = -1;
+        std::string error;
+        ASSERT_TRUE(CIniText::Compile(text, &store, &file, &error)) << error;
+        ASSERT_EQ(store.Save(file, m_Dir.WidePath("hscores_classic.ino").c_str()), 1);
+    }
+    // The table file in the text form.
+    std::string DumpTableFile()
+    {
+        CIniStore store;
+        store.SetScramble(TRUE);
+        int32_t file = -1;
+        std::string error, text;
+        EXPECT_TRUE(CIniText::LoadPath(&store, TablePath().string(), &file, &error)) << error;
+        EXPECT_TRUE(CIniText::Dump(store, file, &text, &error)) << error;
+        return text;
+    }
+    Rows Loaded()
+    {
+        CHighScoreTable table;
+        table.Init("hscores_classic");
+        table.Load();
+        Rows rows = RowsOf(table);
+        table.m_strName = u"scratch"; // its own save goes elsewhere
+        return rows;
+    }
+};
+} // namespace
+
+TEST_F(HighScoreTableTest, AddScoreOrdersByTheExchangeSort)
+{
+    struct Case
+    {
+        Rows before;
+        int32_t score;
+        Rows after;
+    };
+    const Case cases[] = {
+        // The newcomer goes after equal scores.
+        {{{u"P1", 5}, {u"P2", 5}, {u"P3", 3}}, 5, {{u"P1", 5}, {u"P2", 5}, {u"N", 5}, {u"P3", 3}}},
+        // Equal entries below the newcomer change places.
+        {{{u"P1", 5}, {u"P2", 3}, {u"P3", 3}}, 4, {{u"P1", 5}, {u"N", 4}, {u"P3", 3}, {u"P2", 3}}},
+        {{{u"P1", 3}, {u"P2", 3}, {u"P3", 3}}, 4, {{u"N", 4}, {u"P2", 3}, {u"P3", 3}, {u"P1", 3}}},
+        // Full: the last one goes.
+        {{{u"A", 9}, {u"B", 8}, {u"C", 7}, {u"D", 6}, {u"E", 5}},
+         6,
+         {{u"A", 9}, {u"B", 8}, {u"C", 7}, {u"D", 6}, {u"N", 6}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.score);
+        CHighScoreTable table;
+        ASSERT_EQ(table.Init("scratch"), 0);
+        Fill(&table, c.before);
+        EXPECT_EQ(table.AddScore(u"N", c.score), 0);
+        EXPECT_EQ(RowsOf(table), c.after);
+    }
+}
+
+TEST_F(HighScoreTableTest, IsHighScoreWhenTheScoreWouldEnter)
+{
+    const Rows full = {{u"A", 900}, {u"B", 800}, {u"C", 700}, {u"D", 600}, {u"E", 300}};
+    struct Case
+    {
+        const char* name;
+        int32_t maximum;
+        Rows rows;
+        int32_t score;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"empty table", 5, {}, 1, true},
+        {"empty table with maximum 0", 0, {}, 7, true},
+        {"zero never", 5, {}, 0, false},
+        {"negative never", 5, {}, -4, false},
+        {"room left", 5, {{u"A", 900}}, 1, true},
+        {"full, equal to the last", 5, full, 300, false},
+        {"full, above the last", 5, full, 301, true},
+        {"maximum 0 with an entry", 0, {{u"A", 900}}, 901, true},
+        {"maximum 0 with an entry, below", 0, {{u"A", 900}}, 899, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CHighScoreTable table;
+        table.Init("scratch");
+        table.m_nMaxEntries = c.maximum;
+        Fill(&table, c.rows);
+        EXPECT_EQ(table.IsHighScore(c.score), c.expected);
+    }
+}
+
+TEST_F(HighScoreTableTest, MaximumComesFromTheLayoutOrTheBuild)
+{
+    struct Case
+    {
+        const char* name;
+        std::string layout;
+        int32_t buildEntries;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"layout value", "[main_wnd]\nmaxhighscores=3\n", 5, 3},
+        {"section without the key", "[main_wnd]\nother=1\n", 5, 0},
+        {"no section, VGA build", "[other]\nmaxhighscores=3\n", 5, 5},
+        {"no section, QVGA build", "[other]\n", 4, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetLayout(c.layout);
+        SetBuildEntries(c.buildEntries);
+        CHighScoreTable table;
+        EXPECT_EQ(table.m_nMaxEntries, 0);
+        EXPECT_EQ(table.Init("hscores_puzzle"), 0);
+        EXPECT_EQ(table.m_nMaxEntries, c.expected);
+        EXPECT_EQ(std::u16string(table.m_strName.GetString()), u"hscores_puzzle");
+        table.m_strName = u"scratch";
+    }
+    g_pBuild = nullptr; // a program that sets no build keeps 5
+    CHighScoreTable table;
+    table.Init("scratch");
+    EXPECT_EQ(table.m_nMaxEntries, 5);
+}
+
+TEST_F(HighScoreTableTest, TableFileRoundTripsScrambled)
+{
+    const Rows rows = {{u"Anna", 900}, {u"\u0416\u0435\u043D\u044F", 800}, {u"x|y", 7}};
+    {
+        CHighScoreTable table;
+        table.Init("hscores_classic");
+        Fill(&table, rows);
+    } // the destructor saves
+    EXPECT_EQ(Loaded(), rows);
+
+    // Scrambled on disk: neither the header's magic nor the keys show.
+    std::vector<BYTE> raw = ReadTestFile(TablePath());
+    ASSERT_GE(raw.size(), 4u);
+    EXPECT_FALSE(raw[2] == 0x2A && raw[3] == 0x10);
+    EXPECT_EQ(std::string(raw.begin(), raw.end()).find("player_name"), std::string::npos);
+    EXPECT_EQ(DumpTableFile(), "[highscores]\ntotal_scores=3\n"
+                               "[0]\nplayer_name=Anna\nplayer_score=900\n"
+                               "[1]\nplayer_name=\u0416\u0435\u043D\u044F\nplayer_score=800\n"
+                               "[2]\nplayer_name=x|y\nplayer_score=7\n");
+
+    {
+        CHighScoreTable empty;
+        empty.Init("hscores_classic");
+    }
+    EXPECT_EQ(DumpTableFile(), "[highscores]\ntotal_scores=0\n");
+    EXPECT_EQ(Loaded(), Rows{});
+}
+
+TEST_F(HighScoreTableTest, LoadReadsWhatTheFileHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"more entries than the maximum, unsorted",
+         "[highscores]\ntotal_scores=6\n[0]\nplayer_name=A\nplayer_score=1\n[1]\nplayer_name=B\nplayer_score="
+         "2\n"
+         "[2]\nplayer_name=C\nplayer_score=3\n[3]\nplayer_name=D\nplayer_score=4\n"
+         "[4]\nplayer_name=E\nplayer_score=5\n[5]\nplayer_name=F\nplayer_score=6\n",
+         {{u"A", 1}, {u"B", 2}, {u"C", 3}, {u"D", 4}, {u"E", 5}, {u"F", 6}}},
+        {"count 0", "[highscores]\ntotal_scores=0\n[0]\nplayer_name=A\nplayer_score=1\n", {}},
+        {"negative count", "[highscores]\ntotal_scores=-3\n[0]\nplayer_name=A\nplayer_score=1\n", {}},
+        {"no highscores section", "[0]\nplayer_name=A\nplayer_score=1\n", {}},
+        {"sections beyond the count",
+         "[highscores]\ntotal_scores=1\n[0]\nplayer_name=A\nplayer_score=1\n"
+         "[1]\nplayer_name=B\nplayer_score=2\n",
+         {{u"A", 1}}},
+        // Missing entry sections are skipped, however large the count.
+        {"missing entry section",
+         "[highscores]\ntotal_scores=3\n[2]\nplayer_name=C\nplayer_score=3\n"
+         "[0]\nplayer_name=A\nplayer_score=1\n",
+         {{u"A", 1}, {u"C", 3}}},
+        {"huge count",
+         "[highscores]\ntotal_scores=2147483647\n[1]\nplayer_name=B\nplayer_score=2\n",
+         {{u"B", 2}}},
+        {"names that are not entry numbers",
+         "[highscores]\ntotal_scores=20\n[01]\nplayer_name=X\n[+1]\n"
+         "player_name=Y\n[1 ]\nplayer_name=Z\n[10]\nplayer_name=J\n",
+         {{u"J", 0}}},
+        {"first section of a number wins",
+         "[highscores]\ntotal_scores=1\n[0]\nplayer_name=A\n"
+         "[0]\nplayer_name=B\n",
+         {{u"A", 0}}},
+        {"missing keys", "[highscores]\ntotal_scores=1\n[0]\n", {{u"", 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteTableFile(c.text);
+        EXPECT_EQ(Loaded(), c.expected);
+    }
+
+    // A file that is not a scrambled settings file loads as an empty table.
+    WriteTestFile(TablePath(), std::string("[highscores]\ntotal_scores=1\n"));
+    EXPECT_EQ(Loaded(), Rows{});
+    std::filesystem::remove(TablePath());
+    EXPECT_EQ(Loaded(), Rows{});
+}
+
+TEST_F(HighScoreTableTest, NextScoreTrimsALongTableFile)
+{
+    WriteTableFile("[highscores]\ntotal_scores=7\n"
+                   "[0]\nplayer_name=A\nplayer_score=70\n[1]\nplayer_name=B\nplayer_score=60\n"
+                   "[2]\nplayer_name=C\nplayer_score=50\n[3]\nplayer_name=D\nplayer_score=40\n"
+                   "[4]\nplayer_name=E\nplayer_score=30\n[5]\nplayer_name=F\nplayer_score=20\n"
+                   "[6]\nplayer_name=G\nplayer_score=10\n");
+    CHighScoreTable table;
+    table.Init("hscores_classic");
+    table.Load();
+    ASSERT_EQ(table.GetEntries()->GetSize(), 7);
+    EXPECT_TRUE(table.IsHighScore(11));
+    table.AddScore(u"N", 45);
+    EXPECT_EQ(RowsOf(table), (Rows{{u"A", 70}, {u"B", 60}, {u"C", 50}, {u"N", 45}, {u"D", 40}}));
+}
+
+TEST_F(HighScoreTableTest, MaximumZeroOrBelowKeepsTheTableEmptyButTheScoreFileGetsTheEntry)
+{
+    for (const char* layout : {"[main_wnd]\nscore_salt=s\n", "[main_wnd]\nmaxhighscores=-2\nscore_salt=s\n"})
+    {
+        SCOPED_TRACE(layout);
+        std::filesystem::remove(ScoreFilePath());
+        SetLayout(layout);
+        CHighScoreTable table;
+        table.Init("scratch");
+        Fill(&table, {{u"A", 5}, {u"B", 4}});
+        ASSERT_TRUE(table.IsHighScore(30));
+        table.AddScore(u"N", 30);
+        EXPECT_EQ(RowsOf(table), Rows{});
+        const std::string lines = "1002|1|Velko Fizzlo\nN|30|\n";
+        EXPECT_EQ(ReadScoreFile().substr(0, lines.size()), lines);
+    }
+}
+
+TEST_F(HighScoreTableTest, ScoreFileFollowsTheBuildsLength)
+{
+    SetBuildEntries(4);
+    for (int32_t score = 1; score <= 6; ++score)
+    {
+        CHighScoreTable table;
+        table.Init("scratch");
+        table.AddScore(u"P", score * 100);
+    }
+    std::string text = ReadScoreFile();
+    EXPECT_EQ(text.substr(0, text.rfind('\n') + 1), "1002|1|Velko Fizzlo\nP|600|\nP|500|\nP|400|\nP|300|\n");
+}
+
+TEST_F(HighScoreTableTest, FailedSaveKeepsTheOldTableFile)
+{
+    const Rows old = {{u"Old", 100}};
+    {
+        CHighScoreTable table;
+        table.Init("hscores_classic");
+        Fill(&table, old);
+    }
+    for (SFileFaults faults :
+         {SFileFaults{.create = true}, SFileFaults{.write = true}, SFileFaults{.rename = true}})
+    {
+        CHighScoreTable table;
+        table.Init("hscores_classic");
+        table.Load();
+        Fill(&table, {{u"New", 200}, {u"Other", 150}});
+        CFileFaults scope(faults);
+        EXPECT_EQ(table.Save(), 0);
+        table.m_strName = u"scratch";
+    }
+    EXPECT_EQ(Loaded(), old);
+}
+
+TEST_F(HighScoreTableTest, EmptyProgramFolderIsFilledFromTheStateFolder)
+{
+    g_strProgramDir.Empty();
+    ::setenv("FIZZLO_PROGRAM_DIR", m_Dir.Path().c_str(), 1);
+    {
+        CHighScoreTable table;
+        table.Init("hscores_classic");
+        Fill(&table, {{u"A", 1}});
+    }
+    ::unsetenv("FIZZLO_PROGRAM_DIR");
+    EXPECT_EQ(std::u16string(g_strProgramDir.GetString()), Folder());
+    EXPECT_EQ(Loaded(), (Rows{{u"A", 1}}));
+}
