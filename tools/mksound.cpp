@@ -1,9 +1,9 @@
 // mksound [--filter TEXT] [--wav DIR] ARCHIVE
 // Synthesises the game's sound effects and music and packs them, with the "sound" settings image and
 // the archive's descriptor, into a sound archive. --wav also writes every sound as DIR/ID_NAME.wav.
+#include "platform/system/SysText.h"
 #include "tools/lib/CArchiveWriter.h"
 #include "tools/lib/CSoundContent.h"
-#include "platform/system/SysText.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,10 +4,10 @@
 // and after each the current screen's application request is served.
 #pragma once
 
+#include "core/app/CThreadedApplication.h"
+#include "core/graphics/CGameSurface.h"
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CGameAudio.h"
-#include "core/graphics/CGameSurface.h"
-#include "core/app/CThreadedApplication.h"
 
 #include <mutex>
 
@@ -35,7 +35,6 @@ constexpr DWORD APPREQ_PREVIOUS_MODE = 96;
 
 constexpr DWORD IDW_ROOT = 10001;
 constexpr DWORD IDW_PLUGIN = 10102;
-
 
 // The game's registry key (set by the program entry from the build's settings).
 extern const WCHAR* g_pszGameKey;

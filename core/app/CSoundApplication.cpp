@@ -1,8 +1,8 @@
 #include "core/app/CSoundApplication.h"
 
+#include "core/base/TextNoCase.h"
 #include "core/graphics/CBitmapFont.h"
 #include "core/graphics/CGameSurface.h"
-#include "core/base/TextNoCase.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysProcess.h"

@@ -1,9 +1,9 @@
 #include "core/app/WinMain.h"
 
 #include "core/app/CGameApp.h"
+#include "core/base/TextNoCase.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/CRegistryKey.h"
-#include "core/base/TextNoCase.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysInstance.h"
 #include "platform/system/SysMessageBox.h"

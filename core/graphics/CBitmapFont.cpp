@@ -1,8 +1,8 @@
 #include "core/graphics/CBitmapFont.h"
 
-#include "core/settings/CIniSection.h"
-#include "core/resources/CResourceManager.h"
 #include "core/base/CodePage.h"
+#include "core/resources/CResourceManager.h"
+#include "core/settings/CIniSection.h"
 
 #include <cstdlib>
 #include <cstring>

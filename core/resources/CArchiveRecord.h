@@ -1,8 +1,8 @@
 // One archive registered with the resource manager, with the id range of its index.
 #pragma once
 
-#include "core/resources/CResourceArchive.h"
 #include "core/base/CWString.h"
+#include "core/resources/CResourceArchive.h"
 
 class CArchiveRecord
 {

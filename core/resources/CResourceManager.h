@@ -3,8 +3,8 @@
 // only read afterwards, so the manager itself has no lock (each archive has its own).
 #pragma once
 
-#include "core/resources/CArchiveRecord.h"
 #include "core/base/CDynArray.h"
+#include "core/resources/CArchiveRecord.h"
 #include "core/resources/CResourceArchive.h"
 
 class CResourceManager

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "core/base/CDynArray.h"
+#include "core/base/CWString.h"
 #include "core/settings/CIniFile.h"
 #include "core/settings/CIniSection.h"
-#include "core/base/CWString.h"
 #include "platform/Types.h"
 
 constexpr int32_t INI_HEADER_SIZE = 24;

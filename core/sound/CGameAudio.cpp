@@ -1,7 +1,7 @@
 #include "core/sound/CGameAudio.h"
 
-#include "core/sound/CChannelLink.h"
 #include "core/resources/CResourceManager.h"
+#include "core/sound/CChannelLink.h"
 #include "platform/hss/hssMusic.h"
 #include "platform/hss/hssSound.h"
 

@@ -1,5 +1,6 @@
 // The sound of a control: one sound effect and one piece of music, loaded by resource id and played on
-// g_pSoundSpeaker (core/sound/CGameAudio.h). The unpacked data is shared between items of one id through two process-wide caches.
+// g_pSoundSpeaker (core/sound/CGameAudio.h). The unpacked data is shared between items of one id through two
+// process-wide caches.
 #pragma once
 
 #include "core/resources/CIdMap.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/base/CDynArray.h"
-#include "core/graphics/CGameSurface.h"
 #include "core/base/CWString.h"
+#include "core/graphics/CGameSurface.h"
 #include "platform/Types.h"
 #include "platform/kit/KitTypes.h"
 

@@ -2,8 +2,8 @@
 // settings store, reset after every test.
 #pragma once
 
-#include "core/sound/CGameAudio.h"
 #include "core/resources/CResourceManager.h"
+#include "core/sound/CGameAudio.h"
 #include "core/sound/CSoundItem.h"
 #include "platform/hss/hssSpeaker.h"
 #include "platform/hss/hssWav.h"

@@ -1,9 +1,9 @@
 #include "tools/lib/CSoundContent.h"
 
-#include "tools/lib/CSoundSynth.h"
 #include "core/settings/CIniStore.h"
 #include "core/sound/CSoundManager.h"
 #include "platform/hss/hssWav.h"
+#include "tools/lib/CSoundSynth.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 // control sounds and two looping pieces of music, as 22050 Hz 16-bit mono WAV images.
 #pragma once
 
-#include "tools/lib/CArchiveWriter.h"
 #include "platform/Types.h"
+#include "tools/lib/CArchiveWriter.h"
 
 #include <string>
 #include <vector>
