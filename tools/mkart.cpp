@@ -5,10 +5,12 @@
 //   mkart panel OUT size=WxH color=R,G,B[,A] border=R,G,B[,A] radius=N
 //   mkart image OUT in=FILE.png [frames=N]                 RGBA art, cut into N frames side by side
 //   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf]
+//   mkart gun OUT part=NAME ...                            the crossbow's corner (tools/lib/ArtGun.h)
 //   mkart --recipe FILE OUTDIR                             one command per line ('#' comments), OUT and
 //                                                          in= relative to OUTDIR and the recipe's folder
 #include "core/graphics/CBitmapFont.h"
 #include "platform/system/SysText.h"
+#include "tools/lib/ArtGun.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtStrips.h"
 
@@ -164,6 +166,12 @@ bool Run(const Command& c, const fs::path& inputDir)
                     frame.Set(x, y, art.At(i * fw + x, y));
             frames.push_back(frame);
         }
+    }
+    else if (c.kind == "gun")
+    {
+        std::string error;
+        if (!ArtGunFrames(c.args, &frames, &error))
+            return Fail(c.out + ": " + error);
     }
     else if (c.kind == "font")
     {
