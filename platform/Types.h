@@ -33,7 +33,8 @@ struct SIZE
     LONG cy;
 };
 
-// Right and bottom are excluded.
+// Right and bottom lie just outside the rectangle when it is drawn or clipped (a rectangle of width w
+// has right = left + w); RectsIntersect counts the edges in.
 struct RECT
 {
     LONG left;

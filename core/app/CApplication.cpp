@@ -75,7 +75,7 @@ HRESULT CApplication::Run()
     m_hrStartResult = 0;
     HRESULT hr = OpenSession();
     if (hr == S_FALSE)
-        return 0; // another window of this class and title took over
+        return S_OK; // another window of this class and title took over
     if (FAILED(hr))
     {
         m_hrStartResult = hr;
@@ -121,7 +121,7 @@ HRESULT CApplication::Run()
     CloseDisplay();
     m_pInput->Close();
     DestroyMainWindow();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OpenSession()
@@ -160,19 +160,19 @@ HRESULT CApplication::OpenSession()
         DestroyMainWindow();
         return hr;
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::RequestQuit()
 {
     m_bQuit = 1;
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::RequestMinimize()
 {
     m_bMinimizeRequest = 1;
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::SkipFrames(DWORD count)
@@ -180,7 +180,7 @@ HRESULT CApplication::SkipFrames(DWORD count)
     if (count == 0)
         return E_FAIL;
     m_nSkipFrames = count;
-    return 0;
+    return S_OK;
 }
 
 bool CApplication::TakeSkippedFrame()
@@ -202,14 +202,14 @@ HRESULT CApplication::SetFrameRate(int32_t framesPerSecond)
         framesPerSecond = 0;
     m_Config.nFrameRate = framesPerSecond;
     m_pTimer->Start((DWORD)framesPerSecond);
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::SetDisplayMode(DWORD mode)
 {
     m_Config.dwDisplayMode = mode;
     m_bModeChangePending = 1;
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::SetError(const WCHAR* text, HRESULT code)
@@ -239,62 +239,62 @@ HRESULT CApplication::SetError(const WCHAR* text, HRESULT code)
             m_szError += line;
         }
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::InitInstance()
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnStart()
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnStop()
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnSuspend()
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnResume()
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnKeyDown(DWORD, const KitKeyList*)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnKeyUp(DWORD, const KitKeyList*)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnPenDown(int, int)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnPenUp(int, int)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnPenDblClick(int, int)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OnPenMove(int, int)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::CreateMainWindow()
@@ -316,7 +316,7 @@ HRESULT CApplication::CreateMainWindow()
     SetFullScreen(m_hWnd, true);
     m_nSavedOrientation = GetScreenOrientation();
     SetScreenOrientation(0);
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::DestroyMainWindow()
@@ -332,7 +332,7 @@ HRESULT CApplication::DestroyMainWindow()
         SysUnregisterClass(m_szClassName.GetString());
         m_hWnd = 0;
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::OpenDisplay()
@@ -359,13 +359,13 @@ HRESULT CApplication::OpenDisplay()
         m_Config.nFrameRate = 0;
         m_bDisplaySyncs = 1;
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::CloseDisplay()
 {
     m_pDisplay->Close();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CApplication::IdleStep()
@@ -429,7 +429,7 @@ HRESULT CApplication::IdleStep()
         m_nFrameFlags |= FRAME_RESTORED;
     }
     SysSleep(0);
-    return 0;
+    return S_OK;
 }
 
 LRESULT CApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -556,7 +556,7 @@ HRESULT SetFullScreen(HWND window, bool on)
         SysShellFullScreen(window, SHFS_GIVE_SCREEN);
         key.WriteDword(FS_GAME_ACTIVE_VALUE, 0);
     }
-    return 0;
+    return S_OK;
 }
 
 void SetOrientationBinding(bool bindAtRunTime)

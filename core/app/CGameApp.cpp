@@ -199,7 +199,7 @@ HRESULT CGameApp::InitInstance()
         SysMessageBox(u"Not all resource files found.\nReinslall program.", u"Velko Fizzlo Error", MB_OK);
         return ERR_FAILED;
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::OnDisplayOpened(CKitDisplay* display, void*)
@@ -212,12 +212,12 @@ HRESULT CGameApp::OnDisplayOpened(CKitDisplay* display, void*)
     g_pDefaultFont = g_pBuiltinFont;
     SetMode(MODE_SCREENS);
     ResumeGameThread();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::RestoreGraphics(CKitDisplay*, void*)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::SetMode(int32_t mode)
@@ -247,7 +247,7 @@ HRESULT CGameApp::SetMode(int32_t mode)
             {
                 m_nMode = MODE_FAILED;
                 RequestQuit();
-                return 0;
+                return S_OK;
             }
             m_pScreenManager->Create(IDW_ROOT, &m_rcScreen, nullptr, WND_TOPMOST_FIRST);
         }
@@ -299,7 +299,7 @@ HRESULT CGameApp::SetMode(int32_t mode)
     default:
         break;
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::RestorePreviousMode()
@@ -391,7 +391,7 @@ HRESULT CGameApp::DrawFrame(CKitSurface* backBuffer, DWORD)
                     (double)m_ThreadTimer.GetLastFrameTime(), (double)m_ThreadTimer.GetActualRate());
         DrawTextDefault(backBuffer, 5, 30, line.GetString(), 0x0000FFFF, 0, nullptr, 0, nullptr);
     }
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::UpdateFrame(DWORD frameFlags)
@@ -403,73 +403,74 @@ HRESULT CGameApp::UpdateFrame(DWORD frameFlags)
         m_pCurrentScreen->TickTree(frameFlags);
         ServeCurrentRequest();
     }
-    return 0;
+    return S_OK;
 }
 
-#define FORWARD_EVENT(call)                                                                                  \
-    std::lock_guard<std::recursive_mutex> lock(m_csFrame);                                                   \
-    if (m_pCurrentScreen && m_nMode != MODE_SWITCHING)                                                       \
-    {                                                                                                        \
-        m_pCurrentScreen->call;                                                                              \
-        ServeCurrentRequest();                                                                               \
-    }                                                                                                        \
-    return 0
+template <class F>
+HRESULT CGameApp::ForwardEvent(F&& dispatch)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_csFrame);
+    if (m_pCurrentScreen && m_nMode != MODE_SWITCHING)
+    {
+        dispatch(m_pCurrentScreen);
+        ServeCurrentRequest();
+    }
+    return S_OK;
+}
 
 HRESULT CGameApp::OnKeyDown(DWORD vk, const KitKeyList* keys)
 {
-    FORWARD_EVENT(DispatchKeyDown(vk, keys));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchKeyDown(vk, keys); });
 }
 
 HRESULT CGameApp::OnKeyUp(DWORD vk, const KitKeyList* keys)
 {
-    FORWARD_EVENT(DispatchKeyUp(vk, keys));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchKeyUp(vk, keys); });
 }
 
 HRESULT CGameApp::OnChar(WCHAR ch, DWORD keyData)
 {
-    FORWARD_EVENT(DispatchChar(ch, keyData));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchChar(ch, keyData); });
 }
 
 HRESULT CGameApp::OnPenDown(int x, int y)
 {
     POINT received = {x, y};
-    FORWARD_EVENT(DispatchPenDown(x, y, &received));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchPenDown(x, y, &received); });
 }
 
 HRESULT CGameApp::OnPenUp(int x, int y)
 {
     POINT received = {x, y};
-    FORWARD_EVENT(DispatchPenUp(x, y, &received));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchPenUp(x, y, &received); });
 }
 
 HRESULT CGameApp::OnPenDblClick(int x, int y)
 {
     POINT received = {x, y};
-    FORWARD_EVENT(DispatchPenDblClick(x, y, &received));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchPenDblClick(x, y, &received); });
 }
 
 HRESULT CGameApp::OnPenMove(int x, int y)
 {
     POINT received = {x, y};
-    FORWARD_EVENT(DispatchPenMove(x, y, &received));
+    return ForwardEvent([&](CWindow* screen) { screen->DispatchPenMove(x, y, &received); });
 }
-
-#undef FORWARD_EVENT
 
 HRESULT CGameApp::OnStop()
 {
     m_Speaker.close();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::OnSuspend()
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CGameApp::OnResume()
 {
     UpdateFrame(0);
     m_Speaker.resume();
-    return 0;
+    return S_OK;
 }

@@ -89,6 +89,9 @@ protected:
     // Serves the current screen's request after a frame, an update or an event (lock held).
     void ServeCurrentRequest();
     void SetProgramDir();
+    // Hands an input event to the current screen's tree under the frame lock, then serves its request.
+    template <class F>
+    HRESULT ForwardEvent(F&& dispatch);
 
     // Declared first: destroyed last, after the screens whose destructors may still take it.
     std::recursive_mutex m_csFrame;

@@ -71,29 +71,29 @@ HRESULT CSoundApplication::OnStart()
 HRESULT CSoundApplication::OnStop()
 {
     m_Speaker.close();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CSoundApplication::OnSuspend()
 {
     m_Speaker.suspend();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CSoundApplication::OnResume()
 {
     m_Speaker.resume();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CSoundApplication::OnMouseWheel(int16_t, int16_t, uint16_t, int)
 {
-    return 0;
+    return S_OK;
 }
 
 HRESULT CSoundApplication::OnChar(WCHAR, DWORD)
 {
-    return 0;
+    return S_OK;
 }
 
 bool CSoundApplication::AddIgnoredWindow(const WCHAR* className, const WCHAR* programPath)

@@ -57,14 +57,14 @@ HRESULT CThreadedApplication::Run()
         SysSleep(100);
     }
     m_dwThreadId = std::thread::id();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CThreadedApplication::RequestQuit()
 {
     CApplication::RequestQuit();
     m_bThreadQuit = 1;
-    return 0;
+    return S_OK;
 }
 
 LRESULT CThreadedApplication::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -82,7 +82,7 @@ HRESULT CThreadedApplication::SetThreadFrameRate(int32_t updatesPerSecond)
         return E_FAIL;
     m_Config.nThreadFrameRate = updatesPerSecond;
     m_ThreadTimer.Start((DWORD)updatesPerSecond);
-    return 0;
+    return S_OK;
 }
 
 HRESULT CThreadedApplication::SuspendGameThread()
@@ -91,25 +91,25 @@ HRESULT CThreadedApplication::SuspendGameThread()
         return E_FAIL;
     std::lock_guard<std::mutex> lock(m_GateMutex);
     m_bGateOpen = false;
-    return 0;
+    return S_OK;
 }
 
 HRESULT CThreadedApplication::ResumeGameThread()
 {
     if (!m_hThread.joinable())
-        return 0;
+        return S_OK;
     {
         std::lock_guard<std::mutex> lock(m_GateMutex);
         m_bGateOpen = true;
     }
     m_Gate.notify_all();
     m_ThreadTimer.Start((DWORD)(int32_t)m_Config.nThreadFrameRate);
-    return 0;
+    return S_OK;
 }
 
 HRESULT CThreadedApplication::UpdateFrame(DWORD)
 {
-    return 0;
+    return S_OK;
 }
 
 void CThreadedApplication::GameThreadProc()

@@ -27,7 +27,7 @@ HRESULT CChannelLink::Pause()
     if (!channel)
         return ERR_FAILED;
     channel->pause();
-    return 0;
+    return S_OK;
 }
 
 HRESULT CChannelLink::Resume()
@@ -37,7 +37,7 @@ HRESULT CChannelLink::Resume()
         return ERR_FAILED;
     channel->resume();
     SetVolume(m_rVolume);
-    return 0;
+    return S_OK;
 }
 
 HRESULT CChannelLink::Stop()
@@ -51,7 +51,7 @@ HRESULT CChannelLink::Stop()
             channel->stop();
     }
     m_rChannel = -1;
-    return 0;
+    return S_OK;
 }
 
 void CChannelLink::SetVolume(int32_t volume)

@@ -41,7 +41,7 @@ HRESULT CGameAudio::LoadObject(T*& object, bool anyObjectCounts)
     if (!g_pResourceManager || !g_pResourceManager->FindArchive(m_nResourceId))
         return ERR_FAILED;
     if (m_nResourceId == 0 || (m_nFlags & SF_LOADED) || (anyObjectCounts && object))
-        return 0;
+        return S_OK;
     void* data = nullptr;
     DWORD size = 0;
     CResourceArchive* archive = g_pResourceManager->FindArchive(m_nResourceId);
@@ -60,7 +60,7 @@ HRESULT CGameAudio::LoadObject(T*& object, bool anyObjectCounts)
     if (status != 0)
         return status;
     m_nFlags |= SF_LOADED;
-    return 0;
+    return S_OK;
 }
 
 template <class T>
@@ -71,7 +71,7 @@ HRESULT CGameAudio::UnloadObject(T*& object)
     object = nullptr;
     m_nChannel = -1;
     m_nFlags &= ~SF_LOADED;
-    return 0;
+    return S_OK;
 }
 
 template <class T>

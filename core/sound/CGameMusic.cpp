@@ -70,14 +70,14 @@ DWORD CGameMusic::StartFadeOut()
 HRESULT CGameMusic::FadeStep()
 {
     if ((m_nFlags & (SF_FADING | SF_LOADED)) != (SF_FADING | SF_LOADED))
-        return 0;
+        return S_OK;
     m_nFlags &= ~SF_FADING;
     int64_t volume = (int64_t)m_nVolume - m_nFadeStep;
     // A step that does not divide the volume would take it below zero: that ends the fade too.
     if (m_nFadeStep == 0 || volume <= 0)
         return Stop();
     SetVolume((int32_t)std::min<int64_t>(volume, INT32_MAX));
-    return 0;
+    return S_OK;
 }
 
 BOOL CGameMusic::IsPlaying()

@@ -143,7 +143,7 @@ HRESULT CSoundBank::PlayMusicOnly(int32_t key, int32_t loops, BOOL unloadOthers,
     {
         if (keyed->IsMusicPlaying())
             keyed->UnloadMusic(FALSE);
-        return 0;
+        return S_OK;
     }
     if (reload)
         keyed->LoadMusic(0, FALSE);
@@ -158,7 +158,7 @@ HRESULT CSoundBank::StopSound(int32_t key, BOOL unload)
     item->StopSound();
     if (unload)
         item->UnloadSound(FALSE);
-    return 0;
+    return S_OK;
 }
 
 HRESULT CSoundBank::StopMusic(int32_t key, BOOL unload)
@@ -169,7 +169,7 @@ HRESULT CSoundBank::StopMusic(int32_t key, BOOL unload)
     item->StopMusic();
     if (unload)
         item->UnloadMusic(TRUE);
-    return 0;
+    return S_OK;
 }
 
 void CSoundBank::DeleteSounds()

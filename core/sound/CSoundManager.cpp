@@ -86,7 +86,7 @@ HRESULT CSoundManager::PlaySound(DWORD id, int32_t volume, int32_t loops)
         m_pObserver->OnPlaySound(id, volume, loops);
     auto it = m_oSounds.find(id);
     if (it == m_oSounds.end())
-        return 0;
+        return S_OK;
     it->second->SetVolume(volume);
     return it->second->Play(loops);
 }
@@ -97,7 +97,7 @@ HRESULT CSoundManager::StartMusic(DWORD id, int32_t volume, int32_t loops)
         m_pObserver->OnPlayMusic(id, volume, loops);
     CGameMusic* music = FindMusic(id);
     if (!music)
-        return 0;
+        return S_OK;
     music->SetVolume(volume);
     return music->Play(loops);
 }

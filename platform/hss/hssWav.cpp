@@ -83,7 +83,7 @@ HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
                 return ERR_BAD_DATA;
             layout.nDataOffset = body;
             layout.nDataSize = whole;
-            return 0;
+            return S_OK;
         }
         // Chunks are padded to an even length; a missing pad byte at the very end is tolerated.
         pos = body + length + (length & 1);
@@ -143,7 +143,7 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
     pcm.nRate = layout.nRate;
     pcm.nChannels = layout.nChannels;
     pcm.nFrames = (uint32_t)frames;
-    return 0;
+    return S_OK;
 }
 
 std::vector<BYTE> hssEncodeWav(int rate, int channels, int bits, const void* pcm, size_t bytes)
