@@ -121,6 +121,6 @@ private:
     int32_t SetWithSection(int32_t section, const char* key, F&& f);
     int32_t AppendSection(CIniSection* section, int32_t file);
     int32_t AppendFile(CIniFile* file);
-    // Steps 5 to 9 of a load: unscramble, verify, append, parse.
+    // The second half of a load: unscramble, verify, append the file, parse its sections.
     int32_t AddImage(BYTE* image, int32_t size, const WCHAR* name);
 };
