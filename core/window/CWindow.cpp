@@ -573,6 +573,14 @@ HRESULT CWindow::DispatchPenExtra(int x, int y, const POINT* pReceived, DWORD ex
     return DispatchPen(x, y, PenArgs{PEN_EXTRA, pReceived, extra1, extra2});
 }
 
+// ---- Text
+
+void CWindow::SetText(const WCHAR* text)
+{
+    if (text != nullptr)
+        m_strText = text;
+}
+
 // ---- Focus, capture, input block and messages
 
 void CWindow::SetFocus()

@@ -136,6 +136,10 @@ public:
     // Maps a virtual key through the kit's key list; KEY_NONE when no entry matches.
     static int LogicalKey(DWORD vk, const KitKeyList* pKeys);
 
+    // Replaces the window's text; a null text changes nothing.
+    void SetText(const WCHAR* text);
+    void SetText(const CWString& text) { m_strText = text; }
+
     DWORD m_nStyle;
     DWORD m_nAppRequest;
     CWString* m_pRunProgram;
