@@ -6,6 +6,7 @@
 //   mkart image OUT in=FILE.png [frames=N]                 RGBA art, cut into N frames side by side
 //   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf]
 //   mkart gun OUT part=NAME ...                            the crossbow's corner (tools/lib/ArtGun.h)
+//   mkart wood OUT part=NAME ...                           signs and boards (tools/lib/ArtWood.h)
 //   mkart --recipe FILE OUTDIR                             one command per line ('#' comments), OUT and
 //                                                          in= relative to OUTDIR and the recipe's folder
 #include "core/graphics/CBitmapFont.h"
@@ -13,6 +14,7 @@
 #include "tools/lib/ArtGun.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtStrips.h"
+#include "tools/lib/ArtWood.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -172,6 +174,13 @@ bool Run(const Command& c, const fs::path& inputDir)
         std::string error;
         if (!ArtGunFrames(c.args, &frames, &error))
             return Fail(c.out + ": " + error);
+    }
+    else if (c.kind == "wood")
+    {
+        std::string error;
+        if (!ArtWoodFrames(c.args, &frames, &error))
+            return Fail(c.out + ": " + error);
+        return Write(c.out + ".ebm", ArtSoftStrip565(frames)) && Write(c.out + "_a.ebm", ArtStrip8GA(frames));
     }
     else if (c.kind == "font")
     {
