@@ -22,6 +22,17 @@ HRESULT DrawTextDefault(CKitSurface* dest, LONG x, LONG y, const WCHAR* text, CO
     return dest->DrawText(x, y, text, g_pBuiltinFont, align, reserved, flags | KIT_BLT_COLORFILL, fx);
 }
 
+namespace
+{
+// The glyph a character of a text in an alpha font is drawn with: its byte in the system code page, '?'
+// where the code page has none.
+BYTE DrawnKey(WCHAR ch)
+{
+    BYTE key = GlyphKey(ch);
+    return key ? key : (BYTE)'?';
+}
+} // namespace
+
 HRESULT DrawTextWithFont(CKitSurface* dest, LONG x, LONG y, const WCHAR* text, const CBitmapFont* font,
                          DWORD align, const void* reserved, DWORD flags, const KitEffect* effect)
 {
@@ -36,13 +47,9 @@ HRESULT DrawTextWithFont(CKitSurface* dest, LONG x, LONG y, const WCHAR* text, c
     if (!dest)
         return E_INVALIDARG;
 
-    // One byte per character, as the system code page gives it.
     std::string keys;
     for (const WCHAR* p = text; *p; ++p)
-    {
-        BYTE key = GlyphKey(*p);
-        keys += (char)(key ? key : '?');
-    }
+        keys += (char)DrawnKey(*p);
     auto width = [&](BYTE key) { return font->m_pGlyphs[key].right - font->m_pGlyphs[key].left; };
     if (align & (KIT_TEXT_CENTER | KIT_TEXT_RIGHT))
     {
@@ -66,4 +73,21 @@ HRESULT DrawTextWithFont(CKitSurface* dest, LONG x, LONG y, const WCHAR* text, c
         x += font->GetSpacing() + width((BYTE)k);
     }
     return S_OK;
+}
+
+LONG TextAdvanceWithFont(const WCHAR* text, const CBitmapFont* font)
+{
+    if (!font || !text)
+        return 0;
+    if (!font->m_pAlpha)
+        return font->GetStringWidth(text);
+    if (font->m_nGlyphCount == 0 || !font->m_pGlyphs)
+        return 0;
+    LONG advance = 0;
+    for (const WCHAR* p = text; *p; ++p)
+    {
+        const RECT& glyph = font->m_pGlyphs[DrawnKey(*p)];
+        advance += glyph.right - glyph.left + font->GetSpacing();
+    }
+    return advance;
 }

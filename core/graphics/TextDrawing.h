@@ -15,3 +15,6 @@ HRESULT DrawTextDefault(CKitSurface* dest, LONG x, LONG y, const WCHAR* text, CO
 // opacity of the flags (KIT_BLT_OPACITY) is passed on. Characters the code page lacks draw as '?'.
 HRESULT DrawTextWithFont(CKitSurface* dest, LONG x, LONG y, const WCHAR* text, const CBitmapFont* font,
                          DWORD align, const void* reserved, DWORD flags, const KitEffect* effect);
+// How far DrawTextWithFont moves along the text (where a caret after it stands); 0 without a font or a
+// text, or for an alpha font without glyphs.
+LONG TextAdvanceWithFont(const WCHAR* text, const CBitmapFont* font);
