@@ -1,8 +1,8 @@
 #include "core/resources/CResourceArchive.h"
+#include "core/resources/DeviceProbe.h"
 #include "platform/ByteOrder.h"
 
 #include "platform/system/SysFatal.h"
-#include "platform/system/SysProbe.h"
 #include "platform/system/SysTime.h"
 
 #include <cstdlib>
@@ -288,10 +288,10 @@ bool CResourceArchive::ReadRetry(void* buffer, DWORD count)
     if (ReadOnce(buffer, count))
         return true;
     int budget = RETRY_BUDGET;
-    while (budget > 0 && !SysIsOwnerInfoShownAtPowerOn())
+    while (budget > 0 && !IsOwnerInfoShownAtPowerOn())
     {
         SysSleep(RETRY_SLEEP_MS);
-        budget -= SysIsPocketPC5() ? 6 : 1;
+        budget -= IsPocketPC5() ? 6 : 1;
         Close();
         Open(nullptr);
         if (m_hFile != SYSFILE_INVALID && SysFileSeek(m_hFile, m_dwPosition) && ReadOnce(buffer, count))

@@ -15,9 +15,15 @@ const WCHAR VAL_ORIENTATION[] = u"Orientation";
 const WCHAR VAL_OEM[] = u"OemText";
 const WCHAR VAL_WIDTH[] = u"ScreenWidth";
 const WCHAR VAL_HEIGHT[] = u"ScreenHeight";
+const WCHAR VAL_MAJOR[] = u"VersionMajor";
+const WCHAR VAL_MINOR[] = u"VersionMinor";
+const WCHAR VAL_PLATFORM[] = u"PlatformType";
 
 constexpr LONG DEFAULT_WIDTH = 480;
 constexpr LONG DEFAULT_HEIGHT = 640;
+constexpr DWORD DEFAULT_MAJOR = 4;
+constexpr DWORD DEFAULT_MINOR = 21;
+const WCHAR DEFAULT_PLATFORM[] = u"PocketPC";
 
 // Reads a 4-byte value; false when the key or the value is missing or not 4 bytes long.
 bool ReadDword(const WCHAR* name, DWORD* value)
@@ -93,18 +99,21 @@ bool SysSetScreenOrientation(DWORD orientation)
     return WriteValues({{VAL_ORIENTATION, orientation}});
 }
 
-bool SysGetOemText(std::u16string* text)
+namespace
+{
+// Reads a text value; false when the key or the value is missing.
+bool ReadText(const WCHAR* name, std::u16string* text)
 {
     HKEY key;
     if (SysRegOpenKey(HKEY_LOCAL_MACHINE, SYS_STATE_KEY, &key) != SYSREG_OK)
         return false;
     DWORD size = 0;
     std::vector<BYTE> data;
-    bool ok = SysRegQueryValue(key, VAL_OEM, nullptr, nullptr, &size) == SYSREG_OK;
+    bool ok = SysRegQueryValue(key, name, nullptr, nullptr, &size) == SYSREG_OK;
     if (ok)
     {
         data.resize(size);
-        ok = SysRegQueryValue(key, VAL_OEM, nullptr, data.data(), &size) == SYSREG_OK;
+        ok = SysRegQueryValue(key, name, nullptr, data.data(), &size) == SYSREG_OK;
     }
     SysRegCloseKey(key);
     if (!ok)
@@ -120,7 +129,7 @@ bool SysGetOemText(std::u16string* text)
     return true;
 }
 
-bool SysSetOemText(const WCHAR* text)
+bool WriteText(const WCHAR* name, const WCHAR* text)
 {
     if (!text)
         return false;
@@ -134,9 +143,44 @@ bool SysSetOemText(const WCHAR* text)
     HKEY key;
     if (SysRegCreateKey(HKEY_LOCAL_MACHINE, SYS_STATE_KEY, &key, nullptr) != SYSREG_OK)
         return false;
-    bool ok = SysRegSetValue(key, VAL_OEM, REG_SZ, data.data(), (DWORD)data.size()) == SYSREG_OK;
+    bool ok = SysRegSetValue(key, name, REG_SZ, data.data(), (DWORD)data.size()) == SYSREG_OK;
     SysRegCloseKey(key);
     return ok;
+}
+} // namespace
+
+bool SysGetOemText(std::u16string* text)
+{
+    return ReadText(VAL_OEM, text);
+}
+
+bool SysSetOemText(const WCHAR* text)
+{
+    return WriteText(VAL_OEM, text);
+}
+
+void SysGetVersion(DWORD* major, DWORD* minor)
+{
+    if (major)
+        *major = ReadDwordOr(VAL_MAJOR, DEFAULT_MAJOR);
+    if (minor)
+        *minor = ReadDwordOr(VAL_MINOR, DEFAULT_MINOR);
+}
+
+bool SysSetVersion(DWORD major, DWORD minor)
+{
+    return WriteValues({{VAL_MAJOR, major}, {VAL_MINOR, minor}});
+}
+
+std::u16string SysGetPlatformType()
+{
+    std::u16string text;
+    return ReadText(VAL_PLATFORM, &text) ? text : std::u16string(DEFAULT_PLATFORM);
+}
+
+bool SysSetPlatformType(const WCHAR* text)
+{
+    return WriteText(VAL_PLATFORM, text);
 }
 
 SIZE SysGetScreenSize()

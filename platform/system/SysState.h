@@ -1,5 +1,6 @@
 // State of the emulated device that the handheld's system kept: the taskbar, the shell's full-screen
-// flags, the screen orientation, the OEM information text and the screen size. It is kept in the
+// flags, the screen orientation, the OEM information text, the system version and platform type, and
+// the screen size. It is kept in the
 // registry (SysRegistry.h) under HKEY_LOCAL_MACHINE "Fizzlo\System", so all programs and tests see it.
 // Reads write nothing back; a value that is missing gives the default named below.
 #pragma once
@@ -38,6 +39,14 @@ bool SysSetScreenOrientation(DWORD orientation);
 // The OEM information text; false when none is set (the system call failed).
 bool SysGetOemText(std::u16string* text);
 bool SysSetOemText(const WCHAR* text);
+
+// The system version (default 4.21).
+void SysGetVersion(DWORD* major, DWORD* minor);
+bool SysSetVersion(DWORD major, DWORD minor);
+
+// The platform type text (default "PocketPC").
+std::u16string SysGetPlatformType();
+bool SysSetPlatformType(const WCHAR* text);
 
 // The screen size of the emulated device in pixels (default 480 x 640).
 SIZE SysGetScreenSize();

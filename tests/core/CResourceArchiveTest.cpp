@@ -1,7 +1,9 @@
 #include "core/resources/CResourceArchive.h"
+#include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysFile.h"
-#include "platform/system/SysProbe.h"
+#include "platform/system/SysRegistry.h"
+#include "platform/system/SysState.h"
 #include "platform/system/SysTime.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CArchiveWriter.h"
@@ -72,6 +74,7 @@ protected:
             ++g_nSleeps;
         });
         SysSetFatalSink([](const WCHAR* text) { g_Reports.push_back(text ? text : u"(null)"); });
+        m_pOldStore = SysRegSetStore(&m_Registry);
         g_nSleeps = g_nReads = g_nFailReads = 0;
         g_bShortFail = false;
         g_Reports.clear();
@@ -82,9 +85,24 @@ protected:
         SysSetFileOps(nullptr);
         SysSetSleepHook(nullptr);
         SysSetFatalSink(nullptr);
-        SysSetPocketPC5(false);
-        SysSetOwnerInfoShownAtPowerOn(false);
+        SysRegSetStore(m_pOldStore);
     }
+
+    // The device as the retry budget sees it, through its registry: the system version and platform
+    // type, and the owner settings of the current user.
+    void SetDevice(DWORD major, const WCHAR* platform, const std::vector<BYTE>& ownerValue)
+    {
+        ASSERT_TRUE(SysSetVersion(major, 1));
+        ASSERT_TRUE(SysSetPlatformType(platform));
+        HKEY key;
+        ASSERT_EQ(SysRegCreateKey(HKEY_CURRENT_USER, u"ControlPanel\\Owner", &key, nullptr), SYSREG_OK);
+        ASSERT_EQ(SysRegSetValue(key, u"PowrPass", 3, ownerValue.data(), (DWORD)ownerValue.size()),
+                  SYSREG_OK);
+        SysRegCloseKey(key);
+    }
+
+    CSysMemoryRegistry m_Registry;
+    CSysRegistryStore* m_pOldStore = nullptr;
 
     // Packs kEntries into the file "name" and returns its path.
     std::u16string WriteStandard(const std::string& name = "a.arc")
@@ -438,8 +456,7 @@ TEST_F(ArchiveTest, RetryTable)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        SysSetPocketPC5(c.pocketPC5);
-        SysSetOwnerInfoShownAtPowerOn(c.ownerInfo);
+        SetDevice(c.pocketPC5 ? 5 : 4, u"PocketPC", {(BYTE)(c.ownerInfo ? 1 : 0)});
         CResourceArchive archive;
         ASSERT_TRUE(archive.Open(path.c_str()));
         g_nSleeps = 0;
