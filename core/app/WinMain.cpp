@@ -23,10 +23,10 @@ const WCHAR SETTINGS_KEY_VALUE[] = u"SettingsKey";
 
 } // namespace
 
-bool AcquireRunOnce(const WCHAR* name)
+bool AcquireRunOnce(const WCHAR* name, std::string* error)
 {
     std::u16string mutex = std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
-    return SysAcquireRunOnce(mutex.c_str());
+    return SysAcquireRunOnce(mutex.c_str(), error);
 }
 
 HWND FindWindowByModule(const WCHAR* modulePath)
@@ -58,8 +58,14 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     g_pszGameKey = build.pszGameKey;
     SetOrientationBinding(build.bOrientationAtRunTime);
 
-    if (!AcquireRunOnce(RUN_ONCE_NAME))
+    std::string lockError;
+    if (!AcquireRunOnce(RUN_ONCE_NAME, &lockError))
     {
+        if (!lockError.empty())
+        {
+            std::fprintf(stderr, "%s\n", lockError.c_str());
+            return EXIT_START_FAILED;
+        }
         std::u16string self = SysGetModulePath();
         if (HWND other = FindWindowByModule(self.c_str()))
             SysSetForegroundWindow(other);

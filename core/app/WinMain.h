@@ -16,15 +16,17 @@ constexpr int EXIT_START_FAILED = 1;
 // The mutex text of the single instance.
 extern const WCHAR RUN_ONCE_NAME[];
 
-// True when this is the only copy (the lock is held until the process ends).
-bool AcquireRunOnce(const WCHAR* name);
+// True when this is the only copy (the lock is held until the process ends). False when another copy
+// holds the lock, or when the lock cannot be made: error (when given) then names the path and reason.
+bool AcquireRunOnce(const WCHAR* name, std::string* error = nullptr);
 // The first top-level window whose process runs the program of that path (compared without case), or 0.
 HWND FindWindowByModule(const WCHAR* modulePath);
 // Asks every top-level window to be redrawn.
 void RepaintAllWindows();
 
 // The whole life of the program: returns the exit code (0 for a second copy, EXIT_LOW_MEMORY when free
-// memory is too low, EXIT_START_FAILED when the start failed, else the result of Run). A fatal end
+// memory is too low, EXIT_START_FAILED when the start failed or the instance lock could not be made,
+// else the result of Run). A fatal end
 // leaves the process at once with EXIT_START_FAILED, writing the recorded error text on stderr.
 int WinMain(const BuildConfig& build, void* instance, void* prevInstance, const WCHAR* commandLine, int show);
 

@@ -1,8 +1,11 @@
 #include "platform/system/SysInstance.h"
 
+#include "platform/system/SysFd.h"
 #include "platform/system/SysRegistry.h"
 #include "platform/system/SysText.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -40,18 +43,33 @@ std::string SysRunOnceLockPath(const WCHAR* name)
     return folder + "fizzlo-" + safe + ".lock";
 }
 
-bool SysAcquireRunOnce(const WCHAR* name)
+bool SysAcquireRunOnce(const WCHAR* name, std::string* error)
 {
     std::lock_guard<std::mutex> guard(g_lock);
+    if (error)
+        error->clear();
     if (g_fd >= 0)
         return true;
     std::string path = SysRunOnceLockPath(name);
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    int fd = SysOpenFd(path.c_str(), O_RDWR | O_CREAT, 0600);
+    const char* failed = fd < 0 ? "cannot create the lock file " : nullptr;
+    if (fd >= 0 && !SysLockFd(fd, LOCK_EX | LOCK_NB))
     {
-        ::close(fd);
+        // Only a lock that another process holds means that another copy runs.
+        if (errno == EWOULDBLOCK)
+        {
+            ::close(fd);
+            return false;
+        }
+        failed = "cannot lock the lock file ";
+    }
+    if (failed)
+    {
+        int reason = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (error)
+            *error = failed + path + ": " + std::strerror(reason);
         return false;
     }
     g_fd = fd;

@@ -5,9 +5,10 @@
 
 #include <string>
 
-// Takes the lock of that name without waiting. True when this process now holds it (or held it already);
-// false when another process holds it or the lock file cannot be made. The lock ends with the process.
-bool SysAcquireRunOnce(const WCHAR* name);
+// Takes the lock of that name without waiting. True when this process now holds it (or held it already).
+// False when another process holds it (error, when given, is then emptied) or when the lock file cannot
+// be made or locked (error then names the path and the reason). The lock ends with the process.
+bool SysAcquireRunOnce(const WCHAR* name, std::string* error = nullptr);
 
 // Gives up the lock this process holds (tests only; the game keeps it until it ends).
 void SysReleaseRunOnce();

@@ -93,12 +93,14 @@ TEST(SysInstance, SecondHolderIsRefusedAndLockIsNotInherited)
     ASSERT_TRUE(SysAcquireRunOnce(name));
     EXPECT_TRUE(SysAcquireRunOnce(name)); // held already by this process
 
-    // Another process (a fork stands for it) cannot take it.
+    // Another process (a fork stands for it) cannot take it, and that is not an error.
     pid_t pid = ::fork();
     if (pid == 0)
     {
         SysReleaseRunOnce(); // its copy only: the parent still holds the lock
-        ::_exit(SysAcquireRunOnce(name) ? 0 : 1);
+        std::string error = "unset";
+        bool taken = SysAcquireRunOnce(name, &error);
+        ::_exit(taken ? 0 : error.empty() ? 1 : 2);
     }
     EXPECT_EQ(SysWaitProcess((int)pid), 1);
 
@@ -119,6 +121,48 @@ TEST(SysInstance, SecondHolderIsRefusedAndLockIsNotInherited)
     if (pid == 0)
         ::_exit(SysAcquireRunOnce(name) ? 0 : 1);
     EXPECT_EQ(SysWaitProcess((int)pid), 0);
+    ::unsetenv("FIZZLO_REGISTRY");
+}
+
+TEST(SysInstance, LockThatCannotBeMadeIsAnErrorNamingThePath)
+{
+    CTestDir temp;
+    std::string dir = temp.Path().string();
+    std::filesystem::create_directories(dir + "/readonly");
+    std::filesystem::permissions(dir, std::filesystem::perms(0755));
+    std::filesystem::permissions(dir + "/readonly", std::filesystem::perms(0555));
+    const struct
+    {
+        const char* folder;
+        const char* reason;
+    } cases[] = {{"/missing", "No such file or directory"}, {"/readonly", "Permission denied"}};
+    for (const auto& c : cases)
+    {
+        ::setenv("FIZZLO_REGISTRY", (dir + c.folder + "/registry.txt").c_str(), 1);
+        std::string expected =
+            "cannot create the lock file " + SysRunOnceLockPath(u"name") + ": " + std::string(c.reason);
+        // In a child process, which gives up root's right to write anywhere.
+        int pipeFds[2];
+        ASSERT_EQ(::pipe(pipeFds), 0);
+        pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            if (::geteuid() == 0 && ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(3);
+            std::string error;
+            bool taken = SysAcquireRunOnce(u"name", &error);
+            (void)!::write(pipeFds[1], error.data(), error.size());
+            ::_exit(taken ? 0 : 1);
+        }
+        ::close(pipeFds[1]);
+        std::string error;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            error.append(buffer, (size_t)n);
+        ::close(pipeFds[0]);
+        EXPECT_EQ(SysWaitProcess((int)pid), 1) << c.folder;
+        EXPECT_EQ(error, expected) << c.folder;
+    }
     ::unsetenv("FIZZLO_REGISTRY");
 }
 
