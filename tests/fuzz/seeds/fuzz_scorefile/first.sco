@@ -1,0 +1,3 @@
+1002|1|Velko Fizzlo
+Anna|120|
+11442684f7ab545d29f86455bc1b4cb7

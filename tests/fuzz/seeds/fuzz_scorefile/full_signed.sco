@@ -1,0 +1,7 @@
+1002|1|Velko Fizzlo
+Ada|900|
+Bob|800|
+Cid|700|
+Dee|600|
+Eve|500|
+2315703772ea80cfff07324f0b2041e1
