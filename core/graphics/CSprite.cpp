@@ -2,6 +2,9 @@
 
 #include "core/graphics/CFrameSetCache.h"
 #include "core/resources/CResourceArchive.h"
+#include "platform/system/SysFile.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <memory>
@@ -22,7 +25,7 @@ CSprite::CSprite()
 
 CSprite::CSprite(const CSprite& other)
 {
-    Share(other.m_pFrames);
+    ShareSet(other.m_pFrames);
     CopyAnimation(other);
 }
 
@@ -69,7 +72,7 @@ void CSprite::CopyAnimation(const CSprite& other)
     m_nAnimStep = other.m_nAnimStep;
 }
 
-void CSprite::Share(CFrameSet* set)
+void CSprite::ShareSet(CFrameSet* set)
 {
     m_pFrames = set;
     if (set)
@@ -108,31 +111,30 @@ HRESULT CSprite::Create(int32_t slots)
     return S_OK;
 }
 
-HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr_t key)
+bool CSprite::ShareCached(uintptr_t key)
 {
-    std::unique_ptr<void, FreeBlock> block(data);
-    if (CFrameSet* cached = g_FrameSetCache.Find(key))
+    CFrameSet* cached = g_FrameSetCache.Find(key);
+    if (!cached)
+        return false;
+    if (cached != m_pFrames)
     {
-        if (cached != m_pFrames)
-        {
-            Release(true);
-            Share(cached);
-        }
-        return S_OK;
+        Release(true);
+        ShareSet(cached);
     }
-    Release(true);
-    if (!data || size == 0)
-        return E_OUTOFMEMORY;
+    return true;
+}
+
+HRESULT CSprite::LoadFrames(EbmFormat format, const EbmHeader& header, uint64_t available, int32_t extraSlots,
+                            uintptr_t key, const std::function<HRESULT(CGameSurface&)>& load)
+{
     if (extraSlots < 0)
         return E_INVALIDARG;
 
     // The strip's frames, checked against the strip before anything is made.
-    EbmHeader header;
-    EbmFormat format = CGameSurface::ReadEbmHeader(data, size, &header);
     int64_t frames = 1;
-    if (format != EBM_NONE && size >= sizeof(EbmHeader))
+    if (format != EBM_NONE)
     {
-        HRESULT hr = CGameSurface::CheckEbmPixels(format, header, size - sizeof(EbmHeader));
+        HRESULT hr = CGameSurface::CheckEbmPixels(format, header, available);
         if (FAILED(hr))
             return hr;
         // A size the kit cannot make fails as making the surface would, before any frame is allocated.
@@ -151,14 +153,14 @@ HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr
         return E_OUTOFMEMORY;
     if (frames == 1)
     {
-        HRESULT hr = set->m_pSurfaces[0].CreateFromMemory(m_nCreateFlags, block.release(), size);
+        HRESULT hr = load(set->m_pSurfaces[0]);
         if (FAILED(hr))
             return hr;
     }
     else
     {
         CGameSurface strip;
-        HRESULT hr = strip.CreateFromMemory(m_nCreateFlags, block.release(), size);
+        HRESULT hr = load(strip);
         if (FAILED(hr))
         {
             // The sprite keeps the set, without frames.
@@ -186,17 +188,108 @@ HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr
     return S_OK;
 }
 
+HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr_t key)
+{
+    std::unique_ptr<void, FreeBlock> block(data);
+    if (ShareCached(key))
+        return S_OK;
+    Release(true);
+    if (!data || size == 0)
+        return E_OUTOFMEMORY;
+    EbmHeader header;
+    EbmFormat format = size >= sizeof header ? CGameSurface::ReadEbmHeader(data, size, &header) : EBM_NONE;
+    return LoadFrames(format, header, format != EBM_NONE ? size - sizeof header : 0, extraSlots, key,
+                      [&](CGameSurface& surface) {
+                          return surface.CreateFromMemory(m_nCreateFlags, block.release(), size);
+                      });
+}
+
+HRESULT CSprite::LoadFile(const WCHAR* path, int32_t extraSlots, uintptr_t key)
+{
+    if (ShareCached(key))
+        return S_OK;
+    Release(true);
+    SYSFILE file = path ? SysFileOpen(path, SYSFILE_READ) : SYSFILE_INVALID;
+    if (file == SYSFILE_INVALID)
+        return E_OUTOFMEMORY;
+    BYTE raw[sizeof(EbmHeader)];
+    EbmHeader header;
+    EbmFormat format = SysFileRead(file, raw, sizeof raw) == (int64_t)sizeof raw
+                           ? CGameSurface::ReadEbmHeader(raw, sizeof raw, &header)
+                           : EBM_NONE;
+    int64_t size = SysFileSize(file);
+    SysFileClose(file);
+    uint64_t available = size > (int64_t)sizeof raw ? (uint64_t)size - sizeof raw : 0;
+    return LoadFrames(format, header, available, extraSlots, key,
+                      [&](CGameSurface& surface) { return surface.CreateFromFile(m_nCreateFlags, path); });
+}
+
+HRESULT CSprite::LoadResource(void* module, UINT id, const WCHAR* type, int32_t extraSlots, uintptr_t key)
+{
+    if (ShareCached(key))
+        return S_OK;
+    Release(true);
+    // Module resources are never found here, so no header can be read: one frame, through the surface.
+    EbmHeader header = {};
+    return LoadFrames(EBM_NONE, header, 0, extraSlots, key, [&](CGameSurface& surface) {
+        return surface.CreateFromResource(m_nCreateFlags, module, id, type);
+    });
+}
+
+HRESULT CSprite::Share(uintptr_t key)
+{
+    return ShareCached(key) ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CSprite::AddFrameWith(int32_t slot, COLORREF key, const std::function<HRESULT(CGameSurface&)>& load)
+{
+    if (!m_pFrames)
+        return E_OUTOFMEMORY;
+    if (slot < 0)
+        slot = m_pFrames->m_nFrames;
+    if (slot >= m_pFrames->m_nSlots)
+        return E_OUTOFMEMORY;
+    CGameSurface& surface = m_pFrames->m_pSurfaces[slot];
+    HRESULT hr = load(surface);
+    if (FAILED(hr))
+        return hr;
+    surface.SetColorKey(key);
+    m_pFrames->m_nFrames = std::max(m_pFrames->m_nFrames, slot + 1);
+    return S_OK;
+}
+
+HRESULT CSprite::AddFrame(LONG width, LONG height, COLORREF key, int32_t slot)
+{
+    return AddFrameWith(slot, key, [&](CGameSurface& surface) {
+        return surface.CreateSurface(m_nCreateFlags, width, height);
+    });
+}
+
+HRESULT CSprite::AddFrame(const WCHAR* path, COLORREF key, int32_t slot)
+{
+    return AddFrameWith(slot, key,
+                        [&](CGameSurface& surface) { return surface.CreateFromFile(m_nCreateFlags, path); });
+}
+
+HRESULT CSprite::AddFrame(void* module, UINT id, const WCHAR* type, COLORREF key, int32_t slot)
+{
+    return AddFrameWith(slot, key, [&](CGameSurface& surface) {
+        return surface.CreateFromResource(m_nCreateFlags, module, id, type);
+    });
+}
+
+HRESULT CSprite::AddFrame(void* data, size_t size, COLORREF key, int32_t slot)
+{
+    std::unique_ptr<void, FreeBlock> block(data);
+    return AddFrameWith(slot, key, [&](CGameSurface& surface) {
+        return surface.CreateFromMemory(m_nCreateFlags, block.release(), size);
+    });
+}
+
 HRESULT CSprite::LoadArchive(CResourceArchive* archive, DWORD id)
 {
-    if (CFrameSet* cached = g_FrameSetCache.Find(id))
-    {
-        if (cached != m_pFrames)
-        {
-            Release(true);
-            Share(cached);
-        }
+    if (ShareCached(id))
         return S_OK;
-    }
     if (!archive)
         return E_INVALIDARG;
     void* data = nullptr;

@@ -3,6 +3,8 @@
 
 #include "core/graphics/CFrameSet.h"
 
+#include <functional>
+
 class CResourceArchive;
 
 class CSprite
@@ -37,6 +39,22 @@ public:
     HRESULT LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr_t key);
     // Frames of an archive resource, shared by id.
     HRESULT LoadArchive(CResourceArchive* archive, DWORD id);
+    // Frames from an image file, as LoadMemory; E_OUTOFMEMORY when the file cannot be opened.
+    HRESULT LoadFile(const WCHAR* path, int32_t extraSlots, uintptr_t key);
+    // Frames from a module resource, as LoadMemory (a Linux program has none: nothing is found).
+    HRESULT LoadResource(void* module, UINT id, const WCHAR* type, int32_t extraSlots, uintptr_t key);
+    // Shares the frame set cached under the key; E_OUTOFMEMORY when there is none.
+    HRESULT Share(uintptr_t key);
+
+    // The frame adders fill the given slot, or the next free one for -1, and give the frame the colour
+    // key; E_OUTOFMEMORY when the slot is not free or there is none. An empty frame of a size:
+    HRESULT AddFrame(LONG width, LONG height, COLORREF key, int32_t slot = -1);
+    // A frame from an image file:
+    HRESULT AddFrame(const WCHAR* path, COLORREF key, int32_t slot = -1);
+    // A frame from a module resource:
+    HRESULT AddFrame(void* module, UINT id, const WCHAR* type, COLORREF key, int32_t slot = -1);
+    // A frame from an image in a malloc'ed block, freed before the call returns whatever the result:
+    HRESULT AddFrame(void* data, size_t size, COLORREF key, int32_t slot = -1);
     // Lets the frame set go (the last sprite frees it); with restoreDefaults the animation starts over.
     void Release(bool restoreDefaults = true);
     // Release, then a new empty frame set.
@@ -71,7 +89,15 @@ public:
 private:
     void RestoreDefaults();
     void CopyAnimation(const CSprite& other);
-    void Share(CFrameSet* set);
+    void ShareSet(CFrameSet* set);
+    // Shares the set cached under the key, when there is one.
+    bool ShareCached(uintptr_t key);
+    // The steps every loader shares once the sprite's set is released: the frames of an eBM strip
+    // (with the bytes of pixel data the source holds after the header) or one frame of any other image, each
+    // surface filled by load.
+    HRESULT LoadFrames(EbmFormat format, const EbmHeader& header, uint64_t available, int32_t extraSlots,
+                       uintptr_t key, const std::function<HRESULT(CGameSurface&)>& load);
+    HRESULT AddFrameWith(int32_t slot, COLORREF key, const std::function<HRESULT(CGameSurface&)>& load);
     // The surface to draw for frame n, or the failure.
     HRESULT DrawnFrame(int32_t frame, const CGameSurface** surface) const;
 };
