@@ -1,0 +1,8 @@
+#include "core/app/CDefaultDisplay.h"
+
+#include "core/graphics/CBitmapFont.h"
+
+CDefaultDisplay::~CDefaultDisplay()
+{
+    ReleaseBuiltinFont();
+}
