@@ -534,7 +534,8 @@ CArtImage Background(int w, int h)
                [=](double x, double y) {
                    if (y < horizon)
                        return Blend(SKY_TOP, SKY_LOW, y / horizon);
-                   double streak = std::sin(y * 0.9 + std::sin(x * 0.05) * 2) > 0.93 ? 0.5 : 0;
+                   // Short light ripples lying along the water.
+                   double streak = std::sin(y * 0.7) > 0.92 && std::sin(x * 0.06 + y * 1.3) > 0.3 ? 0.45 : 0;
                    return Blend(Blend(POND, ArtShade(POND, -0.3), (y - horizon) / (h - horizon)), POND_LIGHT,
                                 streak);
                });
@@ -544,13 +545,18 @@ CArtImage Background(int w, int h)
         double sx = Hash(i) * w, sy = Hash(i + 100) * horizon * 0.55, sr = 0.5 + Hash(i + 200) * 0.7;
         image.Draw(Circle(sx, sy, sr), Flat(WithAlpha(WHITE, 90 + Hash(i + 300) * 100)));
     }
-    image.Draw(
-        [=](double x, double y) {
-            double top = horizon - h * (0.05 + 0.03 * std::sin(x * 0.031) + 0.025 * std::sin(x * 0.11 + 1.3) +
-                                        0.012 * std::sin(x * 0.37));
-            return y >= top && y <= horizon;
-        },
-        Flat(FAR_TREES));
+    // The far shore: round crowns of trees of different heights.
+    for (int i = 0; i * 9 < w + 20; ++i)
+    {
+        double tx = i * 9 + (Hash(i + 400) - 0.5) * 6, th = h * (0.025 + 0.045 * Hash(i + 500));
+        double tr = h * (0.012 + 0.012 * Hash(i + 600));
+        image.Draw(
+            [=](double x, double y) {
+                return (y >= horizon - th && y <= horizon && std::fabs(x - tx) <= tr) ||
+                       std::hypot(x - tx, y - (horizon - th)) <= tr * 1.3;
+            },
+            Flat(FAR_TREES));
+    }
     return image;
 }
 
@@ -613,7 +619,7 @@ CArtImage Branches(int w, int h)
         image.Draw(Stroke({{x, bough(x)}, {x + (Hash(i + 80) - 0.5) * h * 0.4, y}}, std::max(1.0, h * 0.06),
                           std::max(1.0, h * 0.03)),
                    Flat(BARK_DARK));
-        DrawLeaves(image, x, y, h * 0.3, i + 100);
+        DrawLeaves(image, x, y, h * 0.38, i + 100);
     }
     return image;
 }
