@@ -201,10 +201,11 @@ void CBubbleGun::RunTrace(CKitSurface* target, STrace* result)
 {
     UpdateAimPoint();
     double dx, dy;
-    if (!m_pField || !ShotVelocity(&dx, &dy))
-        return;
     CBubble& dot = m_SmallTrace;
     const LONG w = dot.GetWidth(), h = dot.GetHeight();
+    // Without a dot picture there is no trace to draw (nor a size for its steps).
+    if (!m_pField || w <= 0 || h <= 0 || !ShotVelocity(&dx, &dy))
+        return;
     dot.SetPosition(m_nGunCenterX - w / 2, m_nGunCenterY - h / 2);
     dot.SetDX(dx);
     dot.SetDY(dy);

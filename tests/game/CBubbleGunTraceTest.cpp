@@ -117,4 +117,23 @@ TEST_F(BubbleGunTraceTest, TraceMarksTheLandingCell)
     EXPECT_EQ(px.Count(above, MARK), 4);
     EXPECT_GT(px.Count(above, DOT), 0);
 }
+TEST_F(BubbleGunTraceTest, TraceWithoutADotPictureDrawsNothing)
+{
+    m_Overrides["trace_dot"] = "SpriteEbm=3999\n";
+    Relayout("");
+    CBubbleGun gun;
+    gun.SetField(&m_Field);
+    gun.LoadConfig();
+    ASSERT_EQ(gun.m_SmallTrace.GetWidth(), 0);
+    SetGrid(m_Field, {"R G R G R G R"});
+    gun.AddTraceShots(1);
+    const CBubbleGun::STrace trace = gun.ComputeTrace();
+    EXPECT_TRUE(trace.dots.empty());
+    EXPECT_EQ(trace.cell.x, -1);
+    const COLORREF back = Kit565ToColor(0x1234);
+    m_Target.Clear(back);
+    EXPECT_EQ(gun.Draw(&m_Target), S_OK);
+    CPixelReader px(m_Target);
+    EXPECT_EQ(px.Count({0, 10, 240, 200}, MARK), 0);
+}
 } // namespace
