@@ -26,6 +26,20 @@ bool Inside(const RECT& inner, const RECT& outer)
     return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
 }
+
+// One build's content loaded, with a root window the size of its screen.
+struct BuildScreen
+{
+    explicit BuildScreen(const Build& build) : content(build.program)
+    {
+        RECT screen = {0, 0, build.width, build.height};
+        root.Create(1, &screen, nullptr, WND_TOPMOST_FIRST);
+    }
+
+    CWindowTreeReset reset;
+    CDefaultContent content;
+    CRecordingWindow root;
+};
 } // namespace
 
 // The message box of the in-game menu's question, opened from each build's own archives.
@@ -34,16 +48,12 @@ TEST(DefaultContent, MessageBoxOpensAndAnswers)
     for (const Build& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
-        CWindowTreeReset reset;
-        CDefaultContent content(build.program);
-        ASSERT_EQ(S_OK, content.Status());
+        BuildScreen screen(build);
+        ASSERT_EQ(S_OK, screen.content.Status());
+        CRecordingWindow& root = screen.root;
         const CIniSection* pSection = g_GuiSettings.FindSection("message_box");
         ASSERT_NE(nullptr, pSection);
-
         CMemoryBackBuffer backBuffer(build.width, build.height, RGB(255, 255, 255));
-        CRecordingWindow root;
-        RECT screen = backBuffer.Rect();
-        root.Create(1, &screen, nullptr, WND_TOPMOST_FIRST);
         CFrameDriver driver(&backBuffer);
         CPixelReader pixels(backBuffer);
         for (MSGPARAM answer : {MB_RESULT_OK, MB_RESULT_CANCEL})
@@ -104,12 +114,8 @@ TEST(DefaultContent, OneButtonBoxIsCentred)
     for (const Build& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
-        CWindowTreeReset reset;
-        CDefaultContent content(build.program);
-        ASSERT_EQ(S_OK, content.Status());
-        CRecordingWindow root;
-        RECT screen = {0, 0, build.width, build.height};
-        root.Create(1, &screen, nullptr, WND_TOPMOST_FIRST);
+        BuildScreen screen(build);
+        ASSERT_EQ(S_OK, screen.content.Status());
         CMessageBox box;
         ASSERT_EQ(S_OK, box.CreateFromSection(0x2000000, u"Fizzlo\\nversion", 0x30000, 150,
                                               g_GuiSettings.FindSection("message_box")));
