@@ -17,10 +17,10 @@
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtStrips.h"
 #include "tools/lib/ArtWood.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -107,9 +107,8 @@ bool Size(const Command& c, int* w, int* h)
 
 bool Write(const std::string& path, const std::vector<BYTE>& bytes)
 {
-    std::ofstream out(path, std::ios::binary);
-    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
-    return out ? true : Fail("cannot write " + path);
+    std::string error;
+    return ToolWriteFile(path, bytes, &error) || Fail(error);
 }
 
 bool WriteFrames(const std::string& out, const std::vector<CArtImage>& frames)
@@ -242,9 +241,10 @@ bool Parse(const std::vector<std::string>& words, Command* c)
 
 int RunRecipe(const fs::path& recipe, const fs::path& outDir)
 {
-    std::ifstream in(recipe);
-    if (!in)
-        return Fail("cannot read " + recipe.string()), 1;
+    std::string text, error;
+    if (!ToolReadFile(recipe.string(), &text, &error))
+        return Fail(error), 1;
+    std::istringstream in(text);
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line))

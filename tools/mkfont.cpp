@@ -3,10 +3,9 @@
 //   mkfont --draft FONT.ttf SIZE    prints glyphs rendered from a TrueType font as a starting point
 #include "tools/lib/FontArt.h"
 #include "tools/lib/FontRender.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <zlib.h>
 
@@ -44,20 +43,18 @@ int Draft(const char* path, int size)
         art[ch] = rows;
     }
     std::fputs(FormatFontArt(art).c_str(), stdout);
-    return 0;
+    return ToolFlushStdout("mkfont") ? 0 : 1;
 }
 
 int Pack(const char* glyphsPath, const char* outPath)
 {
-    std::ifstream in(glyphsPath);
-    if (!in)
+    std::string text, error;
+    if (!ToolReadFile(glyphsPath, &text, &error))
     {
-        std::fprintf(stderr, "mkfont: cannot read %s\n", glyphsPath);
+        std::fprintf(stderr, "mkfont: %s\n", error.c_str());
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     FontArt art;
-    std::string error;
     if (!ParseFontArt(text, &art, &error))
     {
         std::fprintf(stderr, "mkfont: %s: %s\n", glyphsPath, error.c_str());
@@ -82,11 +79,10 @@ int Pack(const char* glyphsPath, const char* outPath)
         out << " " << (unsigned)packed[i] << ",";
     }
     out << "\n};\n";
-    std::ofstream file(outPath, std::ios::binary);
-    file << out.str();
-    if (!file)
+    std::string include = out.str();
+    if (!ToolWriteFile(outPath, include.data(), include.size(), &error))
     {
-        std::fprintf(stderr, "mkfont: cannot write %s\n", outPath);
+        std::fprintf(stderr, "mkfont: %s\n", error.c_str());
         return 1;
     }
     return 0;

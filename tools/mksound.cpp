@@ -4,10 +4,10 @@
 #include "platform/system/SysText.h"
 #include "tools/lib/CArchiveWriter.h"
 #include "tools/lib/CSoundContent.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 namespace
@@ -16,13 +16,6 @@ int Usage()
 {
     std::fprintf(stderr, "usage: mksound [--filter TEXT] [--wav DIR] ARCHIVE\n");
     return 2;
-}
-
-bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write((const char*)bytes.data(), (std::streamsize)bytes.size());
-    return (bool)out;
 }
 } // namespace
 
@@ -51,9 +44,10 @@ int main(int argc, char** argv)
         for (const SSoundAsset& asset : assets)
         {
             std::string path = wavDir + "/" + std::to_string(asset.dwId) + "_" + asset.strName + ".wav";
-            if (!WriteFile(path, CSoundContent::ToWav(asset)))
+            std::string error;
+            if (!ToolWriteFile(path, CSoundContent::ToWav(asset), &error))
             {
-                std::fprintf(stderr, "mksound: cannot write %s\n", path.c_str());
+                std::fprintf(stderr, "mksound: %s\n", error.c_str());
                 return 1;
             }
         }
@@ -67,9 +61,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::u16string path = SysUtf8ToUtf16(archive.c_str());
-    if (FAILED(writer.WriteFile(path.c_str())))
+    std::string error;
+    if (FAILED(writer.WriteFile(path.c_str(), &error)))
     {
-        std::fprintf(stderr, "mksound: cannot write %s\n", archive.c_str());
+        std::fprintf(stderr, "mksound: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // resdump ARCHIVE: lists the entries (id, name, type, packed and unpacked size), one a line.
 // resdump ARCHIVE ID: writes the unpacked entry to stdout.
 #include "tools/lib/CArchiveManifest.h"
+#include "tools/lib/ToolFiles.h"
 
 #include "core/resources/CResourceArchive.h"
 #include "platform/system/SysFatal.h"
@@ -39,7 +40,7 @@ int ListEntries(CResourceArchive& archive, const char* path)
         std::printf("%u %s %s %u %u\n", archive.GetEntryId((int)i), SysUtf16ToUtf8(name).c_str(),
                     SysUtf16ToUtf8(type).c_str(), packed, unpacked);
     }
-    return 0;
+    return ToolFlushStdout("resdump") ? 0 : 1;
 }
 
 int DumpEntry(CResourceArchive& archive, const char* path, const char* idText)
@@ -63,14 +64,9 @@ int DumpEntry(CResourceArchive& archive, const char* path, const char* idText)
                      g_bReadFailed ? "read failed" : "damaged data");
         return 1;
     }
-    bool written = std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
+    std::fwrite(data, 1, size, stdout);
     std::free(data);
-    if (!written)
-    {
-        std::fprintf(stderr, "resdump: cannot write the entry\n");
-        return 1;
-    }
-    return 0;
+    return ToolFlushStdout("resdump") ? 0 : 1;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "platform/hss/hssSound.h"
 #include "platform/hss/hssSpeaker.h"
 #include "platform/system/SysText.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <chrono>
 #include <cstdio>
@@ -38,5 +39,5 @@ int main(int argc, char** argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     speaker.close();
-    return failures ? 1 : 0;
+    return ToolFlushStdout("sndplay") && failures == 0 ? 0 : 1;
 }

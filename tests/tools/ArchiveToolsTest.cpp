@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -153,16 +156,19 @@ TEST(ArchiveManifest, ParsesEntriesAndNamesTheBadLine)
     }
 }
 
-class ArchiveToolsRun : public ::testing::Test
+class ToolsRun : public ::testing::Test
 {
 protected:
-    // Runs a built tool with its output in files of the test folder; the exit status.
-    int Run(const std::string& tool, const std::string& args)
+    // Runs a built tool with its output in files of the test folder (or its standard output to the
+    // given path); the exit status.
+    int Run(const std::string& tool, const std::string& args, std::string out = std::string())
     {
         const char* bin = std::getenv("FZ_BINARY_DIR");
         EXPECT_NE(bin, nullptr);
+        if (out.empty())
+            out = m_Dir.Path("out").string();
         std::string command = "'" + std::string(bin ? bin : ".") + "/tools/" + tool + "' " + args + " >'" +
-                              m_Dir.Path("out").string() + "' 2>'" + m_Dir.Path("err").string() + "'";
+                              out + "' 2>'" + m_Dir.Path("err").string() + "'";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -178,7 +184,7 @@ protected:
     CTestDir m_Dir;
 };
 
-TEST_F(ArchiveToolsRun, RespackThenResdumpGivesTheFilesBack)
+TEST_F(ToolsRun, RespackThenResdumpGivesTheFilesBack)
 {
     std::filesystem::create_directories(m_Dir.Path("data"));
     const std::vector<BYTE> descriptor = TestBytes(1, 90), image = TestBytes(2, 20000);
@@ -203,7 +209,7 @@ TEST_F(ArchiveToolsRun, RespackThenResdumpGivesTheFilesBack)
     EXPECT_EQ(ReadTestFile(m_Dir.Path("out")), descriptor);
 }
 
-TEST_F(ArchiveToolsRun, FailuresGiveOneLineAndANonZeroExit)
+TEST_F(ToolsRun, FailuresGiveOneLineAndANonZeroExit)
 {
     WriteTestFile(m_Dir.Path("one"), TestBytes(3, 4000));
     WriteTestFile(m_Dir.Path("list.txt"), "5 one BIN one\n");
@@ -246,5 +252,125 @@ TEST_F(ArchiveToolsRun, FailuresGiveOneLineAndANonZeroExit)
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("x.arc")));
+}
+
+TEST_F(ToolsRun, UnreadableInputIsReportedWithItsReason)
+{
+    std::filesystem::create_directories(m_Dir.Path("folder"));
+    WriteTestFile(m_Dir.Path("folder.txt"), "5 one BIN folder\n");
+    const std::string folder = Quoted("folder"), out = Quoted("x.out");
+    const struct
+    {
+        const char* tool;
+        std::string args;
+        std::string message;
+    } cases[] = {
+        {"inoc", Quoted("missing.txt") + " " + out,
+         "cannot read " + m_Dir.Path("missing.txt").string() + ": No such file or directory"},
+        {"inoc", folder + " " + out, "Is a directory"},
+        {"inoc", "/proc/self/mem " + out, "cannot read /proc/self/mem: Input/output error"},
+        {"respack", folder + " " + out, "Is a directory"},
+        {"respack", Quoted("folder.txt") + " " + out, "line 1: cannot read"},
+        {"mkfont", folder + " " + out, "Is a directory"},
+        {"mkart", "--recipe " + folder + " " + Quoted(""), "Is a directory"},
+        {"inodump", folder, "cannot open"},
+        {"resdump", folder, "cannot open"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        EXPECT_EQ(Run(c.tool, c.args), 1);
+        std::string err = Err();
+        EXPECT_EQ(err.rfind(std::string(c.tool) + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("x.out")));
+}
+
+TEST_F(ToolsRun, StandardOutputThatCannotBeWrittenIsAFailure)
+{
+    WriteTestFile(m_Dir.Path("one"), TestBytes(3, 4000));
+    WriteTestFile(m_Dir.Path("list.txt"), "5 one BIN one\n");
+    WriteTestFile(m_Dir.Path("a.txt"), "[s]\nk=v\n");
+    ASSERT_EQ(Run("respack", Quoted("list.txt") + " " + Quoted("a.arc")), 0) << Err();
+    ASSERT_EQ(Run("inoc", Quoted("a.txt") + " " + Quoted("a.ino")), 0) << Err();
+    const struct
+    {
+        const char* tool;
+        std::string args;
+    } cases[] = {
+        {"resdump", Quoted("a.arc")}, {"resdump", Quoted("a.arc") + " 5"}, {"inodump", Quoted("a.ino")}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.tool) + " " + c.args);
+        ASSERT_EQ(Run(c.tool, c.args), 0) << Err();
+        EXPECT_EQ(Run(c.tool, c.args, "/dev/full"), 1);
+        std::string err = Err();
+        EXPECT_NE(err.find(std::string(c.tool) + ": cannot write the standard output"), std::string::npos)
+            << err;
+    }
+}
+
+TEST_F(ToolsRun, OutputThatIsNoRegularFileIsRefusedAndALinkIsFollowed)
+{
+    WriteTestFile(m_Dir.Path("one"), TestBytes(3, 4000));
+    WriteTestFile(m_Dir.Path("list.txt"), "5 one BIN one\n");
+    WriteTestFile(m_Dir.Path("a.txt"), "[s]\nk=v\n");
+    std::filesystem::create_directories(m_Dir.Path("folder"));
+    ASSERT_EQ(::mkfifo(m_Dir.Path("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(Run("inoc", Quoted("a.txt") + " " + Quoted("a.ino")), 0) << Err();
+    ASSERT_EQ(Run("respack", Quoted("list.txt") + " " + Quoted("a.arc")), 0) << Err();
+    const struct
+    {
+        const char* tool;
+        std::string input;
+        const char* made; // what the tool made above
+        const char* dump; // the tool that shows what a file holds
+    } tools[] = {{"inoc", Quoted("a.txt"), "a.ino", "inodump"},
+                 {"respack", Quoted("list.txt"), "a.arc", "resdump"}};
+    for (const auto& t : tools)
+    {
+        SCOPED_TRACE(t.tool);
+        auto contents = [&](const std::string& name) {
+            EXPECT_EQ(Run(t.dump, Quoted(name)), 0) << Err();
+            return Out();
+        };
+        const std::string made = contents(t.made);
+        for (const char* odd : {"pipe", "folder"})
+        {
+            EXPECT_EQ(Run(t.tool, t.input + " " + Quoted(odd)), 1) << odd;
+            EXPECT_NE(Err().find("cannot write " + m_Dir.Path(odd).string() + ": not a regular file"),
+                      std::string::npos)
+                << Err();
+        }
+        EXPECT_EQ(std::filesystem::status(m_Dir.Path("pipe")).type(), std::filesystem::file_type::fifo);
+        EXPECT_TRUE(std::filesystem::is_empty(m_Dir.Path("folder")));
+
+        // A link stays a link and its target (a new file, then an old one) gets the output.
+        std::string target = std::string("target-") + t.made, link = std::string("link-") + t.made;
+        std::filesystem::create_symlink(target, m_Dir.Path(link));
+        for (int round = 0; round < 2; ++round)
+        {
+            ASSERT_EQ(Run(t.tool, t.input + " " + Quoted(link)), 0) << Err();
+            EXPECT_TRUE(std::filesystem::is_symlink(m_Dir.Path(link)));
+            EXPECT_EQ(contents(target), made);
+        }
+
+        // A regular file is replaced by a new file (a new inode) renamed over it.
+        struct stat was, now;
+        ASSERT_EQ(::stat(m_Dir.Path(t.made).c_str(), &was), 0);
+        ASSERT_EQ(Run(t.tool, t.input + " " + Quoted(t.made)), 0) << Err();
+        ASSERT_EQ(::stat(m_Dir.Path(t.made).c_str(), &now), 0);
+        EXPECT_NE(was.st_ino, now.st_ino);
+        EXPECT_EQ(contents(t.made), made);
+    }
+    // No temporary file is left behind.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names,
+              (std::set<std::string>{"a.arc", "a.ino", "a.txt", "err", "folder", "link-a.arc", "link-a.ino",
+                                     "list.txt", "one", "out", "pipe", "target-a.arc", "target-a.ino"}));
 }
 } // namespace

@@ -1,11 +1,10 @@
 #include "tools/lib/CArchiveManifest.h"
 #include "tools/lib/TextLines.h"
+#include "tools/lib/ToolFiles.h"
 
 #include "platform/system/SysText.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 namespace
@@ -128,13 +127,12 @@ bool CArchiveManifest::AddTo(CArchiveWriter& writer, const std::string& baseDir,
         std::filesystem::path path(e.path);
         if (path.is_relative() && !baseDir.empty())
             path = std::filesystem::path(baseDir) / path;
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        std::string data, reason;
+        if (!ToolReadFile(path.string(), &data, &reason))
         {
-            error = AtLine(e.line, "cannot read " + path.string());
+            error = AtLine(e.line, reason);
             return false;
         }
-        std::vector<char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (data.empty())
         {
             error = AtLine(e.line, path.string() + " is empty (an archive cannot hold an empty entry)");

@@ -1,7 +1,8 @@
 #include "tools/lib/CArchiveWriter.h"
 #include "platform/ByteOrder.h"
 
-#include "platform/system/SysFile.h"
+#include "platform/system/SysText.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -123,20 +124,21 @@ HRESULT CArchiveWriter::Build(std::vector<BYTE>& image) const
     return S_OK;
 }
 
-HRESULT CArchiveWriter::WriteFile(const WCHAR* path) const
+HRESULT CArchiveWriter::WriteFile(const WCHAR* path, std::string* error) const
 {
     std::vector<BYTE> image;
     HRESULT hr = Build(image);
     if (FAILED(hr))
-        return hr;
-    SYSFILE file = SysFileOpen(path, SYSFILE_CREATE);
-    if (file == SYSFILE_INVALID)
-        return ERR_CANNOT_OPEN;
-    bool ok = SysFileWrite(file, image.data(), image.size()) == (int64_t)image.size() && SysFileSync(file);
-    SysFileClose(file);
-    if (!ok)
     {
-        SysFileRemove(path);
+        if (error)
+            *error = "the archive does not fit 32-bit offsets";
+        return hr;
+    }
+    std::string reason;
+    if (!ToolWriteFile(SysUtf16ToUtf8(path ? path : u""), image, &reason))
+    {
+        if (error)
+            *error = reason;
         return E_FAIL;
     }
     return S_OK;

@@ -38,9 +38,10 @@ public:
 
     // The whole archive image. E_FAIL when it would not fit 32-bit offsets.
     HRESULT Build(std::vector<BYTE>& image) const;
-    // Writes the image to a file (replaced when present). ERR_CANNOT_OPEN or E_FAIL on failure,
-    // after which no partial file is left.
-    HRESULT WriteFile(const WCHAR* path) const;
+    // Writes the image to a file through a temporary file (ToolWriteFile): a regular file is
+    // replaced, a symbolic link's target written, anything else refused. E_FAIL on failure, with
+    // the reason in error (when given); no partial file is left.
+    HRESULT WriteFile(const WCHAR* path, std::string* error = nullptr) const;
 
 private:
     struct SEntry

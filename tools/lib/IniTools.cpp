@@ -2,10 +2,10 @@
 
 #include "platform/system/SysText.h"
 #include "tools/lib/CIniText.h"
+#include "tools/lib/ToolFiles.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 
 namespace
 {
@@ -55,19 +55,17 @@ int RunInoc(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     const std::string& in = options.files[0];
     const std::string& target = options.files.back();
-    std::vector<std::string> texts;
+    std::vector<std::string> texts(options.files.size() - 1);
+    std::string error;
     for (size_t i = 0; i + 1 < options.files.size(); ++i)
     {
-        std::ifstream stream(options.files[i], std::ios::binary);
-        if (!stream)
+        if (!ToolReadFile(options.files[i], &texts[i], &error))
         {
-            err << "inoc: cannot read " << options.files[i] << "\n";
+            err << "inoc: " << error << "\n";
             return 1;
         }
-        texts.emplace_back((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     }
     std::string text = texts[0];
-    std::string error;
     if (texts.size() > 1 && !CIniText::Merge(texts, &text, &error))
     {
         err << "inoc: " << error << "\n";
@@ -81,10 +79,15 @@ int RunInoc(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "inoc: " << in << ": " << error << "\n";
         return 1;
     }
-    int32_t saved = store.Save(file, SysUtf8ToUtf16(target.c_str()).c_str());
-    if (saved != 1)
+    BYTE* image = nullptr;
+    int32_t size = 0;
+    error.clear();
+    bool written = store.BuildImage(file, &image, &size) == 1 && store.Scramble(image, size) &&
+                   ToolWriteFile(target, image, (size_t)size, &error);
+    std::free(image);
+    if (!written)
     {
-        err << "inoc: cannot write " << target << " (" << saved << ")\n";
+        err << "inoc: " << (error.empty() ? "cannot write " + target : error) << "\n";
         return 1;
     }
     return 0;
@@ -111,5 +114,10 @@ int RunInodump(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     out << text;
     out.flush();
-    return out ? 0 : 1;
+    if (!out)
+    {
+        err << "inodump: cannot write the standard output\n";
+        return 1;
+    }
+    return 0;
 }
