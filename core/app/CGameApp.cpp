@@ -17,6 +17,7 @@
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysStatus.h"
+#include "platform/system/SysStorageWatch.h"
 #include "platform/system/SysTime.h"
 
 #include <algorithm>
@@ -154,6 +155,7 @@ CGameApp::~CGameApp()
     }
     if (m_hPlugIn)
         SysFreeLibrary(m_hPlugIn);
+    SysStopStorageWatch();
 }
 
 void CGameApp::SetProgramDir()
@@ -164,7 +166,14 @@ void CGameApp::SetProgramDir()
 HRESULT CGameApp::OnStart()
 {
     SetProgramDir();
-    return CSoundApplication::OnStart();
+    HRESULT hr = CSoundApplication::OnStart();
+    // The storage the archives lie on is watched: taking it away ends the game as a card's removal does.
+    if (g_pResourceManager)
+    {
+        for (int32_t i = 0; i < g_pResourceManager->m_Archives.GetSize(); ++i)
+            SysWatchStorage(g_pResourceManager->m_Archives[i]->m_sPath.GetString());
+    }
+    return hr;
 }
 
 HRESULT CGameApp::InitInstance()
@@ -300,6 +309,11 @@ HRESULT CGameApp::SetMode(int32_t mode)
         break;
     }
     return S_OK;
+}
+
+HRESULT CGameApp::SetModeIfAny(int32_t mode)
+{
+    return mode != 0 ? SetMode(mode) : S_OK;
 }
 
 HRESULT CGameApp::RestorePreviousMode()
@@ -459,6 +473,7 @@ HRESULT CGameApp::OnPenMove(int x, int y)
 
 HRESULT CGameApp::OnStop()
 {
+    SysStopStorageWatch();
     m_Speaker.close();
     return S_OK;
 }

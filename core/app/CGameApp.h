@@ -72,6 +72,8 @@ public:
     HRESULT UpdateFrame(DWORD frameFlags) override;
 
     HRESULT SetMode(int32_t mode);
+    // SetMode for a mode other than 0; 0 for 0.
+    HRESULT SetModeIfAny(int32_t mode);
     HRESULT RestorePreviousMode();
     // 1 when the request was served (the caller then resets it), else 0.
     int HandleAppRequest(DWORD request);
