@@ -10,6 +10,7 @@ static const BuildConfig s_Build = {
     .anDisplayArgs = {240, 320, 240, 320, 0, 0},
     .bOrientationAtRunTime = false,
     .nHighScoreEntries = 5,
+    .pszPluginName = u"Fizzlo",
 };
 
 int main(int argc, char** argv)

@@ -10,6 +10,7 @@ static const BuildConfig s_Build = {
     .anDisplayArgs = {240, 240, 240, 240, 0, 0},
     .bOrientationAtRunTime = true,
     .nHighScoreEntries = 4,
+    .pszPluginName = u"Fizzlo",
 };
 
 int main(int argc, char** argv)

@@ -14,6 +14,7 @@ struct BuildConfig
     LONG anDisplayArgs[6];      // size words of the kit's display open
     bool bOrientationAtRunTime; // the orientation call is looked up at every call
     int32_t nHighScoreEntries;  // default length of the high-score lists
+    const WCHAR* pszPluginName; // the game's name in its reports to the game shell
 };
 
 // The build of the running program (set by GameMain before anything else runs).
