@@ -1,0 +1,621 @@
+#include "game/CGameWnd.h"
+
+#include "core/app/BuildConfig.h"
+#include "core/graphics/TextDrawing.h"
+#include "core/settings/CIniStore.h"
+#include "core/settings/CRegistryKey.h"
+#include "core/settings/SettingsStores.h"
+#include "core/sound/CGameMusic.h"
+#include "core/sound/CSoundManager.h"
+#include "game/FieldFile.h"
+#include "platform/system/SysFile.h"
+#include "platform/system/SysProcess.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* LAYOUT_SECTION = "main_wnd";
+constexpr const char* STD_STORE = "BubblesStdStore";
+constexpr int32_t CLASSIC_FIELD_ROWS = 5;
+constexpr int32_t MUSIC_VOLUME = 64;
+constexpr int32_t PUZZLE_SHOTS_TO_NEW_ROW = 30000; // a puzzle never gets a new row in practice
+// A held key turns the crossbow at most this much per tick: a turn through the whole range.
+constexpr int32_t MAX_ROTATE_STEP = 16000;
+// The game shell's data file, when the build names no shell key or plug-in name.
+constexpr const WCHAR* DEFAULT_SHELL_KEY = u"SOFTWARE\\Velkoworks\\Lumbrae VGA";
+constexpr const WCHAR* DEFAULT_PLUGIN_NAME = u"Fizzlo";
+constexpr const WCHAR* PLUGIN_DATA_VALUE = u"PlugInData";
+// The shell's data file is a settings file; anything larger is not one.
+constexpr int64_t MAX_SHELL_FILE = 64 << 20;
+
+int32_t Saturate(int64_t v)
+{
+    return (int32_t)std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+}
+
+CWString Wide(const char* text)
+{
+    CWString s;
+    s.AssignAnsi(text ? text : "");
+    return s;
+}
+
+// Whether the file starts with a settings file's header once unscrambled with the store's key: a file
+// without one is not the shell's data file and is not written over.
+bool HasSettingsHeader(const WCHAR* path, const CIniStore& store)
+{
+    std::vector<BYTE> bytes;
+    if (FAILED(SysFileReadAll(path, MAX_SHELL_FILE, bytes)) || bytes.size() < 4)
+        return false;
+    store.Unscramble(bytes.data(), 4);
+    return bytes[0] == INI_HEADER_SIZE && bytes[1] == 0 && bytes[2] == (INI_MAGIC & 0xFF) &&
+           bytes[3] == (INI_MAGIC >> 8);
+}
+} // namespace
+
+CWString GetSaveFolder()
+{
+    if (!g_strProgramDir.IsEmpty())
+        return g_strProgramDir;
+    return CWString(SysGetStateFolder().c_str());
+}
+
+bool IsFinishedSave(const WCHAR* path)
+{
+    CIniStore store;
+    store.SetScramble(TRUE);
+    return store.Load(path) >= 0 && store.FindSection("finalize") != nullptr;
+}
+
+CGameWnd::SShotCount CGameWnd::CountStuckShot(int32_t counter, int32_t shotsToFieldDown,
+                                              int32_t shotsToNewRow)
+{
+    int64_t n = (int64_t)counter + 1;
+    SShotCount result{0, false, false};
+    if (shotsToFieldDown > 0 && n % shotsToFieldDown == 0)
+    {
+        result.lowerCeiling = true;
+        ++n;
+    }
+    if (shotsToNewRow > 0 && n % shotsToNewRow == 0)
+    {
+        result.addRow = true;
+        ++n;
+    }
+    result.counter = Saturate(n);
+    return result;
+}
+
+CGameWnd::CGameWnd()
+    : m_bKeyLeft(FALSE), m_bKeyRight(FALSE), m_nRotateStep(0), m_nRotateTicks(0), m_nRotateIncrease(100),
+      m_nRotateTurboStep(0), m_nRotateSwitch(0), m_nGameState(GWS_NEW_CLASSIC), m_nGameType(GAME_CLASSIC),
+      m_bGameOver(FALSE), m_nPuzzleLevel(0), m_nReportedScore(0), m_pWndMusic(nullptr), m_nLoseDelay(40),
+      m_nDimStep(17), m_nDimOpacity(0), m_nDimMax(150), m_crDim(0x141414),
+      m_nShootCounter(1), m_rcWnd{0, 0, 240, 320}, m_rcInfo{}
+{
+    EnsureDefaultFont();
+    LoadMusic();
+}
+
+CGameWnd::~CGameWnd()
+{
+    ReportPlugInResources();
+    SaveGameState();
+    if (m_pWndMusic)
+    {
+        m_pWndMusic->Stop();
+        m_pWndMusic->Unload();
+        delete m_pWndMusic;
+        m_pWndMusic = nullptr;
+    }
+    if (m_pParent)
+        m_pParent->SetFocus();
+}
+
+void CGameWnd::LoadMusic()
+{
+    if (m_pWndMusic)
+        return;
+    m_pWndMusic = new (std::nothrow) CGameMusic();
+    if (m_pWndMusic)
+        m_pWndMusic->LoadFromSection("mainwnd_music");
+}
+
+// ---- Creation
+
+RECT CGameWnd::FieldArea()
+{
+    int32_t s = g_GuiSettings.FindSectionIndex(LAYOUT_SECTION);
+    return RECT{g_GuiSettings.GetInt(s, "wndTopX", 0), g_GuiSettings.GetInt(s, "wndTopY", 0),
+                g_GuiSettings.GetInt(s, "wndBotX", 240), g_GuiSettings.GetInt(s, "wndBotY", 320)};
+}
+
+CWString CGameWnd::LayoutGameMode() const
+{
+    CWString mode = m_sGameMode;
+    g_GuiSettings.GetString(g_GuiSettings.FindSectionIndex(LAYOUT_SECTION), "gamemode", &mode);
+    return mode;
+}
+
+void CGameWnd::ReadLayout()
+{
+    int32_t s = g_GuiSettings.FindSectionIndex(LAYOUT_SECTION);
+    m_rcWnd = FieldArea();
+    m_rcInfo = RECT{g_GuiSettings.GetInt(s, "infoTopX", 0), g_GuiSettings.GetInt(s, "infoTopY", 0),
+                    g_GuiSettings.GetInt(s, "infoBotX", 0), g_GuiSettings.GetInt(s, "infoBotY", 0)};
+    m_nRotateIncrease = g_GuiSettings.GetInt(s, "rotateIncrease", 100);
+    m_nRotateTurboStep = g_GuiSettings.GetInt(s, "rotateTurboStep", 100);
+    m_nRotateSwitch = g_GuiSettings.GetInt(s, "rotateSwitch", 10);
+    m_sGameMode = LayoutGameMode();
+}
+
+HRESULT CGameWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
+{
+    CWindow::Create(id, prc, pParent, style | WND_OVERLAY);
+    m_sBubbleStore = Wide(STD_STORE);
+    // The version box is not made: hidden, it would stay the modal window for the game's whole life.
+    ReadLayout();
+
+    if (m_nGameState == GWS_RESTORE)
+    {
+        if (RestoreGameState() == S_OK)
+        {
+            m_Gun.StartLoading(FALSE);
+            m_Field.SetGun(&m_Gun);
+        }
+        else
+            m_nGameState = GWS_NEW_CLASSIC;
+    }
+    if (m_nGameState == GWS_NEW_PUZZLE)
+    {
+        CWString level = m_sPuzzleSet;
+        CWString number;
+        number.Format("_%d", (int)m_nPuzzleLevel);
+        level += number;
+        char* name = level.ToAnsi();
+        if (name && LoadPuzzleLevel(name) == S_OK)
+        {
+            m_Gun.StartLoading(FALSE);
+            m_Field.SetGun(&m_Gun);
+            m_Field.m_bIsPuzzle = TRUE;
+        }
+        else
+            m_nGameState = GWS_NEW_CLASSIC;
+        delete[] name;
+    }
+    if (m_nGameState == GWS_NEW_CLASSIC)
+        StartClassicGame();
+
+    m_MenuButton.CreateFromSection(IDC_GAME_MENU, nullptr, this, WND_COLORKEY | BS_NOTIFY_ANIM_END,
+                                   g_GuiSettings.FindSection("mainwnd_menu_btn"));
+    m_Shot.Clear();
+    SetFocus();
+    m_nGameState = GWS_PLAYING;
+    PlayGameMusic();
+    return S_OK;
+}
+
+void CGameWnd::StartClassicGame()
+{
+    // A restore or a level that failed ends here too: the game is a classic one from now on.
+    m_nGameType = GAME_CLASSIC;
+    m_Field.Init(m_rcWnd, CLASSIC_FIELD_ROWS, m_Settings.m_nFieldCols, m_sBubbleStore.GetAnsi());
+    m_Gun.Init(&m_Field, m_Settings.m_nGunAmmoSize, m_Settings.m_nShowNextAmmo, m_Settings.m_nMaxAmmoBomb,
+               m_Settings.m_nMaxAmmoMulticolors, m_Settings.m_nMaxAmmoPointers);
+    m_Gun.StartLoading(TRUE);
+    m_Field.SetGun(&m_Gun);
+    m_Field.m_bIsPuzzle = FALSE;
+    for (int32_t i = 0; i < m_Settings.m_nFieldInitRows; ++i)
+        m_Field.AddRandomRow();
+    m_Field.SetShootsToTraceOff(m_Settings.m_nShootsToTraceOff);
+    m_nShootCounter = 1;
+}
+
+// ---- Play
+
+HRESULT CGameWnd::Tick(DWORD)
+{
+    if (m_nGameState == GWS_PLAYING)
+    {
+        if (m_Field.m_nTotalBubbleCount > 0 && IsShotFlying())
+        {
+            if (m_Shot.m_bDiscard)
+                m_Shot.Clear();
+            else if (m_Field.StepShot(&m_Shot))
+            {
+                m_Shot.Clear();
+                SShotCount count = CountStuckShot(m_nShootCounter, m_Settings.m_nShootsToFieldDown,
+                                                  m_Settings.m_nShootsToNewRow);
+                m_nShootCounter = count.counter;
+                if (count.lowerCeiling)
+                    m_Field.LowerCeiling();
+                if (count.addRow)
+                    m_Field.AddRandomRow();
+            }
+        }
+        if (m_Field.m_nTotalBubbleCount <= 0 && m_Field.m_DyingBubbles.GetSize() == 0 &&
+            m_Field.m_FallingBubbles.GetSize() == 0)
+            m_nGameState = GWS_CLEARED;
+        if (m_Field.m_nLowestBubY >= m_Field.GetRopeLine())
+            m_nGameState = GWS_LOSING;
+        else
+        {
+            m_Field.UpdateEffects();
+            m_Gun.Tick();
+            if (m_bKeyLeft || m_bKeyRight)
+            {
+                if (m_nRotateTicks > m_nRotateSwitch)
+                    m_nRotateStep = (int32_t)std::clamp<int64_t>(
+                        (int64_t)m_nRotateStep +
+                            (m_bKeyLeft ? -(int64_t)m_nRotateTurboStep : m_nRotateTurboStep),
+                        -MAX_ROTATE_STEP, MAX_ROTATE_STEP);
+                m_Gun.Rotate(m_nRotateStep);
+                if (m_nRotateTicks < INT32_MAX)
+                    ++m_nRotateTicks;
+            }
+        }
+    }
+    if (m_nGameState == GWS_LOSING)
+    {
+        if (m_nLoseDelay > INT32_MIN)
+            --m_nLoseDelay;
+        if (m_nLoseDelay <= 0)
+            Notify(CMD_GAME_LOST, (MSGPARAM)(uint32_t)GetScore(), 0);
+    }
+    else if (m_nGameState == GWS_CLEARED)
+    {
+        if (m_nGameType == GAME_PUZZLE)
+            Notify(CMD_LEVEL_DONE, 0, 0);
+        else
+            Notify(CMD_GAME_WON, (MSGPARAM)(uint32_t)GetScore(), 0);
+    }
+    return S_OK;
+}
+
+void CGameWnd::Draw(CGameSurface* pSurface, int, int, DWORD)
+{
+    if (!pSurface)
+        return;
+    RECT whole{0, 0, pSurface->GetWidth(), pSurface->GetHeight()};
+    pSurface->SetClipper(&whole);
+    m_Field.Draw(pSurface);
+    m_Gun.Draw(pSurface);
+    if (IsShotFlying())
+        m_Shot.Draw(pSurface);
+    pSurface->SetClipper(nullptr);
+}
+
+void CGameWnd::DrawOverlay(CGameSurface* pSurface, int, int, DWORD)
+{
+    if (!pSurface)
+        return;
+    RECT whole{0, 0, pSurface->GetWidth(), pSurface->GetHeight()};
+    pSurface->SetClipper(&whole);
+    if (m_nGameState == GWS_LOSING)
+    {
+        KitEffect effect{0, m_nDimOpacity, 0, {0, 0}};
+        pSurface->FillRect(nullptr, m_crDim, KIT_FILL_OPACITY, &effect);
+        m_nDimOpacity = std::min(m_nDimOpacity + m_nDimStep, m_nDimMax);
+    }
+    pSurface->SetClipper(nullptr);
+}
+
+bool CGameWnd::IsShown() const
+{
+    if (!m_pParent)
+        return true;
+    for (const CWindow* child : m_pParent->m_Children)
+        if (child == this)
+            return true;
+    return false;
+}
+
+void CGameWnd::Fire()
+{
+    if (!IsShotFlying() && m_Gun.GetState() == GUN_READY)
+        m_Shot = m_Gun.Fire();
+}
+
+void CGameWnd::OnKeyDown(int key, DWORD)
+{
+    if (!IsShown())
+    {
+        // The in-game menu is open: the paused game takes no keys and forgets the ones held.
+        m_bKeyLeft = m_bKeyRight = FALSE;
+        return;
+    }
+    switch (key)
+    {
+    case KEY_LEFT:
+        m_bKeyLeft = TRUE;
+        m_nRotateTicks = 0;
+        m_nRotateStep = -m_nRotateIncrease;
+        break;
+    case KEY_RIGHT:
+        m_bKeyRight = TRUE;
+        m_nRotateTicks = 0;
+        m_nRotateStep = m_nRotateIncrease;
+        break;
+    case KEY_START:
+    case KEY_A:
+    case KEY_B:
+    case KEY_C:
+        Fire();
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameWnd::OnKeyUp(int key, DWORD)
+{
+    if (key == KEY_LEFT)
+        m_bKeyLeft = FALSE;
+    else if (key == KEY_RIGHT)
+        m_bKeyRight = FALSE;
+}
+
+HRESULT CGameWnd::OnPenDown(int x, int y, const POINT*)
+{
+    POINT pt{x, y};
+    PointToScreen(&pt);
+    if (m_nGameState == GWS_LOSING)
+        return S_OK;
+    if (m_rcInfo.left <= pt.x && pt.x <= m_rcInfo.right && m_rcInfo.top <= pt.y && pt.y <= m_rcInfo.bottom)
+        return S_OK;
+    m_Gun.OnPenDown(pt);
+    return S_OK;
+}
+
+HRESULT CGameWnd::OnPenUp(int, int, const POINT*)
+{
+    if (m_Gun.OnPenUp() == GUN_READY_TO_FIRE && !IsShotFlying())
+        m_Shot = m_Gun.Fire();
+    return S_OK;
+}
+
+HRESULT CGameWnd::OnPenDblClick(int, int, const POINT*)
+{
+    return S_OK;
+}
+
+HRESULT CGameWnd::OnPenMove(int x, int y, const POINT*)
+{
+    POINT pt{x, y};
+    PointToScreen(&pt);
+    m_Gun.OnPenMove(pt);
+    return S_OK;
+}
+
+DWORD CGameWnd::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)
+{
+    if (CWindow::OnMessage(msg, value, extra) == MR_HANDLED)
+        return MR_HANDLED;
+    if (msg == MSG_PRESSED)
+    {
+        if (extra == IDC_GAME_MENU)
+            Notify(CMD_GAME_MENU, 0, 0);
+        return MR_HANDLED;
+    }
+    return MR_UNHANDLED;
+}
+
+// ---- The screen manager's operations
+
+HRESULT CGameWnd::LoadSettings(const char* section)
+{
+    return m_Settings.Load(section);
+}
+
+void CGameWnd::SetPuzzleSet(const WCHAR* set)
+{
+    if (set)
+        m_sPuzzleSet = set;
+    else
+        m_sPuzzleSet.Empty();
+}
+
+int32_t CGameWnd::GetScore()
+{
+    return m_Gun.GetScore();
+}
+
+void CGameWnd::SetScore(int32_t score)
+{
+    m_Gun.SetScore(score);
+    m_nReportedScore = score;
+}
+
+void CGameWnd::PlayGameMusic()
+{
+    GetSoundManager()->PlayMusic(SND_MUSIC_GAME, MUSIC_VOLUME, 0);
+}
+
+void CGameWnd::StopGameMusic()
+{
+    GetSoundManager()->StopCurrentMusic();
+}
+
+// ---- The saved game
+
+CWString CGameWnd::SavePath(const WCHAR* name)
+{
+    if (m_sSaveDir.IsEmpty())
+        m_sSaveDir = GetSaveFolder();
+    return m_sSaveDir + name;
+}
+
+void CGameWnd::WriteMainSection(CIniStore& store, int32_t file) const
+{
+    int32_t s = store.AddSection(file, "maingame", 1024);
+    store.SetString(s, "gamemode", m_sGameMode);
+    const bool puzzle = m_nGameType == GAME_PUZZLE;
+    store.SetInt(s, "gametype", puzzle ? GAME_PUZZLE : GAME_CLASSIC);
+    if (puzzle)
+    {
+        store.SetString(s, "pzl_lvl_name", m_sPuzzleSet);
+        store.SetInt(s, "pzl_lvl_num", m_nPuzzleLevel);
+    }
+    else
+        store.SetString(s, "m_sSecName", Wide(m_Settings.GetName()));
+    store.SetString(s, "bubblestore", m_sBubbleStore);
+    store.SetInt(s, "m_nShootCounter", m_nShootCounter);
+    store.SetInt(s, "m_nShootsToFieldDown", m_Settings.m_nShootsToFieldDown);
+    store.SetInt(s, "m_nShootsToNewRow", m_Settings.m_nShootsToNewRow);
+    store.SetInt(s, "m_nMaxAmmoBomb", m_Settings.m_nMaxAmmoBomb);
+    store.SetInt(s, "m_nMaxAmmoPointers", m_Settings.m_nMaxAmmoPointers);
+    store.SetInt(s, "m_nMaxAmmoMulticolors", m_Settings.m_nMaxAmmoMulticolors);
+}
+
+HRESULT CGameWnd::SaveGameState()
+{
+    CWString path = SavePath(SAVED_GAME_NAME);
+    if (m_bGameOver)
+    {
+        // A lost or won game leaves no saved game.
+        CIniStore old;
+        old.SetScramble(TRUE);
+        if (old.Load(path.GetString()) >= 0)
+            SysFileRemove(path.GetString());
+        return S_OK;
+    }
+    // The new file replaces the old one only once it is whole.
+    CIniStore store;
+    int32_t file = store.NewFile(TRUE);
+    WriteMainSection(store, file);
+    SaveField(m_Field, &store, file);
+    m_Gun.Save(&store, file);
+    store.SetBool(store.AddSection(file, "finalize", 1024), "saved_ok", true);
+    store.Save(file, path.GetString());
+    return S_OK;
+}
+
+HRESULT CGameWnd::RestoreGameState()
+{
+    CWString path = SavePath(SAVED_GAME_NAME);
+    CIniStore store;
+    store.SetScramble(TRUE);
+    if (store.Load(path.GetString()) < 0)
+        return ERR_FAILED;
+    int32_t s = store.FindSectionIndex("maingame");
+    if (!store.FindSection("finalize") || s < 0)
+        return ERR_FAILED;
+    CWString savedMode;
+    store.GetString(s, "gamemode", &savedMode);
+    m_sGameMode = LayoutGameMode();
+    if (savedMode != m_sGameMode)
+        return ERR_FAILED;
+
+    m_nGameType = store.GetInt(s, "gametype", GAME_CLASSIC) == GAME_PUZZLE ? GAME_PUZZLE : GAME_CLASSIC;
+    if (m_nGameType == GAME_PUZZLE)
+    {
+        store.GetString(s, "pzl_lvl_name", &m_sPuzzleSet);
+        m_nPuzzleLevel = store.GetInt(s, "pzl_lvl_num", 0);
+    }
+    else
+    {
+        CWString name;
+        store.GetString(s, "m_sSecName", &name);
+        char* ansi = name.ToAnsi();
+        m_Settings.SetName(ansi ? ansi : "");
+        delete[] ansi;
+    }
+    m_nShootCounter = store.GetInt(s, "m_nShootCounter", 1);
+    m_Settings.m_nShootsToFieldDown = store.GetInt(s, "m_nShootsToFieldDown", 10);
+    m_Settings.m_nShootsToNewRow = store.GetInt(s, "m_nShootsToNewRow", 20);
+    m_Settings.m_nMaxAmmoBomb = store.GetInt(s, "m_nMaxAmmoBomb", 5);
+    m_Settings.m_nMaxAmmoPointers = store.GetInt(s, "m_nMaxAmmoPointers", 5);
+    m_Settings.m_nMaxAmmoMulticolors = store.GetInt(s, "m_nMaxAmmoMulticolors", 5);
+
+    RECT area = FieldArea();
+    store.GetString(s, "bubblestore", &m_sBubbleStore);
+    if (LoadField(m_Field, &store, area, m_sBubbleStore.GetAnsi()) != S_OK ||
+        m_Gun.Load(&m_Field, &store) != S_OK)
+        return ERR_FAILED;
+
+    m_nReportedScore = m_Gun.GetScore();
+    m_Settings.m_nFieldCols = m_Field.m_nCols;
+    m_Settings.m_nGunAmmoSize = m_Gun.m_nRandBubblesCount;
+    m_Settings.m_nShowNextAmmo = m_Gun.m_nShowRandBubble;
+    return S_OK;
+}
+
+HRESULT CGameWnd::LoadPuzzleLevel(const char* name)
+{
+    if (!name || !*name)
+        return ERR_FAILED;
+    const CIniSection* level = g_GuiSettings.FindSection((std::string(name) + "_bubble_field").c_str());
+    if (!level)
+        return ERR_FAILED;
+    m_sGameMode = LayoutGameMode();
+    m_nShootCounter = 1;
+    m_Settings.m_nShootsToFieldDown = level->GetInt("m_nShootsToFieldDown", 10);
+    m_Settings.m_nMaxAmmoBomb = 0;
+    m_Settings.m_nMaxAmmoPointers = 0;
+    m_Settings.m_nMaxAmmoMulticolors = 0;
+    m_Settings.m_nShootsToNewRow = PUZZLE_SHOTS_TO_NEW_ROW;
+
+    RECT area = FieldArea();
+    m_sBubbleStore = Wide(STD_STORE);
+    if (LoadFieldLevel(m_Field, name, area, STD_STORE) != S_OK || m_Gun.LoadLevel(&m_Field, name) != S_OK)
+        return ERR_FAILED;
+
+    m_Settings.m_nFieldCols = m_Field.m_nCols;
+    m_Settings.m_nGunAmmoSize = m_Gun.m_nRandBubblesCount;
+    m_Settings.m_nShowNextAmmo = m_Gun.m_nShowRandBubble;
+    return S_OK;
+}
+
+// ---- The report to the game shell
+
+void CGameWnd::AddReport(CIniStore& store, int32_t file, int32_t gained) const
+{
+    const WCHAR* pluginName =
+        g_pBuild && g_pBuild->pszPluginName ? g_pBuild->pszPluginName : DEFAULT_PLUGIN_NAME;
+    int32_t s = store.AddSection(file, "LumbPlugInInfo", 1024);
+    store.SetString(s, "plugin_name", CWString(pluginName));
+    store.SetInt(s, "res_count", 1);
+    store.SetString(s, "1_res_name", CWString(u"water"));
+    store.SetInt(s, "1_res_add", gained);
+}
+
+HRESULT CGameWnd::ReportPlugInResources()
+{
+    const int64_t gained = (int64_t)GetScore() - m_nReportedScore;
+    if (gained <= 0)
+        return S_OK;
+    const CWString folder = SavePath(u"");
+    CRegistryKey key(HKEY_LOCAL_MACHINE,
+                     g_pBuild && g_pBuild->pszShellKey ? g_pBuild->pszShellKey : DEFAULT_SHELL_KEY, TRUE);
+    CWString path = key.ReadString(PLUGIN_DATA_VALUE, nullptr);
+
+    CIniStore loaded;
+    loaded.SetScramble(TRUE);
+    if (!path.IsEmpty() &&
+        (!HasSettingsHeader(path.GetString(), loaded) || loaded.Load(path.GetString()) < 0))
+        path.Empty();
+
+    CIniStore report;
+    int32_t file;
+    if (path.IsEmpty())
+    {
+        path = folder + PLUGIN_DATA_NAME;
+        file = report.NewFile(TRUE);
+        report.SetString(report.AddSection(file, "main", 1024), "Version", CWString(u"1.0"));
+        if (report.Save(file, path.GetString()) == 1)
+            key.WriteString(PLUGIN_DATA_VALUE, path.GetString());
+    }
+    else
+    {
+        file = report.CloneFile(&loaded, -1);
+        if (file < 0)
+            return ERR_FAILED;
+    }
+    AddReport(report, file, Saturate(gained));
+    report.Save(file, path.GetString());
+    return S_OK;
+}
