@@ -11,6 +11,8 @@ static const BuildConfig s_Build = {
     .bOrientationAtRunTime = false,
     .nHighScoreEntries = 5,
     .pszPluginName = u"Fizzlo",
+    .nHighScoreRows = 5,
+    .nInstructionPages = 3,
 };
 
 int main(int argc, char** argv)

@@ -11,6 +11,8 @@ static const BuildConfig s_Build = {
     .bOrientationAtRunTime = true,
     .nHighScoreEntries = 4,
     .pszPluginName = u"Fizzlo",
+    .nHighScoreRows = 4,
+    .nInstructionPages = 2,
 };
 
 int main(int argc, char** argv)
