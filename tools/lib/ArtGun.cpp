@@ -220,20 +220,21 @@ CArtImage Crossbow(int size, double t, double shake)
 CArtImage Water(int w, int h, int frame, int frames)
 {
     CArtImage image(w, h);
-    const double phase = (double)frame / frames;
+    const double phase = (double)frame / frames, band = std::max(3.0, h / 6.0);
+    // The pond's own colours, darker with depth; the top rows fade into the pond behind.
+    const ArtColor top = ArtShade(WATER, -0.1), bottom = ArtShade(WATER, -0.25);
     image.Draw([](double, double) { return true; },
                [&](double x, double y) {
-                   double depth = y / h;
-                   ArtColor base = Mix(Mix(WATER_LIGHT, WATER, 0.55), WATER, std::sqrt(depth));
+                   ArtColor base = Mix(top, bottom, y / h);
+                   base.a = (BYTE)std::lround(std::min(1.0, 0.55 + 1.8 * y / h) * 255);
                    // Ripples drift along in rows, each row at its own pace; the loop closes after the frames.
-                   int row = (int)(y / std::max(3.0, h / 6.0));
+                   int row = (int)(y / band);
                    double wave =
                        std::sin(2 * PI * (x / (w / 7.0 + row * 3) + phase * (row % 2 ? 1 : -1) + Hash(row)));
-                   if (wave > 0.93 && std::fmod(y, std::max(3.0, h / 6.0)) < std::max(1.0, h / 24.0))
-                       return Mix(base, WATER_LIGHT, 0.8);
+                   if (wave > 0.93 && std::fmod(y, band) < std::max(1.0, h / 24.0))
+                       return WithAlpha(Mix(base, WATER_LIGHT, 0.7), base.a);
                    return base;
                });
-    image.Draw(Box(0, 0, w, std::max(1.0, h / 20.0)), Flat(WithAlpha(WATER_LIGHT, 200)));
     return image;
 }
 
