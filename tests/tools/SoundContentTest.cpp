@@ -143,6 +143,9 @@ TEST_F(SoundArchive, TheGameLoadsAndPlaysThePackedSounds)
         EXPECT_EQ(0, sound.LoadFromSection(section)) << section;
         EXPECT_EQ(64, sound.m_nVolume) << section;
     }
+    CGameMusic windowMusic; // the game window's, loaded and never played
+    EXPECT_EQ(0, windowMusic.LoadFromSection("mainwnd_music"));
+    EXPECT_EQ((DWORD)SND_MUSIC_GAME, windowMusic.m_nResourceId);
 
     // Every effect is heard and ends; every music is heard and still plays after its length.
     for (const SSoundAsset& a : Assets())

@@ -373,7 +373,8 @@ std::vector<BYTE> CSoundContent::SettingsImage()
     int32_t file = store.NewFile(FALSE);
     const std::pair<const char*, DWORD> sections[] = {{"crossbow_sound", ID_CROSSBOW_SHOT},
                                                       {"you_lose_sound", SND_YOU_LOSE},
-                                                      {"you_win_sound", SND_YOU_WIN}};
+                                                      {"you_win_sound", SND_YOU_WIN},
+                                                      {"mainwnd_music", SND_MUSIC_GAME}};
     for (const auto& [name, id] : sections)
     {
         int32_t section = store.AddSection(file, name, 0);
