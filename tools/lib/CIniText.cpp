@@ -264,6 +264,22 @@ bool CIniText::LoadImage(CIniStore* store, const std::vector<BYTE>& image, int32
     return true;
 }
 
+bool CIniText::Image(const CIniStore& store, int32_t file, std::vector<BYTE>* image)
+{
+    image->clear();
+    BYTE* built = nullptr;
+    int32_t size = 0;
+    if (store.BuildImage(file, &built, &size) != 1 || built == nullptr)
+        return false;
+    // The tick words are never read back; fixed words keep builds of the same content alike.
+    std::memset(built + 8, 0, INI_HEADER_SIZE - 8);
+    bool scrambled = store.Scramble(built, size);
+    if (scrambled)
+        image->assign(built, built + size);
+    std::free(built);
+    return scrambled;
+}
+
 bool CIniText::LoadPath(CIniStore* store, const std::string& path, int32_t* file, std::string* error)
 {
     int32_t result = store->Load(SysUtf8ToUtf16(path.c_str()).c_str());

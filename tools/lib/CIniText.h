@@ -33,6 +33,10 @@ public:
     static bool LoadImage(CIniStore* store, const std::vector<BYTE>& image, int32_t* file,
                           std::string* error);
     static bool LoadPath(CIniStore* store, const std::string& path, int32_t* file, std::string* error);
+    // The image of one file as the tools write it: scrambled when the store scrambles, and with the
+    // header's tick words zeroed, so that the same settings always give the same bytes. False when out
+    // of memory.
+    static bool Image(const CIniStore& store, int32_t file, std::vector<BYTE>* image);
 
     // Settings code page <-> UTF-8. ToCodePage gives false when a character has no code.
     static std::string FromCodePage(const char* text);

@@ -3,6 +3,7 @@
 #include "core/settings/CIniStore.h"
 #include "core/sound/CSoundManager.h"
 #include "platform/hss/hssWav.h"
+#include "tools/lib/CIniText.h"
 #include "tools/lib/CSoundSynth.h"
 
 #include <cmath>
@@ -352,12 +353,8 @@ namespace
 // The image of a store with one file, or empty.
 std::vector<BYTE> ImageOf(const CIniStore& store)
 {
-    BYTE* image = nullptr;
-    int32_t size = 0;
     std::vector<BYTE> out;
-    if (store.BuildImage(0, &image, &size) == 1 && image)
-        out.assign(image, image + size);
-    std::free(image);
+    CIniText::Image(store, 0, &out);
     return out;
 }
 

@@ -5,7 +5,6 @@
 #include "tools/lib/ToolFiles.h"
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace
 {
@@ -79,12 +78,9 @@ int RunInoc(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "inoc: " << in << ": " << error << "\n";
         return 1;
     }
-    BYTE* image = nullptr;
-    int32_t size = 0;
+    std::vector<BYTE> image;
     error.clear();
-    bool written = store.BuildImage(file, &image, &size) == 1 && store.Scramble(image, size) &&
-                   ToolWriteFile(target, image, (size_t)size, &error);
-    std::free(image);
+    bool written = CIniText::Image(store, file, &image) && ToolWriteFile(target, image, &error);
     if (!written)
     {
         err << "inoc: " << (error.empty() ? "cannot write " + target : error) << "\n";
