@@ -1,5 +1,7 @@
 // fizzlo: the game in its VGA build.
+#include "core/app/CGameApp.h"
 #include "core/app/WinMain.h"
+#include "screens/CScreenManager.h"
 
 static const BuildConfig s_Build = {
     .pszTitle = u"Velko Fizzlo VGA 1.1",
@@ -17,5 +19,6 @@ static const BuildConfig s_Build = {
 
 int main(int argc, char** argv)
 {
+    SetRootWindowFactory(CScreenManager::NewRoot);
     return GameMain(s_Build, argc, argv);
 }

@@ -1,0 +1,53 @@
+// The name entry after a game whose score enters its table: a name field of up to five letters or digits
+// typed on an on-screen keyboard (or the device's keys), an OK button and a decorative button. The
+// manager sets the score and the game type and takes the name once OK has been pressed.
+#pragma once
+
+#include "controls/CEditBox.h"
+#include "controls/CKeyboardCtrl.h"
+#include "controls/CPopupWnd.h"
+#include "controls/KeyboardLayout.h"
+#include "core/base/CWString.h"
+#include "core/graphics/CBitmapFont.h"
+
+constexpr DWORD IDC_ADDHS_EDIT = 16501;
+constexpr DWORD IDC_ADDHS_KEYBOARD = 16502;
+constexpr int32_t IDC_ADDHS_OK = 16503;
+constexpr int32_t IDC_ADDHS_UNDER = 16504;
+
+// The name that an empty entry gives.
+extern const WCHAR NO_NAME[];
+
+class CAddHighScoreWnd : public CPopupWnd
+{
+public:
+    CAddHighScoreWnd() = default;
+    // Gives the input focus back to the parent.
+    ~CAddHighScoreWnd() override;
+
+    // The buttons, the keyboard with its five rows and the name field, which takes the focus. Returns 0.
+    HRESULT Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style) override;
+    // A press on OK, or Enter in the name field, takes the name; Enter also presses OK (its end sends
+    // CMD_ADDHS_OK). Everything else as every popup.
+    DWORD OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra) override;
+    // The popup's keys, then the name font, the keyboard picture and the rectangles.
+    void LoadSettings(const char* sectionName) override;
+
+    // The name taken; "no name" when it is empty.
+    virtual CWString GetName();
+    virtual void SetScore(int32_t score) { m_nScore = score; }
+    virtual int32_t GetScore() const { return m_nScore; }
+    virtual void SetGameType(int32_t type) { m_nGameType = type; }
+    virtual int32_t GetGameType() const { return m_nGameType; }
+
+    CBitmapFont m_EditFont;
+    CEditBox m_EditBox;
+    RECT m_rcEdit = {};
+    DWORD m_nKeyboardImage = 0;
+    CKeyboardCtrl m_Keyboard;
+    RECT m_rcKeyboard = {};
+    RECT m_rcKeyRows[KEYBOARD_ROW_COUNT] = {};
+    CWString m_strName;
+    int32_t m_nScore = 0;
+    int32_t m_nGameType = 0;
+};
