@@ -1,50 +1,16 @@
 // The bubble field's share of the game's work in the VGA build, on the default content the build made:
 // one drawn frame of a full field (10 columns, 10 rows, bubbles bursting, falling and splashing) into
 // a 480 x 640 back buffer, and one game tick of the field (a shot in flight and the effects).
-#include "core/resources/CResourceManager.h"
-#include "core/settings/CIniSection.h"
-#include "core/settings/SettingsStores.h"
 #include "game/CBubbleField.h"
 #include "game/CGunLink.h"
+#include "tests/bench/BenchContent.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace
 {
-std::string BuildDir()
-{
-    // build/tests/bench/bench_field
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path().string();
-}
-
-// The settings images the gui archive's descriptor lists, into the layout store.
-bool LoadLayouts(CResourceManager& resources)
-{
-    void* image = nullptr;
-    DWORD size = 0;
-    if (!resources.GetResource(1, &image, &size))
-        return false;
-    CIniStore descriptor;
-    if (descriptor.LoadFromMemory(image, (int32_t)size, u"descriptor") < 0)
-        return false;
-    const CIniSection* main = descriptor.FindSection("main");
-    if (!main)
-        return false;
-    for (int32_t i = 1; i <= main->GetInt("count", 0); ++i)
-    {
-        void* entry = nullptr;
-        DWORD entrySize = 0;
-        if (resources.GetResource(main->GetDword(std::to_string(i).c_str(), 0), &entry, &entrySize))
-            g_GuiSettings.LoadFromMemory(entry, (int32_t)entrySize, u"layout");
-    }
-    return g_GuiSettings.FindSection(CBubbleField::DEFAULT_STORE) != nullptr;
-}
-
 // The crossbow as far as the field sees it: a score and the water strip at the bottom.
 class CBenchGun : public CGunLink
 {
@@ -68,12 +34,8 @@ struct SField
     SField()
     {
         std::srand(7);
-        std::string path = BuildDir() + "/content/fizzlo/fizzlo_gui.arc";
-        std::u16string arc(path.begin(), path.end());
-        if (resources.AddArchive(arc.c_str()) < 0)
-            return;
-        g_pResourceManager = &resources;
-        if (!LoadLayouts(resources) || FAILED(backBuffer.CreateSurface(KIT_CREATE_CLEAR, 480, 640)))
+        if (!LoadBenchContent(resources, "fizzlo") ||
+            FAILED(backBuffer.CreateSurface(KIT_CREATE_CLEAR, 480, 640)))
             return;
         if (FAILED(field.Init(RECT{0, 0, 480, 640}, 10, 10, nullptr)))
             return;
