@@ -10,72 +10,146 @@
 
 namespace
 {
-// The whole file; a missing file is empty. False when it exists and cannot be read.
-bool ReadWhole(const std::string& path, std::string* text)
+uint64_t Nanoseconds(const struct timespec& t)
 {
-    text->clear();
-    int fd = SysOpenFd(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return errno == ENOENT;
-    bool ok = SysReadFd(fd, text);
-    ::close(fd);
-    return ok;
+    return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
 }
 
-// Writes a temporary file, syncs it and renames it over path.
+// Writes a temporary file, syncs it and renames it over path. A path that is a symbolic link has its
+// target replaced, so that the link stays.
 bool ReplaceFile(const std::string& path, const std::string& text)
 {
-    std::string temp = path + ".tmp";
+    std::string target;
+    if (!SysFollowLinks(path, &target))
+        return false;
+    std::string temp = target + ".tmp";
     int fd = SysOpenFd(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
     bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
         return true;
     ::unlink(temp.c_str());
     return false;
 }
 } // namespace
 
-CSysFileRegistry::CSysFileRegistry(std::string path) : m_path(std::move(path)) {}
+CSysFileRegistry::SStamp CSysFileRegistry::StampOf(const struct stat& st)
+{
+    return SStamp{(uint64_t)st.st_dev, (uint64_t)st.st_ino, (uint64_t)st.st_size, Nanoseconds(st.st_mtim),
+                  Nanoseconds(st.st_ctim)};
+}
+
+CSysFileRegistry::CSysFileRegistry(std::string path)
+    : m_path(std::move(path)), m_bLoaded(false), m_stamp{}, m_lockFd(-1), m_lockPid(0), m_nParses(0)
+{
+}
+
+CSysFileRegistry::~CSysFileRegistry()
+{
+    if (m_lockFd >= 0 && m_lockPid == ::getpid())
+        ::close(m_lockFd);
+}
 
 std::string CSysFileRegistry::Path() const
 {
     return m_path.empty() ? SysRegistryPath() : m_path;
 }
 
+int CSysFileRegistry::LockFile(const std::string& path)
+{
+    std::string lockPath = path + ".lock";
+    int pid = (int)::getpid();
+    if (m_lockFd >= 0 && m_lockPath == lockPath && m_lockPid == pid)
+        return m_lockFd;
+    // A child process made by fork shares the parent's descriptor, and with it the parent's lock:
+    // it opens one of its own.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
+    m_lockFd = SysOpenFd(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+    m_lockPath = lockPath;
+    m_lockPid = pid;
+    return m_lockFd;
+}
+
+bool CSysFileRegistry::Load(const std::string& path)
+{
+    const bool same = m_bLoaded && m_loadedPath == path;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+    {
+        if (errno != ENOENT)
+            return false;
+        if (!same || m_stamp != SStamp{})
+            m_data.Clear();
+        m_stamp = SStamp{};
+    }
+    else
+    {
+        if (!S_ISREG(st.st_mode))
+            return false;
+        if (!same || StampOf(st) != m_stamp)
+        {
+            m_bLoaded = false;
+            // Not blocking: the file may have been replaced by a pipe since the look above.
+            int fd = SysOpenFd(path.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd < 0)
+                return false;
+            std::string text;
+            bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SysReadFd(fd, &text);
+            ::close(fd);
+            if (!ok)
+                return false;
+            m_data.Parse(text);
+            ++m_nParses;
+            m_stamp = StampOf(st);
+        }
+    }
+    m_bLoaded = true;
+    m_loadedPath = path;
+    return true;
+}
+
 LONG CSysFileRegistry::Transact(bool write, const Action& action)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::string path = Path();
-    // The lock lives in a file of its own: the registry file itself is replaced by every write.
-    int lockFd = SysOpenFd((path + ".lock").c_str(), O_RDWR | O_CREAT, 0644);
+    // The lock lives in a file of its own: the registry file itself is replaced by every write. A
+    // reader that cannot make it (a read-only folder) reads without it.
+    int lockFd = LockFile(path);
     if (lockFd < 0 && write)
         return SYSREG_IO_ERROR;
     if (lockFd >= 0 && !SysLockFd(lockFd, write ? LOCK_EX : LOCK_SH))
-    {
-        ::close(lockFd);
         return SYSREG_IO_ERROR;
-    }
 
     LONG rc;
-    std::string text;
-    if (!ReadWhole(path, &text))
+    if (!Load(path))
     {
+        m_bLoaded = false;
         rc = SYSREG_IO_ERROR;
     }
     else
     {
-        CSysRegistryData data;
-        data.Parse(text);
         bool changed = false;
-        rc = action(data, changed);
-        if (write && changed && !ReplaceFile(path, data.Format()))
-            rc = SYSREG_IO_ERROR;
+        rc = action(m_data, changed);
+        if (write && changed)
+        {
+            struct stat st;
+            if (!ReplaceFile(path, m_data.Format()))
+            {
+                // The contents held now differ from the file: read it again next time.
+                m_bLoaded = false;
+                rc = SYSREG_IO_ERROR;
+            }
+            else if (::stat(path.c_str(), &st) == 0)
+                m_stamp = StampOf(st);
+            else
+                m_bLoaded = false;
+        }
     }
     if (lockFd >= 0)
-        ::close(lockFd);
+        SysLockFd(lockFd, LOCK_UN);
     return rc;
 }
 

@@ -1,26 +1,59 @@
 // A registry store in a text file (the form of CSysRegistryData.h), shared between processes.
 //
-// Every operation reads the file anew under a lock on "<path>.lock" (shared for reading, exclusive for
-// writing) and a mutex of this object, so a write of another process is seen at once. A write goes to
-// "<path>.tmp", is synced to disk and renamed over the file, so a reader (and a crash) always finds a
-// whole file. A missing file is an empty registry; lines that do not parse are skipped.
+// Every operation works under a lock on "<path>.lock" (shared for reading, exclusive for writing) and
+// a mutex of this object. The parsed contents are kept between operations and the file is read anew
+// only when it has changed (another size, modification or change time, or another file), so a write
+// of another process is seen at once. A write goes to "<path>.tmp", is synced to disk and renamed over
+// the file (over the target when the path is a symbolic link), so a reader (and a crash) always finds
+// a whole file. A missing file is an empty registry; a path that is no regular file (a folder, a pipe,
+// a device) cannot be read or written; lines that do not parse are skipped.
 #pragma once
 
 #include "platform/system/CSysRegistryStore.h"
+
+#include <cstdint>
+
+struct stat;
 
 class CSysFileRegistry : public CSysRegistryStore
 {
 public:
     // An empty path follows SysRegistryPath() at every operation.
     explicit CSysFileRegistry(std::string path = std::string());
+    ~CSysFileRegistry() override;
 
     std::string Path() const;
+
+    // Times the file was read and parsed (tests).
+    unsigned ParseCount() const { return m_nParses.load(); }
 
 protected:
     LONG Transact(bool write, const Action& action) override;
     LONG Sync() override;
 
 private:
+    // What tells one state of the file from another: all zero for a missing file.
+    struct SStamp
+    {
+        uint64_t device, inode, size, modified, changed;
+        bool operator==(const SStamp&) const = default;
+    };
+
+    static SStamp StampOf(const struct stat& st);
+    // Brings the contents up to the file at path. False when it cannot be read.
+    bool Load(const std::string& path);
+    // The lock file's descriptor for path, made when missing and opened once per path and process;
+    // -1 on failure.
+    int LockFile(const std::string& path);
+
     std::string m_path;
     std::mutex m_lock;
+    CSysRegistryData m_data;
+    bool m_bLoaded;
+    std::string m_loadedPath;
+    SStamp m_stamp;
+    int m_lockFd;
+    std::string m_lockPath;
+    int m_lockPid;
+    std::atomic<unsigned> m_nParses;
 };

@@ -116,26 +116,20 @@ SSysRegKey& CSysRegistryData::AddKey(std::string_view path)
 
 SSysRegValue* CSysRegistryData::FindValue(SSysRegKey& key, std::string_view name)
 {
-    std::string folded = SysFoldAscii(name);
-    for (SSysRegValue& v : key.values)
-    {
-        if (v.folded == folded)
-            return &v;
-    }
-    return nullptr;
+    auto it = key.index.find(SysFoldAscii(name));
+    return it == key.index.end() ? nullptr : &key.values[it->second];
 }
 
 void CSysRegistryData::SetValue(SSysRegKey& key, std::string_view name, DWORD type, const BYTE* data,
                                 size_t size)
 {
-    SSysRegValue* v = FindValue(key, name);
-    if (!v)
-    {
-        key.values.push_back(SSysRegValue{std::string(name), SysFoldAscii(name), type, {}});
-        v = &key.values.back();
-    }
-    v->type = type;
-    v->data.assign(data, data + size);
+    std::string folded = SysFoldAscii(name);
+    auto [it, added] = key.index.try_emplace(folded, key.values.size());
+    if (added)
+        key.values.push_back(SSysRegValue{std::string(name), std::move(folded), type, {}});
+    SSysRegValue& v = key.values[it->second];
+    v.type = type;
+    v.data.assign(data, data + size);
 }
 
 bool CSysRegistryData::ParseValueLine(std::string_view line, SSysRegKey& key)

@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct SSysRegValue
@@ -29,8 +30,9 @@ struct SSysRegValue
 
 struct SSysRegKey
 {
-    std::string path; // UTF-8, e.g. "HKEY_LOCAL_MACHINE\SOFTWARE\Maker"
-    std::vector<SSysRegValue> values;
+    std::string path;                              // UTF-8, e.g. "HKEY_LOCAL_MACHINE\SOFTWARE\Maker"
+    std::vector<SSysRegValue> values;              // in the order they were first written
+    std::unordered_map<std::string, size_t> index; // folded name -> position in values
 };
 
 class CSysRegistryData

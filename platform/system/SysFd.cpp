@@ -1,8 +1,10 @@
 #include "platform/system/SysFd.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int SysOpenFd(const char* path, int flags, mode_t mode)
@@ -58,4 +60,30 @@ bool SysRewriteFd(int fd, const std::string& text)
         done += (size_t)n;
     }
     return ::ftruncate(fd, (off_t)text.size()) == 0;
+}
+
+bool SysFollowLinks(const std::string& path, std::string* end)
+{
+    std::string current = path;
+    for (int links = 0;; ++links)
+    {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (links == 40)
+        {
+            errno = ELOOP;
+            return false;
+        }
+        char link[PATH_MAX];
+        ssize_t n = ::readlink(current.c_str(), link, sizeof link - 1);
+        if (n < 0)
+            return false;
+        link[n] = 0;
+        size_t slash = current.rfind('/');
+        std::string folder = slash == std::string::npos ? std::string() : current.substr(0, slash + 1);
+        current = link[0] == '/' ? std::string(link) : folder + link;
+    }
+    *end = current;
+    return true;
 }

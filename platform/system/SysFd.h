@@ -12,3 +12,6 @@ bool SysLockFd(int fd, int operation);
 bool SysReadFd(int fd, std::string* text, size_t limit = (size_t)-1);
 // Writes all of text at offset 0 and cuts the file there.
 bool SysRewriteFd(int fd, const std::string& text);
+// The end of the chain of symbolic links that starts at path (path itself when it is no link; the
+// end need not exist). False, with errno set, when a link cannot be read or the chain is too long.
+bool SysFollowLinks(const std::string& path, std::string* end);

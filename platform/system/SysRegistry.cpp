@@ -22,10 +22,14 @@ std::string SysRegistryPath()
     const char* path = getenv("FIZZLO_REGISTRY");
     if (path && *path)
         return path;
-    std::string exe = SysUtf16ToUtf8(SysGetModulePath());
-    size_t slash = exe.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-    return dir + "/fizzlo-registry.txt";
+    // The program file's folder does not change while it runs.
+    static const std::string s_besideProgram = [] {
+        std::string exe = SysUtf16ToUtf8(SysGetModulePath());
+        size_t slash = exe.rfind('/');
+        std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
+        return dir + "/fizzlo-registry.txt";
+    }();
+    return s_besideProgram;
 }
 
 CSysRegistryStore& SysRegStore()

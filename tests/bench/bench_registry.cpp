@@ -1,8 +1,11 @@
 // Registry reads and writes as the game and the keeper make them (a key opened, one value, the key
-// closed), on the registry file and in memory, and the keeper's look for the game's window.
+// closed), on the registry file and in memory, one value read through an open key from an unchanged
+// file (small, and grown to 1 MB), and the keeper's look for the game's window.
 #include "core/settings/CRegistryKey.h"
 #include "platform/system/CSysMemoryRegistry.h"
+#include "platform/system/SysText.h"
 #include "platform/system/SysWindow.h"
+#include "tests/bench/BenchRegistryFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +81,29 @@ void BM_MemoryRegistryRead(benchmark::State& state)
     SysRegSetStore(nullptr);
 }
 BENCHMARK(BM_MemoryRegistryRead);
+
+// One value through a key kept open, the file unchanged between reads: the 40 values of Fill alone
+// (argument 0), and with the key grown until the file holds the argument's bytes.
+void BM_FileRegistryReadOne(benchmark::State& state)
+{
+    SBenchRegistry& registry = Registry();
+    std::string path = (registry.dir / ("read-" + std::to_string(state.range(0)) + ".txt")).string();
+    bool made = std::filesystem::exists(path);
+    setenv("FIZZLO_REGISTRY", path.c_str(), 1);
+    if (!made)
+    {
+        SBenchRegistry::Fill();
+        if (state.range(0) > 0)
+            PadRegistryFile(path, SysUtf16ToUtf8(KEY_PATH), (uintmax_t)state.range(0));
+    }
+    {
+        CRegistryKey key(HKEY_LOCAL_MACHINE, KEY_PATH, FALSE);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(key.ReadDword(u"ValueT", REG_NO_DEFAULT));
+    }
+    setenv("FIZZLO_REGISTRY", (registry.dir / "registry.txt").c_str(), 1);
+}
+BENCHMARK(BM_FileRegistryReadOne)->Arg(0)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 // Each write is synced to disk before it replaces the file.
 void BM_FileRegistryWrite(benchmark::State& state)

@@ -1,8 +1,11 @@
 // Start-up and idle cost of the real game programs, headless (null display, null speaker):
 //   ColdStartToFirstFrame: from starting the program to its first presented frame (the frame is
-//   written as a PNG by the headless display; the time is taken when the file appears);
+//   written as a PNG by the headless display; the time is taken when the file appears), on the
+//   registry the build seeds and on one grown to 1 MB by many values in the game's key;
 //   IdleSecondCpu: the processor time one idle second at 30 frames per second costs (a run of 61
 //   frames minus a run of 31 frames), in milliseconds of CPU per second.
+#include "tests/bench/BenchRegistryFile.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -30,7 +33,7 @@ struct SGame
     std::string program, folder, registry;
 };
 
-SGame Prepare(const std::string& build)
+SGame Prepare(const std::string& build, uintmax_t registryBytes = 0)
 {
     SGame game;
     std::string dir = BuildDir();
@@ -55,6 +58,8 @@ SGame Prepare(const std::string& build)
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         game.program.clear();
+    if (registryBytes)
+        PadRegistryFile(game.registry, key, registryBytes);
     std::ofstream(game.folder + "/input.txt") << "1 dump\n";
     return game;
 }
@@ -96,9 +101,9 @@ pid_t Start(const SGame& game, int frames, bool dump)
     return pid;
 }
 
-void ColdStartToFirstFrame(benchmark::State& state, const char* build)
+void ColdStartToFirstFrame(benchmark::State& state, const char* build, uintmax_t registryBytes = 0)
 {
-    SGame game = Prepare(build);
+    SGame game = Prepare(build, registryBytes);
     if (game.program.empty())
     {
         state.SkipWithError("content missing");
@@ -153,6 +158,12 @@ void IdleSecondCpu(benchmark::State& state, const char* build)
 } // namespace
 
 BENCHMARK_CAPTURE(ColdStartToFirstFrame, vga, "fizzlo")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(11)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(ColdStartToFirstFrame, vga_registry_1mb, "fizzlo", 1u << 20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sys/stat.h>
 
@@ -282,6 +283,80 @@ TEST(FileRegistry, FailedWritesReportAndLeaveTheFile)
     struct stat st;
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    // Nor one that is a pipe, which must not hold up a read until someone writes to it.
+    std::string pipe = dir.Dir() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    CSysFileRegistry piped(pipe);
+    EXPECT_EQ(piped.OpenKey(HKEY_LOCAL_MACHINE, u"K", &key), SYSREG_IO_ERROR);
+    EXPECT_EQ(piped.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_IO_ERROR);
+    ASSERT_EQ(stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST(FileRegistry, RegistryBehindALinkStaysALink)
+{
+    CTempRegistryDir dir("reglink");
+    std::string target = dir.Dir() + "/real.txt", link = dir.Dir() + "/link.txt";
+    ASSERT_EQ(symlink("real.txt", link.c_str()), 0);
+    CSysFileRegistry reg(link);
+    HKEY key;
+    ASSERT_EQ(reg.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_OK);
+    ASSERT_EQ(Set(reg, key, u"v", REG_DWORD, Dword(3)), SYSREG_OK);
+    reg.CloseKey(key);
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    std::ifstream in(target);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("dword \"v\" 0x00000003"), std::string::npos) << text;
+}
+
+// A registry grown large: 20,000 values in one key. It is parsed once for any number of reads while it
+// stays unchanged, and read again once another writer has changed it, even to the same size.
+TEST(FileRegistry, LargeFileIsParsedOnceUntilItChanges)
+{
+    CTempRegistryDir dir("reglarge");
+    const int count = 20000;
+    {
+        std::ofstream out(dir.RegistryPath(), std::ios::binary);
+        // In the form a write gives, so that a write that changes one digit keeps the size.
+        out << "# Fizzlo registry\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Game]\n" << std::uppercase;
+        for (int i = 0; i < count; ++i)
+            out << "dword \"Value" << std::dec << i << "\" 0x" << std::hex << 0x10000000 + i << "\n";
+    }
+    CSysFileRegistry reader(dir.RegistryPath());
+    HKEY key;
+    ASSERT_EQ(reader.OpenKey(HKEY_LOCAL_MACHINE, u"software\\maker\\game", &key), SYSREG_OK);
+    DWORD type;
+    std::vector<BYTE> data;
+    for (int i = 0; i < count; i += 97)
+    {
+        std::u16string name = SysUtf8ToUtf16(("VALUE" + std::to_string(i)).c_str());
+        ASSERT_EQ(Get(reader, key, name.c_str(), &type, &data), SYSREG_OK) << i;
+        EXPECT_EQ(data, Dword(0x10000000u + (DWORD)i)) << i;
+    }
+    EXPECT_EQ(Get(reader, key, u"Value20000", &type, &data), SYSREG_NOT_FOUND);
+    std::vector<std::u16string> names;
+    ASSERT_EQ(reader.EnumValueNames(key, &names), SYSREG_OK);
+    ASSERT_EQ(names.size(), (size_t)count);
+    EXPECT_EQ(names[count - 1], u"Value19999");
+    EXPECT_EQ(reader.ParseCount(), 1u);
+
+    // Another writer changes one value and keeps the size of the file.
+    uintmax_t size = std::filesystem::file_size(dir.RegistryPath());
+    {
+        CSysFileRegistry writer(dir.RegistryPath());
+        HKEY other;
+        ASSERT_EQ(writer.OpenKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Maker\\Game", &other), SYSREG_OK);
+        ASSERT_EQ(Set(writer, other, u"Value7", REG_DWORD, Dword(0x20000007)), SYSREG_OK);
+        writer.CloseKey(other);
+    }
+    ASSERT_EQ(std::filesystem::file_size(dir.RegistryPath()), size);
+    ASSERT_EQ(Get(reader, key, u"value7", &type, &data), SYSREG_OK);
+    EXPECT_EQ(data, Dword(0x20000007));
+    EXPECT_EQ(reader.ParseCount(), 2u);
+    reader.CloseKey(key);
 }
 
 TEST(FileRegistry, OtherProcessesSeeWritesAtOnceAndNoneIsLost)

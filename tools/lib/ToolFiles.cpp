@@ -1,7 +1,8 @@
 #include "tools/lib/ToolFiles.h"
 
+#include "platform/system/SysFd.h"
+
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +21,6 @@ bool Fail(const char* what, const std::string& path, const char* reason, std::st
 bool Fail(const char* what, const std::string& path, int reason, std::string* error)
 {
     return Fail(what, path, std::strerror(reason), error);
-}
-
-// The folder part of a path ("." for none), as a prefix for a relative link.
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 bool WriteAll(int fd, const void* data, size_t size)
@@ -79,30 +73,13 @@ bool ToolReadFile(const std::string& path, std::string* data, std::string* error
 
 bool ToolOutputTarget(const std::string& path, std::string* target, std::string* error)
 {
-    std::string current = path;
-    for (int links = 0;; ++links)
-    {
-        struct stat st;
-        if (::lstat(current.c_str(), &st) != 0)
-        {
-            if (errno != ENOENT)
-                return Fail("cannot write", path, errno, error);
-            break; // a new file
-        }
-        if (S_ISREG(st.st_mode))
-            break;
-        if (!S_ISLNK(st.st_mode))
-            return Fail("cannot write", path, "not a regular file", error);
-        if (links == 40)
-            return Fail("cannot write", path, ELOOP, error);
-        char link[PATH_MAX];
-        ssize_t n = ::readlink(current.c_str(), link, sizeof link - 1);
-        if (n < 0)
-            return Fail("cannot write", path, errno, error);
-        link[n] = 0;
-        current = link[0] == '/' ? std::string(link) : FolderOf(current) + link;
-    }
-    *target = current;
+    if (!SysFollowLinks(path, target))
+        return Fail("cannot write", path, errno, error);
+    struct stat st;
+    if (::stat(target->c_str(), &st) != 0)
+        return errno == ENOENT ? true : Fail("cannot write", path, errno, error); // a new file
+    if (!S_ISREG(st.st_mode))
+        return Fail("cannot write", path, "not a regular file", error);
     return true;
 }
 
