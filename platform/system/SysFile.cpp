@@ -29,15 +29,18 @@ SYSFILE PosixOpen(const char* path, int mode)
     default:
         return SYSFILE_INVALID;
     }
+    // Only regular files: a pipe would block the open (and every read) until another process
+    // writes to it, so the open does not wait, and anything else is refused like a missing file.
     int fd;
     do
     {
-        fd = ::open(path, flags, 0644);
+        fd = ::open(path, flags | O_NONBLOCK, 0644);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return SYSFILE_INVALID;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     {
         ::close(fd);
         return SYSFILE_INVALID;

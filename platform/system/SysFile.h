@@ -18,6 +18,7 @@ enum : int
 // Paths are UTF-8 here; the Sys* functions below convert from UTF-16.
 struct SSysFileOps
 {
+    // Opens regular files only: a folder, a pipe or a device is refused as if it were missing.
     SYSFILE (*pfnOpen)(const char* path, int mode);
     void (*pfnClose)(SYSFILE file);
     // Bytes read (fewer only at the end of the file), or -1.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -38,6 +39,23 @@ TEST(SysFile, WriteReadSeekSizeRenameRemove)
     EXPECT_EQ(SysFileOpen(path.c_str(), SYSFILE_READ), SYSFILE_INVALID);
     EXPECT_TRUE(SysFileRemove(other.c_str()));
     EXPECT_FALSE(SysFileRemove(other.c_str()));
+}
+
+// Only regular files open: a pipe would hold up the open and every read until someone writes to it.
+TEST(SysFile, OnlyRegularFilesOpen)
+{
+    CTestDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);
+    std::filesystem::create_directories(dir.Path("folder"));
+    for (const char* name : {"pipe", "folder"})
+    {
+        std::u16string path = dir.WidePath(name);
+        for (int mode : {SYSFILE_READ, SYSFILE_UPDATE, SYSFILE_CREATE})
+            EXPECT_EQ(SysFileOpen(path.c_str(), mode), SYSFILE_INVALID) << name << " " << mode;
+        std::vector<BYTE> bytes;
+        EXPECT_EQ(SysFileReadAll(path.c_str(), 100, bytes), ERR_CANNOT_OPEN) << name;
+    }
+    EXPECT_EQ(SysFileOpen(u"/dev/null", SYSFILE_READ), SYSFILE_INVALID);
 }
 
 TEST(SysFile, InstalledTableIsUsedAndDefaultRestored)
