@@ -7,13 +7,15 @@
 //   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf]
 //   mkart gun OUT part=NAME ...                            the crossbow's corner (tools/lib/ArtGun.h)
 //   mkart wood OUT part=NAME ...                           signs and boards (tools/lib/ArtWood.h)
-//   mkart field OUT part=NAME ...                          bubbles and the field's decor (tools/lib/ArtField.h)
+//   mkart screens OUT part=NAME ...                        the menus' pictures (tools/lib/ArtScreens.h)
+//   mkart field OUT part=NAME ...                          the bubbles and the field (tools/lib/ArtField.h)
 //   mkart --recipe FILE OUTDIR                             one command per line ('#' comments), OUT and
 //                                                          in= relative to OUTDIR and the recipe's folder
 #include "core/graphics/CBitmapFont.h"
 #include "platform/system/SysText.h"
 #include "tools/lib/ArtField.h"
 #include "tools/lib/ArtGun.h"
+#include "tools/lib/ArtScreens.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtStrips.h"
 #include "tools/lib/ArtWood.h"
@@ -187,6 +189,13 @@ bool Run(const Command& c, const fs::path& inputDir)
     {
         std::string error;
         if (!ArtFieldFrames(c.args, &frames, &error))
+            return Fail(c.out + ": " + error);
+        return Write(c.out + ".ebm", ArtSoftStrip565(frames)) && Write(c.out + "_a.ebm", ArtStrip8GA(frames));
+    }
+    else if (c.kind == "screens")
+    {
+        std::string error;
+        if (!ArtScreenFrames(c.args, inputDir.string(), &frames, &error))
             return Fail(c.out + ": " + error);
         return Write(c.out + ".ebm", ArtSoftStrip565(frames)) && Write(c.out + "_a.ebm", ArtStrip8GA(frames));
     }
