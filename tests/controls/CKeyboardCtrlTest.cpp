@@ -351,3 +351,30 @@ TEST_F(KeyboardTest, KeySound)
     EXPECT_TRUE(keyboard.m_KeySound.IsSoundPlaying());
     EXPECT_EQ(30, keyboard.m_KeySound.GetSoundVolume());
 }
+
+TEST_F(KeyboardTest, ReadyPicture)
+{
+    CTestArchive archive;
+    archive.AddSolidStrip(1301, 30, 10, {0x001F, 0xF800});
+    archive.Install();
+    CSprite picture;
+    ASSERT_EQ(S_OK, picture.LoadArchive(archive.Archive(), 1301));
+    CKeyboardCtrl keyboard;
+    RECT rc = {5, 200, 5, 200};
+    ASSERT_EQ(S_OK, keyboard.CreateFromImages(KEYBOARD_ID, &rc, &m_Root, 0, &picture, 2));
+    EXPECT_EQ(0xFFFFFFFFu, keyboard.m_nImageId);
+    EXPECT_EQ(&keyboard.m_Image, keyboard.GetImageSprite());
+    EXPECT_EQ(Edges(RECT{5, 200, 35, 210}), Edges(keyboard.m_rcWindow));
+    m_Driver.Frames(10);
+    EXPECT_TRUE(m_Pixels.Is(6, 201, RGB(0, 0, 255))) << "the picture does not animate";
+    keyboard.m_nVariant = 1;
+    m_Driver.Draw();
+    EXPECT_TRUE(m_Pixels.Is(6, 201, RGB(255, 0, 0)));
+    keyboard.m_nVariant = 5;
+    m_Driver.Draw();
+    EXPECT_TRUE(m_Pixels.Is(6, 201, RGB(0, 0, 255))) << "a variant without a frame shows the current frame";
+
+    CKeyboardCtrl none;
+    ASSERT_EQ(S_OK, none.CreateFromImages(KEYBOARD_ID, &rc, &m_Root, 0, nullptr, 2));
+    EXPECT_EQ(nullptr, none.GetImageSprite());
+}

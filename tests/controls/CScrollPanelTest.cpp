@@ -476,6 +476,16 @@ TEST_F(ScrollPanelTest, BackgroundAndThePixelTest)
     CScrollPanel missing;
     EXPECT_EQ(S_OK, missing.CreateFromIds(PANEL_ID, &PANEL_RECT, &m_Root, 0, 9999));
     EXPECT_EQ(nullptr, missing.GetBackground());
+
+    CScrollPanel shared;
+    ASSERT_EQ(S_OK,
+              shared.CreateFromImages(PANEL_ID, &PANEL_RECT, &m_Root, SPS_PIXEL_TEST, panel.GetBackground()));
+    ASSERT_NE(nullptr, shared.GetBackground());
+    EXPECT_EQ(0xFFFFFFFFu, shared.m_nBackgroundId);
+    shared.OnMessage(MSG_RELEASE_SURFACES, 0, 0);
+    EXPECT_NE(nullptr, shared.GetBackground()) << "a shared picture is not released";
+    EXPECT_EQ(S_OK, shared.OnPenUp(2, 5, nullptr));
+    EXPECT_EQ((std::vector<DWORD>{MSG_RELEASE_SURFACES, MSG_VALUE_CHANGED}), m_Root.Codes());
 }
 
 // ---- The loader
