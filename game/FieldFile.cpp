@@ -47,12 +47,23 @@ void MakeCeiling(CBubbleField& field, int32_t col, int32_t row)
     cell.m_curBubState = BUBSTATE_HIDDEN;
 }
 
-// Lays out a grid of the given size: false for sizes out of range or a layout that fails.
+// Lays out a grid of the given size: false for sizes out of range or a layout that fails. The rows
+// beyond the first playable one are added below it, so that a saved grid whose empty rows reach past
+// the bottom of the rectangle (the ceiling came down often) still loads.
 bool LayOut(CBubbleField& field, int32_t rows, int32_t cols, const RECT& rect, const char* storeName)
 {
     if (rows < 2 || rows > FIELD_FILE_MAX_ROWS || cols < 3 || cols > FIELD_FILE_MAX_COLS)
         return false;
-    return field.Init(rect, rows - 1, cols, storeName) == S_OK && field.m_nRows == rows;
+    if (field.Init(rect, 1, cols, storeName) != S_OK)
+        return false;
+    while (field.m_nRows < rows)
+    {
+        int32_t before = field.m_nRows;
+        field.AppendRow();
+        if (field.m_nRows == before)
+            return false;
+    }
+    return true;
 }
 
 // Reads every row and cell section over the laid-out grid: false when one is missing or names a kind

@@ -1,0 +1,308 @@
+#include "core/settings/CIniStore.h"
+#include "platform/system/SysFile.h"
+#include "tests/game/FieldGrid.h"
+#include "tests/game/GameWndFixture.h"
+#include "tools/lib/CIniText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace
+{
+class GameWndSaveTest : public GameWndFixture
+{
+protected:
+    // The saved game as text ("" when there is none).
+    std::string SavedText() const
+    {
+        CIniStore store;
+        store.SetScramble(TRUE);
+        int32_t file = store.Load(FilePath("gamestate.ino").c_str());
+        std::string text, error;
+        if (file < 0 || !CIniText::Dump(store, file, &text, &error))
+            return "";
+        return text;
+    }
+    // Writes the text as the saved game.
+    void WriteSaved(const std::string& text)
+    {
+        CIniStore store;
+        store.SetScramble(TRUE);
+        int32_t file = -1;
+        std::string error;
+        ASSERT_TRUE(CIniText::Compile(text, &store, &file, &error)) << error;
+        ASSERT_EQ(store.Save(file, FilePath("gamestate.ino").c_str()), 1);
+    }
+    // The keys of a section of the saved game, in order.
+    std::vector<std::string> SavedKeys(const char* section) const
+    {
+        CIniStore store;
+        store.SetScramble(TRUE);
+        std::vector<std::string> keys;
+        if (store.Load(FilePath("gamestate.ino").c_str()) < 0 || !store.FindSection(section))
+            return keys;
+        for (const char* key : store.FindSection(section)->GetKeys())
+            keys.push_back(key);
+        return keys;
+    }
+    // A classic game with a few shots fired, some points and a turned crossbow, left unfinished.
+    void PlayAndLeave()
+    {
+        NewGame();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(FireAndWait());
+        Game().m_Gun.AddScore(37);
+        Game().m_Gun.Rotate(-1500);
+    }
+};
+
+// What a restore must bring back of a game.
+struct SGameState
+{
+    GridRows grid;
+    std::vector<int32_t> states, types;
+    int32_t first, total, lowest, loaded, score, counter;
+    std::vector<int32_t> belt;
+    int32_t puzzleAmmo; // loadings left of a puzzle's sequence
+
+    static SGameState Of(CGameWnd& game)
+    {
+        SGameState s{DumpGrid(game.m_Field),
+                     {},
+                     {},
+                     game.m_Field.m_nFirstRowWithBubbles,
+                     game.m_Field.m_nTotalBubbleCount,
+                     game.m_Field.m_nLowestRow,
+                     game.m_Gun.m_Loaded.GetIndex(),
+                     game.GetScore(),
+                     game.m_nShootCounter,
+                     {},
+                     game.m_Gun.m_nPuzzleAmmoCount};
+        for (int32_t r = 0; r < game.m_Field.m_nRows; ++r)
+            for (int32_t c = 0; c < game.m_Field.m_nCols; ++c)
+            {
+                s.states.push_back(game.m_Field.Cell(c, r).GetState());
+                s.types.push_back(game.m_Field.Cell(c, r).GetType());
+            }
+        for (const CBubble& b : game.m_Gun.m_Belt)
+            s.belt.push_back(b.GetIndex());
+        return s;
+    }
+    bool operator==(const SGameState&) const = default;
+};
+
+std::string Without(const std::string& text, const std::string& line)
+{
+    return std::regex_replace(text, std::regex("(^|\n)" + line + "\n"), "$1");
+}
+} // namespace
+
+TEST_F(GameWndSaveTest, ClassicGameComesBackAsItWasLeft)
+{
+    PlayAndLeave();
+    Game().m_Settings.m_nMaxAmmoBomb = 2;
+    const SGameState before = SGameState::Of(Game());
+    EXPECT_EQ(before.counter, 4);
+    EndGame();
+    ASSERT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+
+    NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
+    CGameWnd& game = Game();
+    EXPECT_EQ(game.GetState(), GWS_PLAYING);
+    EXPECT_EQ(game.GetGameType(), GAME_CLASSIC);
+    EXPECT_EQ(SGameState::Of(game), before);
+    EXPECT_TRUE(FieldInvariant(game.m_Field));
+    EXPECT_STREQ(game.GetSettingsName(), "test_lvl");
+    EXPECT_EQ(game.m_Settings.m_nShootsToFieldDown, 20);
+    EXPECT_EQ(game.m_Settings.m_nShootsToNewRow, 40);
+    EXPECT_EQ(game.m_Settings.m_nMaxAmmoBomb, 2);
+    EXPECT_EQ(game.m_Settings.m_nFieldCols, 7);
+    EXPECT_EQ(game.m_Settings.m_nShowNextAmmo, 3);
+    EXPECT_EQ(game.m_nReportedScore, before.score);
+    EXPECT_FALSE(game.m_Field.m_bIsPuzzle);
+    EXPECT_EQ(game.m_Field.m_pGun, &game.m_Gun);
+    // The game goes on: the restored crossbow loads and fires.
+    EXPECT_TRUE(FireAndWait());
+}
+
+TEST_F(GameWndSaveTest, SavedGameHoldsItsSectionsInOrder)
+{
+    PlayAndLeave();
+    const int32_t rows = Game().m_Field.m_nRows, cols = Game().m_Field.m_nCols;
+    EndGame();
+    std::vector<std::string> expected = {"maingame", "bubble_field"};
+    for (int32_t r = 0; r < rows; ++r)
+    {
+        expected.push_back(std::to_string(r));
+        for (int32_t c = 0; c < cols; ++c)
+            expected.push_back(std::to_string(r) + " " + std::to_string(c));
+    }
+    for (const char* name :
+         {"bubble_field_dead_bubbles", "bubble_gun", "bubble_gun_ammo", "wheel_box", "finalize"})
+        expected.push_back(name);
+    EXPECT_EQ(SectionNames("gamestate.ino"), expected);
+    EXPECT_EQ(SavedKeys("maingame"),
+              (std::vector<std::string>{"gamemode", "gametype", "m_sSecName", "bubblestore",
+                                        "m_nShootCounter", "m_nShootsToFieldDown", "m_nShootsToNewRow",
+                                        "m_nMaxAmmoBomb", "m_nMaxAmmoPointers", "m_nMaxAmmoMulticolors"}));
+    const std::string text = SavedText();
+    EXPECT_NE(
+        text.find(
+            "[maingame]\ngamemode=test\ngametype=0\nm_sSecName=test_lvl\nbubblestore=BubblesStdStore\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("[finalize]\nsaved_ok=1\n"), std::string::npos);
+}
+
+TEST_F(GameWndSaveTest, PuzzleGameSavesItsLevelAndComesBackAsPuzzle)
+{
+    AddPuzzles("level\nbelt 1\nammo R G\n| R . . . . . .\n"
+               "level\ndown 7\nammo G G R Y\n| R R G . . . .\n|  . Y . . . . .\n");
+    NewPuzzle(1);
+    ASSERT_TRUE(FireAndWait());
+    Game().SetScore(250);
+    const SGameState before = SGameState::Of(Game());
+    EndGame();
+    EXPECT_EQ(SavedKeys("maingame"),
+              (std::vector<std::string>{"gamemode", "gametype", "pzl_lvl_name", "pzl_lvl_num", "bubblestore",
+                                        "m_nShootCounter", "m_nShootsToFieldDown", "m_nShootsToNewRow",
+                                        "m_nMaxAmmoBomb", "m_nMaxAmmoPointers", "m_nMaxAmmoMulticolors"}));
+    EXPECT_NE(SavedText().find("gametype=1\npzl_lvl_name=test_puzzle\npzl_lvl_num=1\n"), std::string::npos);
+
+    NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
+    CGameWnd& game = Game();
+    EXPECT_EQ(game.GetGameType(), GAME_PUZZLE);
+    EXPECT_EQ(game.GetPuzzleSet(), CWString(u"test_puzzle"));
+    EXPECT_EQ(game.GetPuzzleLevel(), 1);
+    EXPECT_EQ(game.GetSettingsName(), nullptr);
+    EXPECT_TRUE(game.m_Field.m_bIsPuzzle);
+    EXPECT_EQ(game.m_Settings.m_nShootsToFieldDown, 7);
+    EXPECT_EQ(game.m_Settings.m_nShootsToNewRow, 30000);
+    EXPECT_EQ(SGameState::Of(game), before);
+}
+
+TEST_F(GameWndSaveTest, GameOverRemovesTheSavedGame)
+{
+    PlayAndLeave();
+    EndGame();
+    ASSERT_TRUE(FileExists("gamestate.ino"));
+    NewGame();
+    Game().SetGameOver();
+    EndGame();
+    EXPECT_FALSE(FileExists("gamestate.ino"));
+    EXPECT_FALSE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+}
+
+TEST_F(GameWndSaveTest, SavedGamesThatDoNotFitAreNotRestored)
+{
+    PlayAndLeave();
+    EndGame();
+    const std::string saved = SavedText();
+    ASSERT_FALSE(saved.empty());
+    struct SCase
+    {
+        const char* what;
+        std::string text;
+        bool finished;
+    };
+    const SCase cases[] = {
+        {"another layout's game mode",
+         std::regex_replace(saved, std::regex("gamemode=test"), "gamemode=other"), true},
+        {"no finalize", Without(saved, "\\[finalize\\]\nsaved_ok=1"), false},
+        {"no maingame", std::regex_replace(saved, std::regex("\\[maingame\\]"), "[othergame]"), true},
+        {"a missing cell", std::regex_replace(saved, std::regex("\\[2 3\\]"), "[2 x]"), true},
+        {"a kind outside the store",
+         std::regex_replace(saved, std::regex("m_nPhizBubIdx=1\n"), "m_nPhizBubIdx=99\n"), true},
+        {"the first row out of the grid",
+         std::regex_replace(saved, std::regex("m_nFirstRowWithBubbles=1"), "m_nFirstRowWithBubbles=40"),
+         true},
+        {"a huge grid", std::regex_replace(saved, std::regex("m_nCols=7"), "m_nCols=100000"), true},
+        {"no crossbow", std::regex_replace(saved, std::regex("\\[bubble_gun\\]"), "[bubble_gum]"), true},
+    };
+    for (const SCase& c : cases)
+    {
+        WriteSaved(c.text);
+        EXPECT_EQ(IsFinishedSave(FilePath("gamestate.ino").c_str()), c.finished) << c.what;
+        NewGame([](CGameWnd& game) {
+            game.LoadSettings("test_lvl");
+            game.SetGameType(GAME_PUZZLE);
+            game.SetState(GWS_RESTORE);
+        });
+        EXPECT_EQ(Game().GetState(), GWS_PLAYING) << c.what;
+        EXPECT_EQ(Game().GetGameType(), GAME_CLASSIC) << c.what;
+        EXPECT_EQ(Game().m_Field.m_nTotalBubbleCount, 21) << c.what;
+        EXPECT_TRUE(FieldInvariant(Game().m_Field)) << c.what;
+        Game().SetGameOver();
+        EndGame();
+    }
+}
+
+TEST_F(GameWndSaveTest, RestoreReadsDefaultsForMissingKeys)
+{
+    PlayAndLeave();
+    EndGame();
+    WriteSaved(Without(Without(SavedText(), "m_nShootsToFieldDown=20"), "m_nMaxAmmoPointers=0"));
+    NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
+    EXPECT_EQ(Game().GetGameType(), GAME_CLASSIC);
+    EXPECT_EQ(Game().m_Settings.m_nShootsToFieldDown, 10);
+    EXPECT_EQ(Game().m_Settings.m_nMaxAmmoPointers, 5);
+    EXPECT_EQ(Game().m_Settings.m_nShootsToNewRow, 40);
+}
+
+TEST_F(GameWndSaveTest, LevelWithoutCeilingPaceBringsTheCeilingDownEveryTenShots)
+{
+    AddPuzzles("level\nammo R G Y R G Y R G Y R G Y R G Y R G Y R G Y\n| R . . . . . G\n");
+    // The same level without its pace.
+    std::string text = "[test_puzzle_1_bubble_field]\nm_nCols=7\nm_nRows=2\nm_nTotalBubbleCount=2\n";
+    for (int r = 0; r < 2; ++r)
+    {
+        text += "[test_puzzle_1 " + std::to_string(r) + "]\noffset=" + (r == 0 ? "1" : "0") + "\n";
+        for (int c = 0; c < 7; ++c)
+            text += "[test_puzzle_1 " + std::to_string(r) + " " + std::to_string(c) + "]\nm_nPhizBubIdx=" +
+                    (r == 0   ? "1\nm_bBubHitUpWall=1\nm_curBubState=5"
+                     : c == 0 ? "1"
+                     : c == 6 ? "2"
+                              : "0") +
+                    "\n";
+    }
+    text += "[test_puzzle_1_bubble_gun]\nm_nRandBubblesCount=20\nm_nShowRandBubble=3\n"
+            "[test_puzzle_1_bubble_gun_ammo]\n";
+    for (int i = 0; i <= 20; ++i)
+        text += "ammo_idx" + std::to_string(i) + "=" + std::to_string(1 + i % 3) + "\n";
+    Install();
+    m_Settings.Add(text);
+    NewPuzzle(1);
+    ASSERT_EQ(Game().GetGameType(), GAME_PUZZLE);
+    EXPECT_EQ(Game().m_Settings.m_nShootsToFieldDown, 10);
+    std::vector<int32_t> ceilingAt;
+    for (int shot = 1; shot <= 10 && Game().GetState() == GWS_PLAYING; ++shot)
+    {
+        const int32_t first = Game().m_Field.m_nFirstRowWithBubbles;
+        ASSERT_TRUE(FireAndWait()) << shot;
+        if (Game().m_Field.m_nFirstRowWithBubbles != first)
+            ceilingAt.push_back(shot);
+    }
+    // The counter starts at 1: the 9th stuck shot makes it 10.
+    ASSERT_FALSE(ceilingAt.empty());
+    EXPECT_EQ(ceilingAt[0], 9);
+    Game().SetGameOver();
+}
+
+TEST_F(GameWndSaveTest, FailedSaveKeepsThePreviousSavedGame)
+{
+    PlayAndLeave();
+    EndGame();
+    const std::vector<BYTE> previous = ReadTestFile(m_Dir.Path("gamestate.ino"));
+    SSysFileOps failing = SysDefaultFileOps();
+    failing.pfnRename = [](const char*, const char*) { return false; };
+    NewGame();
+    ASSERT_TRUE(FireAndWait());
+    SysSetFileOps(&failing);
+    EndGame();
+    SysSetFileOps(nullptr);
+    EXPECT_EQ(ReadTestFile(m_Dir.Path("gamestate.ino")), previous);
+    EXPECT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+}
