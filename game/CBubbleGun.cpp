@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,28 +19,12 @@ namespace
 constexpr RECT BELT_BOX = {-100, -100, 600, 700};
 constexpr RECT LOADED_BOX = {-100, -100, 600, 600};
 
-// The values of a save's or a level's section, read before anything of the gun changes.
-struct SAmmoSection
+// The key of entry i of an ammunition section.
+std::string AmmoKey(int32_t i)
 {
-    int32_t count = 0;
-    int32_t shown = 0;
-    int32_t cursor = 0;
-    BOOL showTrace = FALSE;
-    int32_t shootsToOff = 0;
-};
-
-void ReadAmmoKeys(const CIniSection* section, int32_t count, CDynArray<int32_t>* ammo)
-{
-    ammo->SetSize(0);
-    if (count > 0)
-        ammo->SetSize(count);
-    for (int32_t i = 0; i < ammo->GetSize(); ++i)
-    {
-        char key[32];
-        std::snprintf(key, sizeof key, "ammo_idx%d", (int)i);
-        (*ammo)[i] = section->GetInt(key, 0);
-    }
+    return "ammo_idx" + std::to_string(i);
 }
+
 } // namespace
 
 CBubbleGun::CBubbleGun()
@@ -755,22 +738,36 @@ HRESULT CBubbleGun::GenerateAmmo(int32_t maxBomb, int32_t maxChameleon, int32_t 
 
 // --- saving and loading ---
 
-bool CBubbleGun::TakeSequence(int32_t count, int32_t shown, int32_t cursor, CDynArray<int32_t>& ammo)
+bool CBubbleGun::TakeSection(const SAmmoSection& in, const CIniSection* list)
 {
-    if (!m_pField || count < 1 || count > MAX_SAVED_AMMO || shown < 1 || shown > MAX_SAVED_BELT ||
-        ammo.GetSize() != count)
+    // Values a game cannot have written: the gun keeps what it had.
+    if (!m_pField || !list || in.count < 1 || in.count > MAX_SAVED_AMMO || in.shown < 1 ||
+        in.shown > MAX_SAVED_BELT || in.puzzle < -1 || in.puzzle > MAX_SAVED_AMMO + 1 ||
+        in.shootsToOff < -MAX_SAVED_AMMO || in.shootsToOff > MAX_SAVED_AMMO)
         return false;
-    const int32_t kinds = m_pField->m_Store.GetSize() - 1;
-    for (int32_t kind : ammo)
-        if (kind < 1 || kind > kinds)
+    const int32_t count = (int32_t)in.count, kinds = m_pField->m_Store.GetSize() - 1;
+    CDynArray<int32_t> ammo;
+    ammo.SetSize(count);
+    if (ammo.GetSize() != count)
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ammo[i] = list->GetInt(AmmoKey(i).c_str(), 0);
+        if (ammo[i] < 1 || ammo[i] > kinds)
             return false;
+    }
     // A cursor that went round the sequence stands where it would without the turn.
+    int64_t cursor = in.cursor;
     if (cursor < -1 || cursor >= count)
         cursor = ((cursor % count) + count) % count;
     m_nRandBubblesCount = count;
-    m_nShowRandBubble = shown;
-    m_nCurRandBubble = cursor;
+    m_nShowRandBubble = in.shown;
+    m_nCurRandBubble = (int32_t)cursor;
     m_Ammo = std::move(ammo);
+    m_nPuzzleAmmoCount = in.puzzle;
+    m_bShowTrace = in.showTrace;
+    m_nShootsToOff = in.shootsToOff;
+    BuildBelt();
     return true;
 }
 
@@ -778,16 +775,6 @@ void CBubbleGun::Save(CIniStore* store, int32_t file) const
 {
     if (!store)
         return;
-    CIniSection* gun = store->GetSection(store->AddSection(file, "bubble_gun", 0));
-    if (gun)
-    {
-        gun->SetInt("m_nRandBubblesCount", m_nRandBubblesCount);
-        gun->SetInt("m_nShowRandBubble", m_nShowRandBubble);
-        gun->SetInt("m_nCurRandBubble", m_nCurRandBubble);
-        gun->SetInt("m_bShowTrace", m_bShowTrace ? 1 : 0);
-        gun->SetInt("m_nShootsToOff", m_nShootsToOff);
-        gun->SetInt("m_nPuzzleAmmoCount", m_nPuzzleAmmoCount + 1);
-    }
     // A classic game keeps what the player sees: the loaded bubble and the belt.
     std::vector<int32_t> ammo;
     if (m_nPuzzleAmmoCount == -1)
@@ -798,13 +785,20 @@ void CBubbleGun::Save(CIniStore* store, int32_t file) const
     }
     else
         ammo.assign(m_Ammo.begin(), m_Ammo.end());
+    CIniSection* gun = store->GetSection(store->AddSection(file, "bubble_gun", 0));
+    if (gun)
+    {
+        // The length of the list written, so that the list loads whole.
+        gun->SetInt("m_nRandBubblesCount", (int32_t)ammo.size());
+        gun->SetInt("m_nShowRandBubble", m_nShowRandBubble);
+        gun->SetInt("m_nCurRandBubble", m_nCurRandBubble);
+        gun->SetInt("m_bShowTrace", m_bShowTrace ? 1 : 0);
+        gun->SetInt("m_nShootsToOff", m_nShootsToOff);
+        gun->SetInt("m_nPuzzleAmmoCount", m_nPuzzleAmmoCount + 1);
+    }
     CIniSection* list = store->GetSection(store->AddSection(file, "bubble_gun_ammo", 0));
     for (size_t i = 0; list && i < ammo.size(); ++i)
-    {
-        char key[32];
-        std::snprintf(key, sizeof key, "ammo_idx%d", (int)i);
-        list->SetInt(key, ammo[i]);
-    }
+        list->SetInt(AmmoKey((int32_t)i).c_str(), ammo[i]);
     m_ScoreWheel.SaveState(store->GetSection(store->AddSection(file, "wheel_box", 0)));
 }
 
@@ -815,26 +809,16 @@ HRESULT CBubbleGun::Load(CBubbleField* field, const CIniStore* store)
     const CIniSection* gun = store ? store->FindSection("bubble_gun") : nullptr;
     if (!gun)
         return ERR_FAILED;
-    const int32_t count = gun->GetInt("m_nRandBubblesCount", 0);
-    const int32_t shown = gun->GetInt("m_nShowRandBubble", 0);
-    const int32_t puzzle = gun->GetInt("m_nPuzzleAmmoCount", -1);
+    SAmmoSection in;
+    in.count = gun->GetInt("m_nRandBubblesCount", 0);
+    in.shown = gun->GetInt("m_nShowRandBubble", 0);
+    in.puzzle = gun->GetInt("m_nPuzzleAmmoCount", -1);
     // StartLoading puts the saved cursor back: one bubble more than the belt holds.
-    const int32_t cursor =
-        puzzle > 0 ? (int32_t)((int64_t)gun->GetInt("m_nCurRandBubble", 0) - shown - 1) : -1;
-    const BOOL showTrace = gun->GetBool("m_bShowTrace", false);
-    const int32_t shootsToOff = gun->GetInt("m_nShootsToOff", 0);
-    const CIniSection* list = store->FindSection("bubble_gun_ammo");
-    if (!list)
+    in.cursor = in.puzzle > 0 ? (int64_t)gun->GetInt("m_nCurRandBubble", 0) - in.shown - 1 : -1;
+    in.showTrace = gun->GetBool("m_bShowTrace", false);
+    in.shootsToOff = gun->GetInt("m_nShootsToOff", 0);
+    if (!TakeSection(in, store->FindSection("bubble_gun_ammo")))
         return ERR_FAILED;
-    CDynArray<int32_t> ammo;
-    if (count > 0 && count <= MAX_SAVED_AMMO)
-        ReadAmmoKeys(list, count, &ammo);
-    if (!TakeSequence(count, shown, cursor, ammo))
-        return ERR_FAILED;
-    m_nPuzzleAmmoCount = puzzle;
-    m_bShowTrace = showTrace;
-    m_nShootsToOff = shootsToOff;
-    BuildBelt();
     m_ScoreWheel.LoadState(store->FindSection("wheel_box"));
     return S_OK;
 }
@@ -849,24 +833,14 @@ HRESULT CBubbleGun::LoadLevel(CBubbleField* field, const char* levelName)
     const CIniSection* gun = g_GuiSettings.FindSection((name + "_bubble_gun").c_str());
     if (!gun)
         return ERR_FAILED;
-    // A level names its last ammunition key and the first entry to use.
-    const int64_t count = (int64_t)gun->GetInt("m_nRandBubblesCount", 0) + 1;
-    const int32_t shown = gun->GetInt("m_nShowRandBubble", 0);
-    const int32_t cursor =
-        (int32_t)std::max<int64_t>((int64_t)gun->GetInt("m_nCurRandBubble", 0) - 1, INT32_MIN);
-    const BOOL showTrace = gun->GetBool("m_bShowTrace", false);
-    const int32_t shootsToOff = gun->GetInt("m_nShootsToOff", 0);
-    const CIniSection* list = g_GuiSettings.FindSection((name + "_bubble_gun_ammo").c_str());
-    if (!list)
-        return ERR_FAILED;
-    CDynArray<int32_t> ammo;
-    if (count > 0 && count <= MAX_SAVED_AMMO)
-        ReadAmmoKeys(list, (int32_t)count, &ammo);
-    if (count > MAX_SAVED_AMMO || !TakeSequence((int32_t)count, shown, cursor, ammo))
-        return ERR_FAILED;
-    m_nPuzzleAmmoCount = m_nRandBubblesCount;
-    m_bShowTrace = showTrace;
-    m_nShootsToOff = shootsToOff;
-    BuildBelt();
-    return S_OK;
+    // A level names its last ammunition key and the first entry to use; all of it is the puzzle's.
+    SAmmoSection in;
+    in.count = (int64_t)gun->GetInt("m_nRandBubblesCount", 0) + 1;
+    in.shown = gun->GetInt("m_nShowRandBubble", 0);
+    in.cursor = (int64_t)gun->GetInt("m_nCurRandBubble", 0) - 1;
+    in.showTrace = gun->GetBool("m_bShowTrace", false);
+    in.shootsToOff = gun->GetInt("m_nShootsToOff", 0);
+    in.puzzle = (int32_t)std::clamp<int64_t>(in.count, -1, INT32_MAX);
+    return TakeSection(in, g_GuiSettings.FindSection((name + "_bubble_gun_ammo").c_str())) ? S_OK
+                                                                                           : ERR_FAILED;
 }

@@ -192,6 +192,17 @@ private:
     // The highest plain colour of the store: below the first special kind.
     int32_t LastColour() const;
     bool InBelt(int32_t kind) const;
-    // Takes a sequence read from a save or a level after checking it: false when it cannot be played.
-    bool TakeSequence(int32_t count, int32_t shown, int32_t cursor, CDynArray<int32_t>& ammo);
+    // The gun's values as a save or a level gives them.
+    struct SAmmoSection
+    {
+        int64_t count = 0;
+        int32_t shown = 0;
+        int64_t cursor = -1;
+        int32_t puzzle = -1;
+        BOOL showTrace = FALSE;
+        int32_t shootsToOff = 0;
+    };
+    // Takes the values and the ammunition list after checking them and builds the belt: false, with the
+    // gun unchanged, when they cannot be played.
+    bool TakeSection(const SAmmoSection& in, const CIniSection* list);
 };

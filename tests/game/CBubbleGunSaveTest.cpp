@@ -149,6 +149,9 @@ TEST_F(BubbleGunSaveTest, DamagedSavesAndLevelsFail)
         {"ammo_idx1=2", "ammo_idx1=0"},
         {"ammo_idx1=2", "ammo_idx1=9"},
         {"ammo_idx3=8", "ammo_idx3=-3"},
+        {"m_nPuzzleAmmoCount=0", "m_nPuzzleAmmoCount=2147483647"},
+        {"m_nPuzzleAmmoCount=0", "m_nPuzzleAmmoCount=-2147483648"},
+        {"m_nShootsToOff=0", "m_nShootsToOff=2147483647"},
         {"[bubble_gun]", "[bubble_gun_x]"},
         {"[bubble_gun_ammo]", "[bubble_gun_ammo_x]"},
     };
