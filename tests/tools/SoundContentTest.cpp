@@ -6,24 +6,37 @@
 #include "platform/hss/hssSpeaker.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CSoundContent.h"
+#include "tools/lib/CSoundMusic.h"
 #include "tools/lib/CSoundSynth.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <set>
 #include <sys/wait.h>
 
 namespace
 {
+constexpr double RATE = CSoundSynth::RATE;
+constexpr int PEAK_LIMIT = 23197; // -3 dBFS
+
 double Rms(const std::vector<int16_t>& s, size_t from, size_t to)
 {
     double sum = 0;
     for (size_t i = from; i < to; ++i)
         sum += (double)s[i] * s[i];
     return to > from ? std::sqrt(sum / (double)(to - from)) : 0;
+}
+
+int Peak(const std::vector<int16_t>& s)
+{
+    int peak = 0;
+    for (int16_t v : s)
+        peak = std::max(peak, std::abs((int)v));
+    return peak;
 }
 
 int MaxStep(const std::vector<int16_t>& s)
@@ -34,36 +47,133 @@ int MaxStep(const std::vector<int16_t>& s)
     return step;
 }
 
+double Seconds(const SSoundAsset& a)
+{
+    return (double)a.samples.size() / RATE;
+}
+
+// In-place radix-2 transform; the size is a power of two.
+void Fft(std::vector<std::complex<double>>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        std::complex<double> step = std::polar(1.0, -2 * M_PI / (double)len);
+        for (size_t i = 0; i < n; i += len)
+        {
+            std::complex<double> w = 1;
+            for (size_t k = 0; k < len / 2; ++k, w *= step)
+            {
+                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// Power spectrum of samples [from, from + count) under a Hann window, zero-padded to size.
+std::vector<double> Power(const std::vector<int16_t>& s, size_t from, size_t count, size_t size)
+{
+    std::vector<std::complex<double>> a(size);
+    for (size_t i = 0; i < count && from + i < s.size(); ++i)
+        a[i] = s[from + i] * (0.5 - 0.5 * std::cos(2 * M_PI * (double)i / (double)count));
+    Fft(a);
+    std::vector<double> power(size / 2);
+    for (size_t k = 0; k < size / 2; ++k)
+        power[k] = std::norm(a[k]);
+    return power;
+}
+
+// The energy-weighted mean frequency over the whole sound, in Hz.
+double SpectralCentroid(const std::vector<int16_t>& s)
+{
+    const size_t frame = 512;
+    double weighted = 0, total = 0;
+    for (size_t from = 0; from < s.size(); from += frame / 2)
+    {
+        std::vector<double> power = Power(s, from, frame, frame);
+        for (size_t k = 1; k < power.size(); ++k)
+        {
+            weighted += power[k] * (double)k * RATE / (double)frame;
+            total += power[k];
+        }
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+// Where the energy lies in time, as a fraction of the length (0.5: evenly spread).
+double TemporalCentroid(const std::vector<int16_t>& s)
+{
+    double weighted = 0, total = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        weighted += (double)i * s[i] * s[i];
+        total += (double)s[i] * s[i];
+    }
+    return total > 0 ? weighted / total / (double)s.size() : 0;
+}
+
+// The strongest frequency between 80 Hz and 8 kHz in a window of the sound.
+double DominantFrequency(const std::vector<int16_t>& s, double from, double seconds)
+{
+    const size_t size = 8192;
+    std::vector<double> power = Power(s, (size_t)(from * RATE), (size_t)(seconds * RATE), size);
+    size_t best = 0;
+    for (size_t k = (size_t)(80 * size / RATE); k < (size_t)(8000 * size / RATE); ++k)
+        best = power[k] > power[best] ? k : best;
+    return (double)best * RATE / (double)size;
+}
+
 const std::vector<SSoundAsset>& Assets()
 {
     static const std::vector<SSoundAsset> assets = CSoundContent::MakeAll();
     return assets;
 }
+
+const SSoundAsset& Asset(DWORD id)
+{
+    for (const SSoundAsset& a : Assets())
+    {
+        if (a.dwId == id)
+            return a;
+    }
+    static const SSoundAsset none{};
+    ADD_FAILURE() << "no sound " << id;
+    return none;
+}
+
+std::vector<const SSoundAsset*> Effects()
+{
+    std::vector<const SSoundAsset*> effects;
+    for (const SSoundAsset& a : Assets())
+    {
+        if (!a.bMusic)
+            effects.push_back(&a);
+    }
+    return effects;
+}
 } // namespace
 
-TEST(SoundContent, CoversEveryIdWithAudibleCleanSounds)
+TEST(SoundContent, CoversEveryIdAtSafeLevels)
 {
     std::set<DWORD> ids;
     for (const SSoundAsset& a : Assets())
     {
         EXPECT_TRUE(ids.insert(a.dwId).second) << a.dwId;
-        const double seconds = (double)a.samples.size() / CSoundSynth::RATE;
-        const size_t tail = CSoundSynth::RATE / 200; // the last 5 ms
-        EXPECT_GT(Rms(a.samples, 0, a.samples.size()), 1000.0) << a.strName;
-        if (a.bMusic)
-        {
-            EXPECT_GT(seconds, 8.0) << a.strName;
-            EXPECT_LT(seconds, 25.0) << a.strName;
-            // It loops without a seam: the step from the end to the start is like any other step.
-            int seam = std::abs(a.samples.front() - a.samples.back());
-            EXPECT_LE(seam, MaxStep(a.samples)) << a.strName;
-        }
-        else
-        {
-            EXPECT_LE(seconds, 2.0) << a.strName;
-            // An effect fades out instead of ending with a click.
-            EXPECT_LT(Rms(a.samples, a.samples.size() - tail, a.samples.size()), 300.0) << a.strName;
-        }
+        // At or below -3 dBFS (so never clipped), and well above silence.
+        EXPECT_LE(Peak(a.samples), PEAK_LIMIT) << a.strName;
+        EXPECT_GE(Peak(a.samples), PEAK_LIMIT / 8) << a.strName;
+        EXPECT_GT(Rms(a.samples, 0, a.samples.size()), 600.0) << a.strName;
     }
     for (DWORD id = SND_GROUP_POPPED; id <= SND_BOMB; ++id)
         EXPECT_TRUE(ids.count(id)) << id;
@@ -73,6 +183,148 @@ TEST(SoundContent, CoversEveryIdWithAudibleCleanSounds)
     // The descriptor must be the archive's smallest id.
     EXPECT_LT(CSoundContent::ID_DESCRIPTOR, *ids.begin());
     EXPECT_LT(CSoundContent::ID_DESCRIPTOR, CSoundContent::ID_SETTINGS);
+}
+
+TEST(SoundContent, EffectsAreShortAndFadeInAndOut)
+{
+    const std::set<DWORD> longer = {SND_CEILING_DOWN, SND_YOU_WIN, SND_YOU_LOSE};
+    for (const SSoundAsset* a : Effects())
+    {
+        const std::vector<int16_t>& s = a->samples;
+        EXPECT_LT(Seconds(*a), longer.count(a->dwId) ? 2.0 : 0.5) << a->strName;
+        // No click at either end: it starts and ends at silence and its last 5 ms are faint.
+        EXPECT_LE(std::abs(s.front()), 16) << a->strName;
+        EXPECT_LE(std::abs(s.back()), 16) << a->strName;
+        const size_t tail = (size_t)RATE / 200;
+        EXPECT_LT(Rms(s, s.size() - tail, s.size()), Peak(s) * 0.05) << a->strName;
+    }
+}
+
+TEST(SoundContent, NoTwoEffectsSoundAlike)
+{
+    // Each pair differs by a clear step in brightness, length or the shape of its envelope.
+    struct SFeatures
+    {
+        const SSoundAsset* asset;
+        double centroid, seconds, shape;
+    };
+    std::vector<SFeatures> features;
+    for (const SSoundAsset* a : Effects())
+        features.push_back({a, SpectralCentroid(a->samples), Seconds(*a), TemporalCentroid(a->samples)});
+    for (size_t i = 0; i < features.size(); ++i)
+    {
+        for (size_t j = i + 1; j < features.size(); ++j)
+        {
+            const SFeatures &a = features[i], &b = features[j];
+            bool brightness = std::fabs(std::log(a.centroid / b.centroid)) > std::log(1.25);
+            bool length = std::fabs(std::log(a.seconds / b.seconds)) > std::log(1.3);
+            bool shape = std::fabs(a.shape - b.shape) > 0.1;
+            EXPECT_TRUE(brightness || length || shape)
+                << a.asset->strName << " (" << a.centroid << " Hz, " << a.seconds << " s, " << a.shape
+                << ") and " << b.asset->strName << " (" << b.centroid << " Hz, " << b.seconds << " s, "
+                << b.shape << ")";
+        }
+    }
+}
+
+TEST(SoundContent, EffectsHaveTheirCharacter)
+{
+    // Low sounds, bright sounds, and the short ticks.
+    for (DWORD id : {(DWORD)SND_BOMB, (DWORD)SND_NEW_ROW})
+        EXPECT_LT(SpectralCentroid(Asset(id).samples), 500.0) << Asset(id).strName;
+    for (DWORD id : {(DWORD)SND_BUBBLE_STUCK, CSoundContent::ID_CROSSBOW_SHOT})
+        EXPECT_LT(SpectralCentroid(Asset(id).samples), 1000.0) << Asset(id).strName;
+    for (DWORD id : {(DWORD)SND_GROUP_POPPED, (DWORD)SND_STARS, (DWORD)SND_FLASH, (DWORD)SND_BUTTON_CLICK,
+                     CSoundContent::ID_KEY_CLICK})
+        EXPECT_GT(SpectralCentroid(Asset(id).samples), 1500.0) << Asset(id).strName;
+    for (DWORD id : {(DWORD)SND_BUTTON_CLICK, CSoundContent::ID_KEY_CLICK})
+        EXPECT_LT(Seconds(Asset(id)), 0.06) << Asset(id).strName;
+    EXPECT_GT(Seconds(Asset(SND_CEILING_DOWN)), 0.5);
+
+    // Which way the pitch goes: the strongest frequency early against later.
+    struct SGlide
+    {
+        DWORD id;
+        double early, late; // window starts, seconds
+        bool rises;
+    };
+    const SGlide glides[] = {
+        {SND_BUBBLE_FELL, 0.02, 0.25, false},
+        {SND_YOU_WIN, 0.0, 0.42, true},
+        {SND_YOU_LOSE, 0.0, 0.6, false},
+        {SND_FLASH, 0.02, 0.25, true},
+    };
+    for (const SGlide& g : glides)
+    {
+        const std::vector<int16_t>& s = Asset(g.id).samples;
+        double early = DominantFrequency(s, g.early, 0.1), late = DominantFrequency(s, g.late, 0.1);
+        EXPECT_GT(g.rises ? late / early : early / late, 1.2)
+            << Asset(g.id).strName << ": " << early << " Hz, then " << late << " Hz";
+    }
+}
+
+TEST(SoundContent, MusicLoopsWithoutASeam)
+{
+    for (DWORD id : {(DWORD)SND_MUSIC_MENU, (DWORD)SND_MUSIC_GAME})
+    {
+        const SSoundAsset& a = Asset(id);
+        EXPECT_TRUE(a.bMusic) << a.strName;
+        EXPECT_GE(Seconds(a), 30.0) << a.strName;
+        EXPECT_LE(Seconds(a), 60.0) << a.strName;
+        // The step from the end to the start is like any other step inside the loop, and the sound
+        // goes on across the seam instead of fading out and in again.
+        const std::vector<int16_t>& s = a.samples;
+        EXPECT_LE(std::abs(s.front() - s.back()), MaxStep(s)) << a.strName;
+        const size_t edge = (size_t)RATE / 200;
+        const double whole = Rms(s, 0, s.size());
+        EXPECT_GT(Rms(s, s.size() - edge, s.size()), whole / 10) << a.strName;
+        EXPECT_GT(Rms(s, 0, edge), whole / 10) << a.strName;
+    }
+}
+
+TEST(SoundContent, MusicIsPentatonicAtItsTempo)
+{
+    struct SPiece
+    {
+        DWORD id;
+        SMusicScore score;
+        double minBpm, maxBpm;
+    };
+    const SPiece pieces[] = {
+        {SND_MUSIC_MENU, CSoundMusic::MenuScore(), 80, 100},
+        {SND_MUSIC_GAME, CSoundMusic::GameScore(), 100, 120},
+    };
+    for (const SPiece& piece : pieces)
+    {
+        const SMusicScore& score = piece.score;
+        const std::string name = Asset(piece.id).strName;
+        EXPECT_GE(score.bpm, piece.minBpm) << name;
+        EXPECT_LE(score.bpm, piece.maxBpm) << name;
+        EXPECT_NEAR(score.Seconds() * RATE, (double)Asset(piece.id).samples.size(), 1.0) << name;
+
+        std::set<int> classes;
+        for (const SMusicNote& n : score.notes)
+        {
+            EXPECT_GE(n.beat, 0.0) << name;
+            EXPECT_LT(n.beat, score.bars * score.beatsPerBar) << name;
+            EXPECT_GT(n.beats, 0.0) << name;
+            if (SMusicScore::IsDrum(n.instrument))
+                continue;
+            EXPECT_GE(n.note, 24) << name;
+            EXPECT_LE(n.note, 108) << name;
+            classes.insert(((n.note % 12) + 12) % 12);
+        }
+        // Five pitch classes that a major pentatonic scale holds from one of them: 0 2 4 7 9.
+        bool pentatonic = false;
+        for (int root : classes)
+        {
+            std::set<int> steps;
+            for (int c : classes)
+                steps.insert((c - root + 12) % 12);
+            pentatonic = pentatonic || steps == std::set<int>{0, 2, 4, 7, 9};
+        }
+        EXPECT_TRUE(pentatonic) << name << ": " << classes.size() << " pitch classes";
+    }
 }
 
 class SoundArchive : public ::testing::Test
@@ -190,5 +442,5 @@ TEST_F(SoundArchive, ToolWritesTheArchiveAndTheWaveFiles)
     hssSound sound;
     std::u16string wav = m_Dir.WidePath("wav/31001_music_menu.wav");
     EXPECT_EQ(0, sound.load(wav.c_str()));
-    EXPECT_GT(sound.frames(), 8u * 22050);
+    EXPECT_GE(sound.frames(), 30u * 22050);
 }

@@ -4,57 +4,22 @@
 #include "core/sound/CSoundManager.h"
 #include "platform/hss/hssWav.h"
 #include "tools/lib/CIniText.h"
+#include "tools/lib/CSoundMusic.h"
 #include "tools/lib/CSoundSynth.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <functional>
 
 namespace
 {
-constexpr double EFFECT_PEAK = 0.8;
-constexpr double MUSIC_PEAK = 0.55;
+// Peaks in dB below full scale. The music sits under the effects, so that an effect and the music
+// together stay clear of clipping in the mixer; the game's, with drums, peaks higher for the same
+// loudness.
+constexpr double MENU_MUSIC_PEAK_DB = -10;
+constexpr double GAME_MUSIC_PEAK_DB = -8;
 
-SEnvelope Env(double attack, double decay, double release = 0.01)
+double FromDb(double db)
 {
-    SEnvelope e;
-    e.attack = attack;
-    e.decay = decay;
-    e.release = release;
-    return e;
-}
-
-STone Note(EWave wave, double start, double length, double freq, double amp, SEnvelope env)
-{
-    STone t;
-    t.wave = wave;
-    t.start = start;
-    t.length = length;
-    t.freq = freq;
-    t.amp = amp;
-    t.env = env;
-    return t;
-}
-
-STone Sweep(EWave wave, double start, double length, double from, double to, double amp, SEnvelope env)
-{
-    STone t = Note(wave, start, length, from, amp, env);
-    t.freqEnd = to;
-    return t;
-}
-
-SNoise Hiss(double start, double length, double amp, SEnvelope env, double lowFrom, double lowTo = 0,
-            double high = 0)
-{
-    SNoise n;
-    n.start = start;
-    n.length = length;
-    n.amp = amp;
-    n.env = env;
-    n.lowFrom = lowFrom;
-    n.lowTo = lowTo;
-    n.high = high;
-    return n;
+    return std::pow(10.0, db / 20);
 }
 
 double Midi(double note)
@@ -62,284 +27,230 @@ double Midi(double note)
     return CSoundSynth::MidiToFreq(note);
 }
 
+// A bell-like note: the fundamental, an octave and an inharmonic partial that dies first.
+void Chime(CSoundSynth& s, double at, double length, double freq, double amp, double decay)
+{
+    s.Tone(SynthTone(EWave::Sine, at, length, freq, amp, SynthEnv(0.002, decay, 0.05)));
+    s.Tone(SynthTone(EWave::Sine, at, length, freq * 2, amp * 0.25, SynthEnv(0.002, decay * 0.5, 0.05)));
+    s.Tone(SynthTone(EWave::Sine, at, length * 0.5, freq * 2.76, amp * 0.12,
+                     SynthEnv(0.001, decay * 0.25, 0.03)));
+}
+
 // --- effects ---
 
+// Bubbles bursting: three bright pops close together, each a quick upward chirp with a tick of air.
 void GroupPopped(CSoundSynth& s)
 {
-    const double base[] = {520, 660, 800};
+    const double at[] = {0, 0.05, 0.11};
+    const double pitch[] = {1150, 1500, 1300};
     for (int i = 0; i < 3; ++i)
     {
-        double at = 0.06 * i;
-        s.Tone(Sweep(EWave::Sine, at, 0.09, base[i], base[i] * 2.2, 0.6, Env(0.002, 0.03)));
-        s.Noise(Hiss(at, 0.01, 0.25, Env(0.0005, 0.003), 6000));
+        s.Tone(SynthSweep(EWave::Sine, at[i], 0.09, pitch[i], pitch[i] * 1.9, 0.7 - 0.12 * i,
+                          SynthEnv(0.001, 0.022), 0.03));
+        s.Noise(SynthNoise(at[i], 0.008, 0.25, SynthEnv(0.0005, 0.002, 0.003), 9000, 0, 2500));
     }
 }
 
+// A splash: a burst of noise that closes from bright to dull, and the drops falling back.
 void ParticleSplash(CSoundSynth& s)
 {
-    s.Noise(Hiss(0, 0.22, 0.7, Env(0.003, 0.05), 4500, 700));
-    s.Tone(Sweep(EWave::Sine, 0.01, 0.08, 1400, 500, 0.2, Env(0.002, 0.025)));
+    s.Noise(SynthNoise(0, 0.2, 1.0, SynthEnv(0.004, 0.06, 0.05), 5000, 900, 350));
+    s.Noise(SynthNoise(0.05, 0.15, 0.35, SynthEnv(0.01, 0.04, 0.05), 3500, 1500, 1200));
 }
 
+// A bubble falling: a short whistle gliding down.
 void BubbleFell(CSoundSynth& s)
 {
-    s.Tone(Sweep(EWave::Sine, 0, 0.3, 900, 240, 0.6, Env(0.004, 0.12)));
-    s.Tone(Sweep(EWave::Triangle, 0, 0.3, 450, 120, 0.25, Env(0.004, 0.1)));
+    STone whistle = SynthSweep(EWave::Sine, 0, 0.36, 1900, 620, 1.0, SynthEnv(0.03, 1e9, 0.08));
+    whistle.vibratoRate = 9;
+    whistle.vibratoDepth = 0.008;
+    s.Tone(whistle);
+    s.Noise(SynthNoise(0, 0.36, 0.05, SynthEnv(0.03, 1e9, 0.08), 5000, 0, 1500));
 }
 
+// Stars: a scatter of tiny high chimes.
 void Stars(CSoundSynth& s)
 {
-    const double notes[] = {84, 88, 91, 96};
-    for (int i = 0; i < 4; ++i)
-    {
-        s.Tone(Note(EWave::Triangle, 0.06 * i, 0.26, Midi(notes[i]), 0.35, Env(0.002, 0.09)));
-        s.Tone(Note(EWave::Sine, 0.06 * i, 0.2, Midi(notes[i] + 12), 0.12, Env(0.002, 0.05)));
-    }
+    const double at[] = {0, 0.045, 0.1, 0.14, 0.2, 0.27};
+    const int notes[] = {96, 103, 100, 105, 98, 100}; // C7 G7 E7 A7 D7 E7
+    for (int i = 0; i < 6; ++i)
+        Chime(s, at[i], 0.16, Midi(notes[i]), 0.5, 0.04);
 }
 
+// A bubble sticking: a muted knock on a small wooden body.
 void BubbleStuck(CSoundSynth& s)
 {
-    s.Tone(Sweep(EWave::Sine, 0, 0.12, 230, 140, 0.8, Env(0.002, 0.035)));
-    s.Noise(Hiss(0, 0.015, 0.3, Env(0.0005, 0.004), 2500));
+    s.Strike(0, 0.12, 1.0, {{185, 14}, {510, 16}, {1130, 18}});
+    s.Noise(SynthNoise(0, 0.012, 0.35, SynthEnv(0.0005, 0.004, 0.005), 1400));
 }
 
+// A flash: a shimmer that swells as it sweeps upwards, with a breath of bright air, and stops.
 void Flash(CSoundSynth& s)
 {
-    STone a = Note(EWave::Sine, 0, 0.35, 1760, 0.35, Env(0.005, 0.14));
-    a.tremoloRate = 28;
-    s.Tone(a);
-    STone b = Note(EWave::Sine, 0.02, 0.3, 2637, 0.2, Env(0.005, 0.1));
-    b.tremoloRate = 21;
-    s.Tone(b);
-    s.Noise(Hiss(0, 0.2, 0.12, Env(0.002, 0.06), 9000, 0, 3000));
+    for (double ratio : {1.0, 1.5, 2.0})
+    {
+        STone shine = SynthSweep(EWave::Sine, 0, 0.32, 1000 * ratio, 3000 * ratio, 0.4 / ratio,
+                                 SynthEnv(0.22, 1e9, 0.08));
+        shine.tremoloRate = 26 + 6 * ratio;
+        shine.tremoloDepth = 0.6;
+        s.Tone(shine);
+    }
+    s.Noise(SynthNoise(0, 0.32, 0.2, SynthEnv(0.22, 1e9, 0.08), 5000, 10000, 4000));
 }
 
+// Kept for the sound id the game preloads but never plays: a soft single chime.
 void Spare(CSoundSynth& s)
 {
-    s.Tone(Note(EWave::Sine, 0, 0.1, 880, 0.4, Env(0.003, 0.035)));
+    Chime(s, 0, 0.2, Midi(81), 0.6, 0.05);
 }
 
+// The ceiling coming down a row: a wooden creak, then the boards settling with a soft knock.
 void CeilingDown(CSoundSynth& s)
 {
-    s.Tone(Sweep(EWave::Square, 0, 0.6, 70, 52, 0.45, Env(0.01, 0.25, 0.05)));
-    s.Noise(Hiss(0, 0.6, 0.6, Env(0.01, 0.22, 0.05), 350));
-    s.Tone(Note(EWave::Sine, 0, 0.15, 110, 0.5, Env(0.002, 0.05)));
+    SCreak creak;
+    creak.length = 0.62;
+    creak.amp = 1.0;
+    creak.env = SynthEnv(0.08, 1e9, 0.12);
+    creak.rateFrom = 28;
+    creak.rateTo = 52;
+    creak.jitter = 0.25;
+    creak.modes = {{420, 14}, {890, 16}, {1750, 12}};
+    s.Creak(creak);
+    s.Strike(0.6, 0.22, 1.2, {{140, 10}, {330, 12}});
 }
 
+// A new row pushed in: a rumble that rattles.
 void NewRow(CSoundSynth& s)
 {
-    s.Tone(Sweep(EWave::Triangle, 0, 0.13, 330, 440, 0.5, Env(0.004, 0.2, 0.03)));
-    s.Tone(Sweep(EWave::Triangle, 0.15, 0.18, 440, 660, 0.5, Env(0.004, 0.15, 0.05)));
+    // Low noise for the weight, a band above it so that small speakers carry it too, and a low
+    // drone whose harmonics reach into that band; all shaken at the same rate.
+    SNoise rumble = SynthNoise(0, 0.46, 1.0, SynthEnv(0.03, 1e9, 0.12), 260, 0, 40);
+    SNoise body = SynthNoise(0, 0.46, 0.45, SynthEnv(0.03, 0.3, 0.12), 900, 0, 220);
+    STone drone = SynthTone(EWave::Triangle, 0, 0.46, 78, 0.3, SynthEnv(0.03, 1e9, 0.12));
+    rumble.tremoloRate = body.tremoloRate = drone.tremoloRate = 15;
+    rumble.tremoloDepth = 0.6;
+    body.tremoloDepth = 0.8;
+    drone.tremoloDepth = 0.5;
+    s.Noise(rumble);
+    s.Noise(body);
+    s.Tone(drone);
 }
 
+// Losing: an arpeggio falling in A minor, its last note sinking a little.
 void YouLose(CSoundSynth& s)
 {
-    const double notes[] = {67, 63, 60};
+    const int notes[] = {69, 64, 60};
     for (int i = 0; i < 3; ++i)
     {
-        s.Tone(Note(EWave::Saw, 0.3 * i, 0.32, Midi(notes[i]), 0.3, Env(0.01, 0.3, 0.05)));
-        s.Tone(Note(EWave::Sine, 0.3 * i, 0.32, Midi(notes[i] - 12), 0.25, Env(0.01, 0.3, 0.05)));
+        s.Tone(SynthTone(EWave::Triangle, 0.18 * i, 0.4, Midi(notes[i]), 0.35, SynthEnv(0.01, 0.25, 0.1)));
+        s.Tone(SynthTone(EWave::Sine, 0.18 * i, 0.4, Midi(notes[i] - 12), 0.2, SynthEnv(0.01, 0.25, 0.1)));
     }
-    STone last = Note(EWave::Saw, 0.9, 0.65, Midi(55), 0.3, Env(0.01, 0.4, 0.2));
-    last.vibratoRate = 5;
-    last.vibratoDepth = 0.01;
+    STone last = SynthSweep(EWave::Triangle, 0.54, 1.0, Midi(57), Midi(56), 0.4, SynthEnv(0.01, 0.5, 0.3));
+    last.vibratoRate = 4.5;
+    last.vibratoDepth = 0.006;
     s.Tone(last);
-    s.Tone(Note(EWave::Sine, 0.9, 0.65, Midi(43), 0.3, Env(0.01, 0.4, 0.2)));
+    s.Tone(SynthSweep(EWave::Sine, 0.54, 1.0, Midi(45), Midi(44), 0.3, SynthEnv(0.01, 0.5, 0.3)));
+    s.Reverb(0.2, 0.5, 0.5);
 }
 
+// A popup button: a dry tick.
 void ButtonClick(CSoundSynth& s)
 {
-    s.Tone(Note(EWave::Square, 0, 0.04, 1200, 0.4, Env(0.0005, 0.008, 0.005)));
-    s.Noise(Hiss(0, 0.01, 0.3, Env(0.0003, 0.002), 7000));
+    s.Strike(0, 0.03, 0.7, {{2400, 18}, {1350, 8}});
+    s.Noise(SynthNoise(0, 0.006, 0.5, SynthEnv(0.0003, 0.0015, 0.002), 9000, 0, 2500));
 }
 
+// Winning: an arpeggio rising in C major to a ringing top note over its chord.
 void YouWin(CSoundSynth& s)
 {
-    const double notes[] = {72, 76, 79};
-    for (int i = 0; i < 3; ++i)
-    {
-        s.Tone(Note(EWave::Triangle, 0.12 * i, 0.14, Midi(notes[i]), 0.4, Env(0.004, 0.2, 0.03)));
-        s.Tone(Note(EWave::Sine, 0.36, 1.1, Midi(notes[i]), 0.15, Env(0.02, 0.6, 0.3)));
-    }
-    STone top = Note(EWave::Triangle, 0.36, 1.1, Midi(84), 0.45, Env(0.005, 0.7, 0.3));
-    top.vibratoRate = 6;
-    top.vibratoDepth = 0.006;
-    s.Tone(top);
-    s.Tone(Note(EWave::Sine, 0.36, 1.1, Midi(48), 0.3, Env(0.01, 0.5, 0.3)));
+    const int notes[] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i)
+        Chime(s, 0.1 * i, 0.45, Midi(notes[i]), 0.35, 0.15);
+    Chime(s, 0.4, 1.1, Midi(88), 0.45, 0.5);
+    for (int n : {60, 67, 72, 76})
+        s.Tone(SynthTone(EWave::Triangle, 0.4, 1.1, Midi(n), 0.09, SynthEnv(0.02, 0.6, 0.3)));
+    s.Reverb(0.2, 0.5, 0.4);
 }
 
+// A bomb: a low thump with a dull burst of air.
 void Bomb(CSoundSynth& s)
 {
-    s.Noise(Hiss(0, 0.9, 1.0, Env(0.002, 0.3, 0.1), 3200, 140));
-    s.Tone(Sweep(EWave::Sine, 0, 0.7, 130, 38, 0.9, Env(0.002, 0.25, 0.1)));
-    s.Noise(Hiss(0, 0.02, 0.5, Env(0.0005, 0.005), 8000));
+    s.Tone(SynthSweep(EWave::Sine, 0, 0.45, 125, 42, 1.0, SynthEnv(0.002, 0.13, 0.08), 0.16));
+    s.Tone(SynthSweep(EWave::Sine, 0, 0.3, 250, 84, 0.3, SynthEnv(0.002, 0.07, 0.06), 0.16));
+    s.Noise(SynthNoise(0, 0.4, 0.7, SynthEnv(0.002, 0.08, 0.1), 1200, 150));
+    s.Noise(SynthNoise(0, 0.01, 0.25, SynthEnv(0.0005, 0.003, 0.004), 3000));
 }
 
+// The crossbow's shot: a soft twang of the string, its pitch settling, and the bolt's breath.
 void CrossbowShot(CSoundSynth& s)
 {
-    s.Pluck(0, 196, 0.3, 0.7, 0.7);
-    s.Noise(Hiss(0.005, 0.12, 0.25, Env(0.01, 0.04), 3000, 800, 400));
+    for (int k = 1; k <= 6; ++k)
+        s.Tone(SynthSweep(EWave::Sine, 0, 0.3, 230.0 * k, 175.0 * k, 0.5 / std::pow(k, 1.2),
+                          SynthEnv(0.002, 0.16 / std::pow(k, 0.7), 0.05), 0.05));
+    s.Noise(SynthNoise(0.005, 0.12, 0.12, SynthEnv(0.01, 0.04, 0.04), 2200, 700, 500));
 }
 
+// A key of the on-screen keyboard: a lighter, higher tick than a button's.
 void KeyClick(CSoundSynth& s)
 {
-    s.Tone(Note(EWave::Sine, 0, 0.05, 2000, 0.4, Env(0.0005, 0.01, 0.01)));
-    s.Noise(Hiss(0, 0.008, 0.25, Env(0.0003, 0.002), 9000));
+    s.Strike(0, 0.025, 0.6, {{4200, 20}, {2900, 10}});
+    s.Noise(SynthNoise(0, 0.004, 0.4, SynthEnv(0.0003, 0.001, 0.0015), 10000, 0, 5000));
 }
 
+// The message box appearing: two soft chimes a fifth apart.
 void MessageShow(CSoundSynth& s)
 {
-    s.Tone(Note(EWave::Sine, 0, 0.3, Midi(88), 0.4, Env(0.003, 0.12, 0.05)));
-    s.Tone(Note(EWave::Sine, 0.09, 0.3, Midi(95), 0.35, Env(0.003, 0.12, 0.05)));
+    Chime(s, 0, 0.35, Midi(79), 0.5, 0.1);
+    Chime(s, 0.09, 0.35, Midi(86), 0.45, 0.1);
 }
 
-// --- music ---
-
-// A bar of a pattern: chord root (MIDI) and chord tones.
-struct SChord
+struct SEffect
 {
-    int root;
-    int third;
-    int fifth;
+    DWORD dwId;
+    const char* pszName;
+    double seconds;
+    double peakDb;
+    void (*draw)(CSoundSynth&);
 };
 
-void Kick(CSoundSynth& s, double at)
-{
-    s.Tone(Sweep(EWave::Sine, at, 0.18, 130, 45, 0.45, Env(0.001, 0.06, 0.03)));
-}
+// Levels: the loudest for rare events, softer for what sounds often or many times at once.
+const SEffect EFFECTS[] = {
+    {SND_GROUP_POPPED, "group_popped", 0.24, -5, GroupPopped},
+    {SND_PARTICLE_SPLASH, "particle_splash", 0.22, -10, ParticleSplash},
+    {SND_BUBBLE_FELL, "bubble_fell", 0.38, -13, BubbleFell},
+    {SND_STARS, "stars", 0.44, -11, Stars},
+    {SND_BUBBLE_STUCK, "bubble_stuck", 0.13, -6, BubbleStuck},
+    {SND_FLASH, "flash", 0.32, -11, Flash},
+    {SND_SPARE, "spare", 0.2, -12, Spare},
+    {SND_CEILING_DOWN, "ceiling_down", 0.84, -5, CeilingDown},
+    {SND_NEW_ROW, "new_row", 0.47, -4, NewRow},
+    {SND_YOU_LOSE, "you_lose", 1.7, -4, YouLose},
+    {SND_BUTTON_CLICK, "button_click", 0.035, -9, ButtonClick},
+    {SND_YOU_WIN, "you_win", 1.7, -4, YouWin},
+    {SND_BOMB, "bomb", 0.46, -4, Bomb},
+    {CSoundContent::ID_CROSSBOW_SHOT, "crossbow_shot", 0.3, -6, CrossbowShot},
+    {CSoundContent::ID_KEY_CLICK, "key_click", 0.03, -11, KeyClick},
+    {CSoundContent::ID_MESSAGE_SHOW, "message_show", 0.45, -9, MessageShow},
+};
 
-void Snare(CSoundSynth& s, double at)
+SSoundAsset MakeEffect(const SEffect& effect, uint32_t seed)
 {
-    s.Noise(Hiss(at, 0.15, 0.35, Env(0.001, 0.045, 0.03), 6000, 0, 500));
-    s.Tone(Sweep(EWave::Sine, at, 0.08, 220, 170, 0.25, Env(0.001, 0.03)));
-}
-
-void Hat(CSoundSynth& s, double at, double amp)
-{
-    s.Noise(Hiss(at, 0.05, amp, Env(0.0005, 0.012, 0.01), 10000, 0, 6000));
-}
-
-// Upbeat, A minor, 132 beats a minute, eight bars.
-void GameMusic(CSoundSynth& s, double beat)
-{
-    const SChord bars[8] = {{57, 60, 64}, {53, 57, 60}, {48, 52, 55}, {55, 59, 62},
-                            {57, 60, 64}, {53, 57, 60}, {50, 53, 57}, {52, 56, 59}};
-    // Melody: one note per eighth, 0 = rest, as MIDI numbers.
-    const int melody[8][8] = {{76, 0, 72, 74, 76, 0, 79, 0}, {77, 0, 76, 74, 72, 0, 69, 0},
-                              {72, 0, 74, 76, 79, 0, 76, 0}, {74, 0, 0, 71, 74, 0, 79, 0},
-                              {76, 0, 72, 74, 76, 0, 81, 0}, {79, 77, 76, 74, 72, 0, 74, 0},
-                              {77, 0, 76, 0, 74, 0, 72, 71}, {71, 0, 68, 0, 71, 0, 74, 76}};
-    double eighth = beat / 2;
-    for (int bar = 0; bar < 8; ++bar)
-    {
-        double t0 = bar * 4 * beat;
-        const SChord& c = bars[bar];
-        for (int e = 0; e < 8; ++e)
-        {
-            double at = t0 + e * eighth;
-            // Bass: root on the eighths, an octave jump on the off-beats.
-            int bass = c.root - 24 + (e % 2 ? 12 : 0);
-            s.Tone(Note(EWave::Triangle, at, eighth * 0.9, Midi(bass), 0.5, Env(0.004, 0.12, 0.02)));
-            if (melody[bar][e])
-            {
-                STone lead =
-                    Note(EWave::Square, at, eighth * 1.6, Midi(melody[bar][e]), 0.16, Env(0.006, 0.18, 0.04));
-                lead.vibratoRate = 5.5;
-                lead.vibratoDepth = 0.004;
-                s.Tone(lead);
-            }
-            Hat(s, at + eighth / 2, e % 2 ? 0.12 : 0.08);
-        }
-        // Chord stabs on the off-beats.
-        for (int b = 0; b < 4; ++b)
-        {
-            double at = t0 + b * beat + eighth;
-            for (int n : {c.root, c.third, c.fifth})
-                s.Tone(Note(EWave::Sine, at, eighth * 0.8, Midi(n), 0.09, Env(0.003, 0.08, 0.02)));
-        }
-        Kick(s, t0);
-        Kick(s, t0 + 2 * beat);
-        Kick(s, t0 + 2.5 * beat);
-        Snare(s, t0 + beat);
-        Snare(s, t0 + 3 * beat);
-    }
-}
-
-// Calm, C major, 104 beats a minute, eight bars: plucked arpeggios over a soft pad and bass.
-void MenuMusic(CSoundSynth& s, double beat)
-{
-    const SChord bars[8] = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62},
-                            {60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
-    const int bells[8][4] = {{79, 0, 76, 0}, {76, 0, 72, 0}, {77, 0, 72, 69},  {74, 0, 0, 71},
-                             {79, 0, 84, 0}, {81, 0, 76, 0}, {77, 76, 74, 72}, {74, 0, 71, 0}};
-    double eighth = beat / 2;
-    for (int bar = 0; bar < 8; ++bar)
-    {
-        double t0 = bar * 4 * beat;
-        const SChord& c = bars[bar];
-        const int arp[8] = {c.root, c.third, c.fifth, c.root + 12, c.fifth, c.third, c.fifth, c.root + 12};
-        for (int e = 0; e < 8; ++e)
-            s.Pluck(t0 + e * eighth, Midi(arp[e]), beat * 1.5, 0.3, 0.55);
-        for (int n : {c.root - 12, c.third - 12, c.fifth - 12})
-        {
-            STone pad = Note(EWave::Sine, t0, 4 * beat, Midi(n), 0.08, Env(0.4, 1e9, 0.5));
-            pad.vibratoRate = 4;
-            pad.vibratoDepth = 0.002;
-            s.Tone(pad);
-        }
-        s.Tone(Note(EWave::Triangle, t0, 2 * beat, Midi(c.root - 24), 0.35, Env(0.01, 0.8, 0.1)));
-        s.Tone(Note(EWave::Triangle, t0 + 2 * beat, 2 * beat, Midi(c.fifth - 24), 0.3, Env(0.01, 0.8, 0.1)));
-        for (int b = 0; b < 4; ++b)
-        {
-            if (bells[bar][b])
-            {
-                double at = t0 + b * beat;
-                s.Tone(Note(EWave::Sine, at, beat * 1.8, Midi(bells[bar][b]), 0.22, Env(0.004, 0.35, 0.1)));
-                s.Tone(Note(EWave::Sine, at, beat, Midi(bells[bar][b] + 19), 0.04, Env(0.002, 0.12, 0.05)));
-            }
-            Hat(s, t0 + b * beat + eighth, 0.05);
-        }
-    }
-}
-
-SSoundAsset MakeEffect(DWORD id, const char* name, double seconds,
-                       const std::function<void(CSoundSynth&)>& draw)
-{
-    CSoundSynth synth(seconds);
-    draw(synth);
-    return SSoundAsset{id, name, false, synth.ToPcm(EFFECT_PEAK)};
-}
-
-SSoundAsset MakeMusic(DWORD id, const char* name, double bpm, void (*compose)(CSoundSynth&, double))
-{
-    double beat = 60.0 / bpm;
-    CSoundSynth synth(32 * beat, true); // eight bars of four beats, looping without a seam
-    compose(synth, beat);
-    return SSoundAsset{id, name, true, synth.ToPcm(MUSIC_PEAK)};
+    CSoundSynth synth(effect.seconds, false, seed);
+    effect.draw(synth);
+    synth.HighPass(20);
+    return SSoundAsset{effect.dwId, effect.pszName, false, synth.ToPcm(FromDb(effect.peakDb))};
 }
 } // namespace
 
 std::vector<SSoundAsset> CSoundContent::MakeAll()
 {
     std::vector<SSoundAsset> all;
-    all.push_back(MakeEffect(SND_GROUP_POPPED, "group_popped", 0.3, GroupPopped));
-    all.push_back(MakeEffect(SND_PARTICLE_SPLASH, "particle_splash", 0.25, ParticleSplash));
-    all.push_back(MakeEffect(SND_BUBBLE_FELL, "bubble_fell", 0.32, BubbleFell));
-    all.push_back(MakeEffect(SND_STARS, "stars", 0.5, Stars));
-    all.push_back(MakeEffect(SND_BUBBLE_STUCK, "bubble_stuck", 0.13, BubbleStuck));
-    all.push_back(MakeEffect(SND_FLASH, "flash", 0.36, Flash));
-    all.push_back(MakeEffect(SND_SPARE, "spare", 0.11, Spare));
-    all.push_back(MakeEffect(SND_CEILING_DOWN, "ceiling_down", 0.62, CeilingDown));
-    all.push_back(MakeEffect(SND_NEW_ROW, "new_row", 0.35, NewRow));
-    all.push_back(MakeEffect(SND_YOU_LOSE, "you_lose", 1.6, YouLose));
-    all.push_back(MakeEffect(SND_BUTTON_CLICK, "button_click", 0.045, ButtonClick));
-    all.push_back(MakeEffect(SND_YOU_WIN, "you_win", 1.5, YouWin));
-    all.push_back(MakeEffect(SND_BOMB, "bomb", 0.92, Bomb));
-    all.push_back(MakeEffect(ID_CROSSBOW_SHOT, "crossbow_shot", 0.3, CrossbowShot));
-    all.push_back(MakeEffect(ID_KEY_CLICK, "key_click", 0.05, KeyClick));
-    all.push_back(MakeEffect(ID_MESSAGE_SHOW, "message_show", 0.4, MessageShow));
-    all.push_back(MakeMusic(SND_MUSIC_GAME, "music_game", 132, GameMusic));
-    all.push_back(MakeMusic(SND_MUSIC_MENU, "music_menu", 104, MenuMusic));
+    for (const SEffect& effect : EFFECTS)
+        all.push_back(MakeEffect(effect, 0x2545F491u + effect.dwId));
+    all.push_back({SND_MUSIC_GAME, "music_game", true,
+                   CSoundMusic::Render(CSoundMusic::GameScore(), FromDb(GAME_MUSIC_PEAK_DB))});
+    all.push_back({SND_MUSIC_MENU, "music_menu", true,
+                   CSoundMusic::Render(CSoundMusic::MenuScore(), FromDb(MENU_MUSIC_PEAK_DB))});
     return all;
 }
 
