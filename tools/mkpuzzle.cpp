@@ -11,7 +11,6 @@
 #include "tools/lib/CPuzzleText.h"
 #include "tools/lib/ToolFiles.h"
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -45,15 +44,13 @@ int main(int argc, char** argv)
     }
     CIniStore store;
     int32_t file = -1;
-    BYTE* image = nullptr;
-    int32_t size = 0;
-    if (!CIniText::Compile(settings, &store, &file, &error) || store.BuildImage(file, &image, &size) != 1)
+    std::vector<BYTE> image;
+    if (!CIniText::Compile(settings, &store, &file, &error) || !CIniText::Image(store, file, &image))
     {
         std::cerr << "mkpuzzle: " << (error.empty() ? "out of memory" : error) << "\n";
         return 1;
     }
-    bool written = ToolWriteFile(args.back(), image, (size_t)size, &error);
-    std::free(image);
+    bool written = ToolWriteFile(args.back(), image, &error);
     if (!written)
     {
         std::cerr << "mkpuzzle: " << error << "\n";
