@@ -274,3 +274,21 @@ TEST_F(LayoutTest, BackgroundHoldsTheDecorWithTheCeilingBranchesOnTop)
     EXPECT_TRUE(pixels.All(RECT{0, 30, 240, 56}, RGB(255, 255, 255)));
     EXPECT_TRUE(pixels.All(RECT{40, 4, 200, 30}, RGB(0, 0, 0)));
 }
+
+TEST_F(LayoutTest, DecorWithoutEffectKeysFlashesOnAlmostEveryTick)
+{
+    EXPECT_EQ(100, m_Field.m_nFlashFrequency);
+    EXPECT_EQ(100, m_Field.m_nStarsFrequency);
+    EXPECT_EQ(3, m_Field.m_nShootsToTraceOff);
+    ASSERT_EQ(S_OK, InitField());
+    Override("bare_wnd", "leftTreeSpt=2020\nleftTreeMask=2030\nrightTreeSpt=2021\nrightTreeMask=2031\n"
+                         "branchesSpt=2022\nbranchesMask=2032\nropeSpt=2023\nropeMask=2033\n"
+                         "leftBranchesSpt=2024\nleftBranchesMask=2034\nrightBranchesSpt=2025\n"
+                         "rightBranchesMask=2035\n");
+    m_Settings.Add("[bare_wnd]\n" + m_Overrides["bare_wnd"]);
+    ASSERT_EQ(S_OK, m_Field.LoadDecor("bare_wnd"));
+    EXPECT_EQ(0, m_Field.m_nFlashFrequency);
+    EXPECT_EQ(0, m_Field.m_nStarsFrequency);
+    EXPECT_EQ(0, m_Field.m_nParticlesRandomDX);
+    EXPECT_EQ(ERR_FAILED, m_Field.LoadDecor("no_such_wnd"));
+}

@@ -64,6 +64,19 @@ TEST_F(DropAndRowsTest, DropTable)
     }
 }
 
+TEST_F(DropAndRowsTest, DyingCellsHoldOthersAndOtherStatesDoNot)
+{
+    // A cell marked dying still holds what hangs from it; one in another state (here unmasked) does not.
+    SetGrid(m_Field, {"R . . . Y . .", " G . . . G . ."});
+    m_Field.Cell(0, 1).SetState(BUBSTATE_DYING);
+    m_Field.Cell(4, 1).SetState(BUBSTATE_FIELD_UNMASKED);
+    EXPECT_EQ(2, m_Field.DropFloating());
+    EXPECT_EQ("GY", Kinds(m_Field.m_FallingBubbles));
+    EXPECT_EQ((GridRows{"R . . . . . .", " G . . . . . ."}), DumpGrid(m_Field));
+    m_Field.Cell(0, 1).SetState(BUBSTATE_FIELD);
+    EXPECT_TRUE(FieldInvariant(m_Field));
+}
+
 TEST_F(DropAndRowsTest, DroppedBubbleFallsFromItsCellAndLeavesItEmpty)
 {
     SetGrid(m_Field, {". . . . . . .", " . . G . . . ."});

@@ -564,3 +564,19 @@ TEST_F(ShotTest, FieldWorksWithoutACrossbow)
     m_Field.UpdateEffects();
     EXPECT_EQ(0, m_Field.m_Particles.GetSize());
 }
+
+TEST_F(ShotTest, CellsFurtherThanAHundredPixelsAreNeverChosen)
+{
+    // (3,2) would be nearest, but its stored corner lies far away: (4,2) is taken; with both far away
+    // the free neighbours of the bubble's own cell (3,1) are searched, and (2,2) below it is taken.
+    SetGrid(m_Field, kFullR);
+    m_Field.Cell(3, 2).SetRect(RECT{300, 300, 330, 330});
+    CBubble b = Shot(G, 97, 45, 0, -5);
+    POINT p = m_Field.FindSnapCell(&b);
+    EXPECT_EQ(4, p.x);
+    EXPECT_EQ(2, p.y);
+    m_Field.Cell(4, 2).SetRect(RECT{-300, 300, -270, 330});
+    p = m_Field.FindSnapCell(&b);
+    EXPECT_EQ(2, p.x);
+    EXPECT_EQ(2, p.y);
+}
