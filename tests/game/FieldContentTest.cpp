@@ -167,6 +167,15 @@ TEST_P(FieldContentTest, DecorEffectsAndParticlesAreComplete)
     EXPECT_GT(prototype.m_dParticleDYOffset, 0);
     EXPECT_NE(prototype.m_dWaveInitDX, 0);
     EXPECT_GE(prototype.m_dWaveInitDX * prototype.m_dWaveDXOffset, 0);
+    // The crossbow's water lies below the rope and above the bottom the particles bounce at, so a
+    // particle reaches it before it could bounce.
+    ExpectKeys(wnd, {"waterSpt", "waterX", "waterY"});
+    CSprite water;
+    ASSERT_EQ(S_OK, LoadSpriteResource(&water, wnd->GetDword("waterSpt", 0)));
+    int32_t waterY = wnd->GetInt("waterY", 0);
+    EXPECT_GT(waterY, wnd->GetInt("ropeY", 0));
+    EXPECT_LT(waterY + prototype.m_rcParticle.bottom, CParticle::MOVE_BOX.bottom);
+    EXPECT_GT(water.GetSize().cx, 0);
 }
 
 TEST_P(FieldContentTest, NewGameFieldFitsEveryDifficultyAboveTheRope)
