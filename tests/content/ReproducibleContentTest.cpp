@@ -77,6 +77,20 @@ TEST_P(ReproducibleContent, MadeAgainFromItsStepsGivesTheSameBytes)
     const fs::path build = fs::path(bin) / "content" / GetParam();
     std::vector<SStep> steps = ReadSteps(build / "content-steps.txt");
     ASSERT_FALSE(steps.empty());
+    // Every file of the gui archive is made by a recorded step in the build's content folder: a file
+    // named by an absolute path was made some other way and would not be made again here.
+    std::vector<BYTE> manifest = ReadTestFile(build / "gui.manifest");
+    for (const std::string& line : Split(std::string(manifest.begin(), manifest.end()), '\n'))
+    {
+        std::vector<std::string> fields = Split(line, ' ');
+        if (fields.size() >= 4 && fields[0][0] != ';')
+        {
+            EXPECT_TRUE(fs::path(fields[3]).is_relative())
+                << line
+                << ": made outside the recorded steps; make it with fz_layout, fz_settings or fz_art "
+                   "(content/CMakeLists.txt)";
+        }
+    }
 
     CTestDir again, logs;
     for (const SStep& step : steps)
