@@ -36,7 +36,12 @@ HRESULT CKitDisplay::Open(DWORD flags, void* window, const LONG* /*sizeWords*/)
     else
     {
         m_pScript = std::make_unique<CKitNullScript>();
-        m_pScript->Load();
+        if (!m_pScript->Load())
+        {
+            m_pScript.reset();
+            m_BackBuffer.ReleaseSurface();
+            return ERR_FAILED;
+        }
     }
     m_bOpen = true;
     return S_OK;

@@ -1,16 +1,20 @@
 #include "platform/kit/CKitNullScript.h"
 
 #include "platform/kit/CKitSurface.h"
+#include "platform/system/SysFd.h"
 #include "platform/system/SysMessages.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 namespace
@@ -37,6 +41,47 @@ void Key(Uint32 type, SDL_Keycode key)
     e.type = type;
     e.key.keysym.sym = key;
     Translate(e);
+}
+
+// A line as it can be shown in a message: control bytes as \xNN and the backslash doubled.
+std::string Printable(const std::string& line)
+{
+    std::string out;
+    for (unsigned char c : line)
+    {
+        if (c < 0x20 || c == 0x7F)
+        {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+        else if (c == '\\')
+            out += "\\\\";
+        else
+            out += (char)c;
+    }
+    return out;
+}
+
+// The whole of a regular file. False with the reason when it cannot be read.
+bool ReadInputFile(const char* path, std::string* text, std::string* reason)
+{
+    // Not blocking on a pipe: only a regular file is taken.
+    int fd = SysOpenFd(path, O_RDONLY | O_NONBLOCK);
+    struct stat st;
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode))
+    {
+        *reason = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    ok = ok && SysReadFd(fd, text);
+    if (!ok)
+        *reason = std::strerror(errno);
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
 }
 } // namespace
 
@@ -77,7 +122,7 @@ bool CKitNullScript::Parse(const std::string& text, std::string& errors)
             good = false;
         if (!good)
         {
-            errors += "line " + std::to_string(number) + ": cannot read \"" + line + "\"\n";
+            errors += "line " + std::to_string(number) + ": cannot read \"" + Printable(line) + "\"\n";
             ok = false;
             continue;
         }
@@ -88,26 +133,41 @@ bool CKitNullScript::Parse(const std::string& text, std::string& errors)
     return ok;
 }
 
-void CKitNullScript::Load()
+bool CKitNullScript::Load()
 {
     if (const char* frames = std::getenv("FIZZLO_NULL_FRAMES"); frames && *frames)
-        m_nCloseAfter = (DWORD)std::strtoul(frames, nullptr, 10);
+    {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long n = frames[0] >= '0' && frames[0] <= '9' ? std::strtoull(frames, &end, 10) : 0;
+        if (!end || *end != 0 || errno != 0 || n == 0 || n > 0xFFFFFFFFull)
+        {
+            std::fprintf(stderr,
+                         "FIZZLO_NULL_FRAMES: \"%s\" is not a number of frames from 1 to 4294967295\n",
+                         Printable(frames).c_str());
+            return false;
+        }
+        m_nCloseAfter = (DWORD)n;
+    }
     if (const char* dir = std::getenv("FIZZLO_NULL_DUMP"); dir && *dir)
         m_strDumpDir = dir;
     if (const char* file = std::getenv("FIZZLO_NULL_INPUT"); file && *file)
     {
-        std::ifstream in(file);
-        if (!in)
+        std::string text, reason;
+        if (!ReadInputFile(file, &text, &reason))
         {
-            std::fprintf(stderr, "FIZZLO_NULL_INPUT: cannot read %s\n", file);
-            return;
+            std::fprintf(stderr, "FIZZLO_NULL_INPUT: cannot read %s: %s\n", file, reason.c_str());
+            return false;
         }
-        std::stringstream text;
-        text << in.rdbuf();
         std::string errors;
-        if (!Parse(text.str(), errors))
-            std::fprintf(stderr, "FIZZLO_NULL_INPUT: %s: %s", file, errors.c_str());
+        if (!Parse(text, errors))
+        {
+            std::istringstream lines(errors);
+            for (std::string line; std::getline(lines, line);)
+                std::fprintf(stderr, "FIZZLO_NULL_INPUT: %s: %s\n", file, line.c_str());
+        }
     }
+    return true;
 }
 
 void CKitNullScript::OnPresented(const CKitSurface& backBuffer)

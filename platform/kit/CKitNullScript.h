@@ -26,12 +26,14 @@ public:
         std::string strText; // key name or text
     };
 
-    // Reads the environment (and the input file). Errors in the file are told on stderr and the bad
-    // lines skipped.
-    void Load();
+    // Reads the environment (and the input file). False, after a message on stderr that names the
+    // variable, when FIZZLO_NULL_FRAMES is not a number from 1 or the input file cannot be read (a
+    // folder, a missing file). Bad lines of the file are told on stderr, one each, and skipped.
+    bool Load();
     bool IsActive() const { return m_nCloseAfter > 0 || !m_Events.empty(); }
 
-    // Parses the input form; false with "line N: reason" at a bad line (the line is skipped).
+    // Parses the input form; false with a line "line N: cannot read "LINE"" for every bad line (the
+    // line is skipped; bytes that cannot be shown are written as \xNN, the backslash as \\).
     bool Parse(const std::string& text, std::string& errors);
     const std::vector<SEvent>& Events() const { return m_Events; }
 

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <vector>
 
+using namespace std::string_literals;
+
 TEST(KitNullScript, ParsesTheInputForm)
 {
     CKitNullScript script;
@@ -30,13 +32,17 @@ TEST(KitNullScript, ParsesTheInputForm)
                               "9 down 10\n"
                               "9 key NoSuchKey\n"
                               "9 jump\n"
-                              "9 close now\n",
+                              "9 close now\n"
+                              "9 du\0mp\x7f\t\\x\n"
+                              "9 jump again\n"s, // a whole line after a NUL byte
                               errors));
     EXPECT_EQ(errors, "line 10: cannot read \"0 key Return\"\n"
                       "line 11: cannot read \"9 down 10\"\n"
                       "line 12: cannot read \"9 key NoSuchKey\"\n"
                       "line 13: cannot read \"9 jump\"\n"
-                      "line 14: cannot read \"9 close now\"\n");
+                      "line 14: cannot read \"9 close now\"\n"
+                      "line 15: cannot read \"9 du\\x00mp\\x7F\\x09\\\\x\"\n"
+                      "line 16: cannot read \"9 jump again\"\n");
     const auto& events = script.Events();
     ASSERT_EQ(events.size(), 8u);
     EXPECT_EQ(events[0].nFrame, 1u);
@@ -55,7 +61,7 @@ TEST(KitNullScript, ReplaysAtTheirFramesAndDumpsPng)
     ::setenv("FIZZLO_NULL_DUMP", dir.c_str(), 1);
     ::setenv("FIZZLO_NULL_FRAMES", "4", 1);
     CKitNullScript script;
-    script.Load();
+    ASSERT_TRUE(script.Load());
     ::unsetenv("FIZZLO_NULL_DUMP");
     ::unsetenv("FIZZLO_NULL_FRAMES");
     std::string errors;
@@ -98,4 +104,36 @@ TEST(KitNullScript, ReplaysAtTheirFramesAndDumpsPng)
     EXPECT_EQ(rgb[1], 0);
     EXPECT_EQ(rgb[7 * 3 + 2], 0xFF);
     EXPECT_EQ(rgb[7 * 3], 0);
+}
+
+TEST(KitNullScript, BadRunVariablesFailTheLoad)
+{
+    CTestDir temp;
+    std::string script = temp.Path("input.txt").string();
+    WriteTestFile(script, "1 key Left\n");
+    const struct
+    {
+        const char* frames;
+        std::string input;
+        bool loads;
+    } cases[] = {
+        {"60", script, true},
+        {"4294967295", "", true},
+        {"abc", "", false},
+        {"-5", "", false},
+        {"0", "", false},
+        {"12x", "", false},
+        {"4294967296", "", false},
+        {"", temp.Path().string(), false}, // a folder
+        {"", temp.Path("missing.txt").string(), false},
+    };
+    for (const auto& c : cases)
+    {
+        ::setenv("FIZZLO_NULL_FRAMES", c.frames, 1);
+        ::setenv("FIZZLO_NULL_INPUT", c.input.c_str(), 1);
+        CKitNullScript null;
+        EXPECT_EQ(null.Load(), c.loads) << c.frames << " " << c.input;
+    }
+    ::unsetenv("FIZZLO_NULL_FRAMES");
+    ::unsetenv("FIZZLO_NULL_INPUT");
 }
