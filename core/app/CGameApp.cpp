@@ -18,9 +18,11 @@
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysStatus.h"
 #include "platform/system/SysStorageWatch.h"
+#include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -71,19 +73,27 @@ std::vector<uint32_t> ListedNumbers(const Names& names, uint64_t count)
     return numbers;
 }
 
+// One line on stderr about a listed resource archive that the start cannot use as it is.
+void ReportArchive(const WCHAR* path, const char* problem)
+{
+    std::fprintf(stderr, "resource archive %s: %s\n", SysUtf16ToUtf8(path ? path : u"").c_str(), problem);
+}
+
 // Loads the settings images listed by one archive's descriptor into the store of its type.
-void LoadArchive(CResourceArchive* archive, const char* filter, int index)
+void LoadArchive(CResourceArchive* archive, const WCHAR* path, const char* filter, int index)
 {
     DWORD first = 0, last = 0;
     if (!archive || !archive->GetIdRange(&first, &last))
         return;
     void* image = nullptr;
     DWORD size = 0;
-    if (!archive->ReadById(first, &image, &size))
-        return;
     CIniStore descriptor;
-    if (descriptor.LoadFromMemory(image, (int32_t)size, u"mem") < 0)
+    if (!archive->ReadById(first, &image, &size) ||
+        descriptor.LoadFromMemory(image, (int32_t)size, u"mem") < 0)
+    {
+        ReportArchive(path, "its descriptor cannot be read");
         return;
+    }
     int32_t main = descriptor.FindSectionIndex("main");
     if (main < 0)
         return;
@@ -191,15 +201,26 @@ HRESULT CGameApp::InitInstance()
     std::vector<std::u16string> names;
     if (SysRegEnumValueNames(key.m_hKey, &names) != SYSREG_OK)
         names.clear();
-    for (DWORD n : ListedNumbers(names, count))
+    std::vector<uint32_t> listed = ListedNumbers(names, count);
+    if (listed.size() < count)
+        std::fprintf(stderr, "resource archives: ResCount is %lu but the registry names %lu of them\n",
+                     (unsigned long)count, (unsigned long)listed.size());
+    for (DWORD n : listed)
     {
         CWString name;
         name.Format("%lu", (unsigned long)n);
         CWString path = key.ReadString(name.GetString(), nullptr);
         int index = g_pResourceManager->AddArchive(path.GetString());
         if (index < 0)
+        {
+            ReportArchive(path.GetString(), "cannot be opened (missing, unreadable or not an archive)");
             continue;
-        LoadArchive(g_pResourceManager->GetArchive(index), filter ? filter : "", index);
+        }
+        CResourceArchive* archive = g_pResourceManager->GetArchive(index);
+        if (!archive->IsIndexWhole())
+            ReportArchive(path.GetString(),
+                          "its index is damaged: entries lie outside the file or out of order");
+        LoadArchive(archive, path.GetString(), filter ? filter : "", index);
     }
     delete[] filter;
 

@@ -11,7 +11,9 @@
 #include "platform/system/SysStatus.h"
 #include "platform/system/SysText.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 const WCHAR RUN_ONCE_NAME[] = u"VelkoFizzlo for Lumbrae";
 const BuildConfig* g_pBuild = nullptr;
@@ -120,7 +122,17 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     size_t slash = keeper.rfind(u'/');
     keeper.resize(slash == std::u16string::npos ? keeper.size() : slash + 1);
     keeper += u"fsguard";
-    SysSpawnProcess(keeper, {std::u16string(app.GetClassName())});
+    errno = 0;
+    if (SysSpawnProcess(keeper, {std::u16string(app.GetClassName())}) < 0)
+    {
+        // The game runs on without it.
+        int reason = errno;
+        std::fprintf(
+            stderr,
+            "cannot start the keeper %s (%s): the taskbar will not be given back should the game end "
+            "without doing so\n",
+            SysUtf16ToUtf8(keeper).c_str(), reason ? std::strerror(reason) : "not started");
+    }
 
     HRESULT result = app.Run();
 

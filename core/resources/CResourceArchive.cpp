@@ -159,6 +159,23 @@ bool CResourceArchive::GetIdRange(DWORD* pMinId, DWORD* pMaxId)
     return true;
 }
 
+bool CResourceArchive::IsIndexWhole()
+{
+    CLock lock(m_Lock);
+    if (!m_bOpen || !m_pIndex)
+        return false;
+    int64_t fileSize = SysFileSize(m_hFile);
+    uint64_t dataStart = HEADER_SIZE + (uint64_t)INDEX_ENTRY_SIZE * m_nCount;
+    for (DWORD i = 0; i < m_nCount; ++i)
+    {
+        const SIndexRecord& e = m_pIndex[i];
+        if (e.id == 0 || (i > 0 && e.id <= m_pIndex[i - 1].id) || e.packedSize == 0 || e.unpackedSize == 0 ||
+            e.offset < dataStart || (int64_t)e.offset + e.packedSize > fileSize)
+            return false;
+    }
+    return true;
+}
+
 int CResourceArchive::FindIndexById(DWORD id) const
 {
     if (id == 0 || !m_pIndex)

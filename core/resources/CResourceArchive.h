@@ -35,6 +35,9 @@ public:
 
     // The smallest and largest id; (0xFFFFFFFF, 0) for an archive without entries. False when closed.
     bool GetIdRange(DWORD* pMinId, DWORD* pMaxId);
+    // True when the archive is open and every entry of its index could be read: ids not 0 and
+    // ascending, sizes not 0, data after the index and inside the file.
+    bool IsIndexWhole();
 
     // Delivers the unpacked entry of an id. ppData null: only the unpacked size is stored into *pSize.
     // *ppData non-null and *pSize non-zero: unpacks into that buffer of capacity *pSize (which is left

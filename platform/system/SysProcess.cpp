@@ -46,8 +46,12 @@ int RealSpawn(const std::u16string& path, const std::vector<std::u16string>& arg
         argv.push_back(s.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    int error = ::posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0)
+    {
+        errno = error;
         return -1;
+    }
     return (int)pid;
 }
 } // namespace

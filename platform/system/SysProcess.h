@@ -19,7 +19,7 @@ int SysGetProcessId();
 std::u16string SysGetStateFolder();
 
 // Starts a program with argv = {path, args...}, never through a shell, and
-// does not wait. Returns the process id, or -1 when the program cannot be started.
+// does not wait. Returns the process id, or -1 (errno says why) when the program cannot be started.
 int SysSpawnProcess(const std::u16string& path, const std::vector<std::u16string>& args);
 
 // Waits for a started process: its exit code, 128 + the signal when a signal ended it, -1 on failure.

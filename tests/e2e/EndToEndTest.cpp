@@ -9,10 +9,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -268,4 +271,124 @@ TEST(EndToEnd, KeeperGivesTheScreenBackAfterTheGameIsKilled)
     EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 8000));
     // The keeper clears the counter first and shows the taskbar right after.
     EXPECT_TRUE(Eventually([] { return SysIsTaskbarShown(); }, 8000));
+}
+
+TEST(EndToEnd, InstanceLockThatCannotBeMadeEndsTheStart)
+{
+    CGameRun game("nolock", "fizzlo");
+    std::string folder = game.Folder() + "/missing";
+    SRun run = game.Game({"FIZZLO_REGISTRY=" + folder + "/registry.txt", "FIZZLO_NULL_FRAMES=2"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(
+        run.err.find("cannot create the lock file " + folder +
+                     "/fizzlo-VelkoRunOnce_V1.0_VelkoFizzlo_for_Lumbrae.lock: No such file or directory"),
+        std::string::npos)
+        << run.err;
+}
+
+// Every listed archive that the start cannot use as it is gets a line of its own. A damaged sound
+// archive leaves the game without sounds; a gui archive that cannot be opened ends the start.
+TEST(EndToEnd, DamagedArchivesAreNamedAtTheStart)
+{
+    CTestDir temp;
+    const std::string gui = Binary("content/fizzlo/fizzlo_gui.arc");
+    const std::vector<BYTE> sound = ReadTestFile(Binary("content/fizzlo/fizzlo_sound.arc"));
+    ASSERT_GT(sound.size(), 100u + 92u * 3);
+    auto damaged = [&](const char* name, size_t keep, size_t at, BYTE value) {
+        std::vector<BYTE> bytes(sound.begin(), sound.begin() + (ptrdiff_t)std::min(keep, sound.size()));
+        if (at < bytes.size())
+            bytes[at] = value;
+        WriteTestFile(temp.Path(name), bytes);
+        return temp.Path(name).string();
+    };
+    std::string pipe = temp.Path("pipe.arc").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const size_t whole = sound.size(), none = SIZE_MAX;
+    const struct
+    {
+        std::vector<std::string> archives;
+        bool unlistSecond; // the registry value "2" removed
+        int status;
+        std::string message;
+    } cases[] = {
+        {{gui, damaged("empty.arc", 0, none, 0)}, false, 0, "empty.arc: cannot be opened"},
+        {{gui, damaged("cut.arc", 100 + 92, none, 0)}, false, 0, "cut.arc: cannot be opened"},
+        {{gui, pipe}, false, 0, "pipe.arc: cannot be opened"},
+        // The id of the second entry below the first one's.
+        {{gui, damaged("order.arc", whole, 100 + 92 + 1, 0)}, false, 0, "order.arc: its index is damaged"},
+        {{gui, damaged("listed.arc", whole, none, 0)}, true, 0, "ResCount is 2 but the registry names 1"},
+        {{pipe, Binary("content/fizzlo/fizzlo_sound.arc")}, false, 1, "pipe.arc: cannot be opened"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        CGameRun game("archives", "fizzlo", c.archives);
+        if (c.unlistSecond)
+        {
+            std::string text;
+            std::ifstream in(game.Registry());
+            for (std::string line; std::getline(in, line);)
+            {
+                if (line.rfind("sz \"2\" ", 0) != 0)
+                    text += line + "\n";
+            }
+            in.close();
+            WriteTestFile(game.Registry(), text);
+        }
+        SRun run = game.Game({"FIZZLO_NULL_FRAMES=2"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(c.message), run.err.rfind(c.message)) << run.err;
+        EXPECT_EQ(run.err.find("Not all resource files found.") != std::string::npos, c.status == 1)
+            << run.err;
+    }
+}
+
+TEST(EndToEnd, BadHeadlessVariablesEndTheStartWithTheirName)
+{
+    CGameRun game("variables", "fizzlo");
+    const struct
+    {
+        std::string variable;
+        const char* message;
+    } cases[] = {
+        {"FIZZLO_NULL_FRAMES=abc", "FIZZLO_NULL_FRAMES: \"abc\" is not a number of frames"},
+        {"FIZZLO_NULL_FRAMES=-1", "FIZZLO_NULL_FRAMES: \"-1\" is not a number of frames"},
+        {"FIZZLO_NULL_INPUT=" + game.Folder(), "FIZZLO_NULL_INPUT: cannot read"},
+    };
+    for (const auto& c : cases)
+    {
+        SRun run = game.Game({c.variable});
+        EXPECT_EQ(run.status, 1) << c.variable;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+
+    // Every bad line of an input file is told, whatever bytes it holds, and the run goes on.
+    std::string input = game.Folder() + "/input.txt";
+    WriteTestFile(input, std::string("1 key Left\n2 du\0mp\n3 jump\n", 26));
+    SRun run = game.Game({"FIZZLO_NULL_FRAMES=3", "FIZZLO_NULL_INPUT=" + input});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(input + ": line 2: cannot read \"2 du\\x00mp\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(input + ": line 3: cannot read \"3 jump\""), std::string::npos) << run.err;
+}
+
+TEST(EndToEnd, GameWithoutItsKeeperSaysSoAndRunsOn)
+{
+    CGameRun game("nokeeper", "fizzlo");
+    // The program alone in a folder of its own: no keeper beside it.
+    std::string program = game.Folder() + "/alone/fizzlo";
+    std::filesystem::create_directories(game.Folder() + "/alone");
+    std::filesystem::copy_file(Binary("programs/fizzlo"), program);
+    pid_t pid =
+        CGameRun::Spawn({program},
+                        {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + game.Registry(),
+                         "FIZZLO_PROGRAM_DIR=" + game.Folder(), "FIZZLO_NULL_FRAMES=2"},
+                        game.Folder() + "/stderr.txt");
+    SRun run = game.Wait(pid);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("cannot start the keeper " + game.Folder() +
+                           "/alone/fsguard (No such file or directory): the taskbar will not be given back"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
