@@ -132,6 +132,23 @@ TEST_F(BubbleGunBeltTest, ALoadingWithoutFlightSpeedPutsTheBubbleInAtOnce)
     EXPECT_EQ(m_Gun.m_nPegY, PEG.top);
 }
 
+TEST_F(BubbleGunBeltTest, ZeroBeltSpanAndAPathWithoutRunKeepTheBeltStill)
+{
+    Relayout("BubblesEndTick=2\nBotBubPath=100 300\n");
+    StartClassic(m_Gun);
+    EXPECT_EQ(TickUntilReady(m_Gun), 14);
+    // The path has no length: the bubbles stand where they came, on a flat belt; the one that came in
+    // at the left edge backs off from the one it overlaps.
+    EXPECT_EQ(BeltLefts(), (std::vector<LONG>{40, 10, -20}));
+    for (const CBubble& b : m_Gun.m_Belt)
+    {
+        EXPECT_DOUBLE_EQ(b.GetDX(), 0.0);
+        EXPECT_DOUBLE_EQ(b.GetDY(), 0.0);
+        EXPECT_EQ(b.GetRect().top, 270);
+    }
+    EXPECT_EQ(m_Gun.m_Loaded.GetRect().left, CENTER_X - 15);
+}
+
 TEST_F(BubbleGunBeltTest, LoadingFromAnEmptyBeltFails)
 {
     StartClassic(m_Gun, 1);
