@@ -115,13 +115,16 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::string path = Path();
-    // The lock lives in a file of its own: the registry file itself is replaced by every write. A
-    // reader that cannot make it (a read-only folder) reads without it.
-    int lockFd = LockFile(path);
-    if (lockFd < 0 && write)
-        return SYSREG_IO_ERROR;
-    if (lockFd >= 0 && !SysLockFd(lockFd, write ? LOCK_EX : LOCK_SH))
-        return SYSREG_IO_ERROR;
+    // A writer holds the lock while it reads, changes and replaces the file; the lock lives in a file
+    // of its own, as the registry file itself is replaced by every write. A reader needs no lock: the
+    // file it finds is always whole.
+    int lockFd = -1;
+    if (write)
+    {
+        lockFd = LockFile(path);
+        if (lockFd < 0 || !SysLockFd(lockFd, LOCK_EX))
+            return SYSREG_IO_ERROR;
+    }
 
     LONG rc;
     if (!Load(path))

@@ -1,11 +1,12 @@
 // A registry store in a text file (the form of CSysRegistryData.h), shared between processes.
 //
-// Every operation works under a lock on "<path>.lock" (shared for reading, exclusive for writing) and
-// a mutex of this object. The parsed contents are kept between operations and the file is read anew
-// only when it has changed (another size, modification or change time, or another file), so a write
-// of another process is seen at once. A write goes to "<path>.tmp", is synced to disk and renamed over
-// the file (over the target when the path is a symbolic link), so a reader (and a crash) always finds
-// a whole file. A missing file is an empty registry; a path that is no regular file (a folder, a pipe,
+// Every operation holds a mutex of this object; a write also holds a lock on "<path>.lock" from
+// reading the file to replacing it, so writes of several processes lose nothing. A write goes to
+// "<path>.tmp", is synced to disk and renamed over the file (over the target when the path is a
+// symbolic link), so a reader (and a crash) always finds a whole file and reads need no lock. The
+// parsed contents are kept between operations and the file is read anew only when it has changed
+// (another size, modification or change time, or another file), so a write of another process is
+// seen at once. A missing file is an empty registry; a path that is no regular file (a folder, a pipe,
 // a device) cannot be read or written; lines that do not parse are skipped.
 #pragma once
 
