@@ -186,21 +186,47 @@ TEST(hssSpeaker, MixesWithChannelAndMasterVolumesAndSaturates)
     speaker.playSound(down.get(), 0);
     speaker.playSound(down.get(), 0);
     EXPECT_EQ(-32768, Render16(speaker, 1)[0]);
+
+    // 8-bit output saturates at both ends as well.
+    const struct
+    {
+        int16_t level;
+        BYTE expected;
+    } eightBit[] = {{30000, 255}, {-30000, 0}};
+    for (const auto& c : eightBit)
+    {
+        ManualSpeaker eight(1, 4, false, 8);
+        auto loudest = MakeSample<hssSound>(RATE, 1, Constant(8, c.level), true);
+        eight.playSound(loudest.get(), 0);
+        eight.playSound(loudest.get(), 0);
+        BYTE out = 0x55;
+        ASSERT_EQ(0, eight.render(&out, 1));
+        EXPECT_EQ(c.expected, out) << c.level;
+    }
 }
 
 TEST(hssSpeaker, ConvertsChannelsBitsAndRate)
 {
-    // A stereo source on a mono speaker is averaged.
-    ManualSpeaker mono(1, 2, false);
-    auto stereoSound = MakeSample<hssSound>(RATE, 2, {1000, 3000, -400, 0});
-    mono.playSound(stereoSound.get(), 0);
-    EXPECT_EQ((std::vector<int16_t>{2000, -200, 0}), Render16(mono, 3));
-
-    // A mono source on a stereo speaker goes to both sides.
-    ManualSpeaker stereo(1, 2, true);
-    auto monoSound = MakeSample<hssSound>(RATE, 1, {1200});
-    stereo.playSound(monoSound.get(), 0);
-    EXPECT_EQ((std::vector<int16_t>{1200, 1200, 0, 0}), Render16(stereo, 2));
+    // A stereo source on a mono speaker is averaged, a mono source goes to both sides of a stereo
+    // speaker, and a stereo source keeps its two sides on a stereo speaker.
+    const struct
+    {
+        int sourceChannels;
+        bool stereoSpeaker;
+        std::vector<int16_t> source, expected; // one silent frame after the source
+    } layouts[] = {
+        {2, false, {1000, 3000, -400, 0}, {2000, -200, 0}},
+        {1, true, {1200}, {1200, 1200, 0, 0}},
+        {2, true, {1000, -3000, -250, 700}, {1000, -3000, -250, 700, 0, 0}},
+    };
+    for (const auto& c : layouts)
+    {
+        ManualSpeaker speaker(1, 2, c.stereoSpeaker);
+        auto sound = MakeSample<hssSound>(RATE, c.sourceChannels, c.source);
+        speaker.playSound(sound.get(), 0);
+        int frames = (int)c.expected.size() / (c.stereoSpeaker ? 2 : 1);
+        EXPECT_EQ(c.expected, Render16(speaker, frames)) << c.sourceChannels << " to " << c.stereoSpeaker;
+    }
 
     // 8-bit output: unsigned, 0x80 is silence.
     ManualSpeaker eight(1, 2, false, 8);
