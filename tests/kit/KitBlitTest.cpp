@@ -209,6 +209,32 @@ TEST(KitLine, BresenhamBothEndsClipped)
     EXPECT_EQ(PictureOf(s), (Picture{"GGGGG", "GR..G", "GRGGG", ".R..."}));
 }
 
+// Lines that run past the right edge of the clip rectangle stop at its last column, on the surface's
+// first and last rows too (one more pixel would land in the next row or past the pixels).
+TEST(KitLine, StopsAtTheRightEdgeOfTheClip)
+{
+    const struct
+    {
+        RECT clip;
+        LONG x1, y1, x2, y2;
+        Picture expected;
+    } cases[] = {
+        {{0, 0, 4, 3}, 2, 0, 7, 0, {"..RR", "....", "...."}},
+        {{0, 0, 4, 3}, 1, 2, 9, 2, {"....", "....", ".RRR"}},
+        {{1, 0, 3, 3}, 0, 1, 4, 1, {"....", ".RR.", "...."}},
+        {{0, 0, 2, 3}, 0, 0, 3, 3, {"R...", ".R..", "...."}},
+        {{0, 0, 4, 3}, 3, 0, 5, 2, {"...R", "....", "...."}},
+    };
+    for (const auto& c : cases)
+    {
+        CKitSurface s;
+        Paint(s, {"....", "....", "...."});
+        s.SetClipper(&c.clip);
+        ASSERT_EQ(s.DrawLine(c.x1, c.y1, c.x2, c.y2, RGB(255, 0, 0)), S_OK);
+        EXPECT_EQ(PictureOf(s), c.expected) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+    }
+}
+
 TEST(KitAlphaBlit, MaskGreenGivesTheAlpha)
 {
     CKitSurface dst, src, mask;
