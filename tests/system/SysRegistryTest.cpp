@@ -162,6 +162,47 @@ TEST_P(RegistryStoreTest, ValueNamesAreListedAsFirstWritten)
     s.CloseKey(other);
 }
 
+// Key and value names compare without regard to the case of the ASCII letters A to Z, and of nothing
+// else: the characters next to them in the code table and letters outside ASCII compare exactly.
+TEST_P(RegistryStoreTest, NamesIgnoreTheCaseOfAsciiLettersOnly)
+{
+    CSysRegistryStore& s = *m_store;
+    const std::u16string upper = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", lower = u"abcdefghijklmnopqrstuvwxyz";
+    HKEY key = 0, other = 0;
+    ASSERT_EQ(
+        s.CreateKey(HKEY_LOCAL_MACHINE, (u"SOFTWARE\\" + upper + u" \u00c4\u0416").c_str(), &key, nullptr),
+        SYSREG_OK);
+    EXPECT_EQ(s.OpenKey(HKEY_LOCAL_MACHINE, (u"software\\" + lower + u" \u00c4\u0416").c_str(), &other),
+              SYSREG_OK);
+    s.CloseKey(other);
+    for (const char16_t* path : {u"software\\ABCDEFGHIJKLMNOPQRSTUVWXYZ \u00e4\u0416",
+                                 u"software\\ABCDEFGHIJKLMNOPQRSTUVWXYZ \u00c4\u0436"})
+        EXPECT_EQ(s.OpenKey(HKEY_LOCAL_MACHINE, path, &other), SYSREG_NOT_FOUND) << SysUtf16ToUtf8(path);
+
+    const struct
+    {
+        std::u16string written, read;
+        bool same;
+    } names[] = {
+        {upper, lower, true},
+        {lower, upper, true},
+        {u"Gr\u00fc\u00dfe \u0416", u"GR\u00fc\u00dfE \u0416", true},
+        {u"Gr\u00fc\u00dfe \u0416", u"Gr\u00dc\u00dfe \u0416", false},
+        {u"Gr\u00fc\u00dfe \u0416", u"Gr\u00fc\u00dfe \u0436", false},
+        {u"\u00e9t\u00e9", u"\u00c9T\u00c9", false},
+        {u"x@[\\]^", u"X`{|}~", false},
+    };
+    for (const auto& n : names)
+    {
+        SCOPED_TRACE(SysUtf16ToUtf8(n.written) + " / " + SysUtf16ToUtf8(n.read));
+        ASSERT_EQ(Set(s, key, n.written.c_str(), REG_DWORD, Dword(7)), SYSREG_OK);
+        DWORD type = 0;
+        std::vector<BYTE> data;
+        EXPECT_EQ(Get(s, key, n.read.c_str(), &type, &data), n.same ? SYSREG_OK : SYSREG_NOT_FOUND);
+    }
+    s.CloseKey(key);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryStoreTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "File" : "Memory"; });
 
