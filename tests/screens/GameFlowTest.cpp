@@ -1,0 +1,337 @@
+// The flow around a real game window on the default content: a game started from the new-game menu,
+// lost, won, a puzzle level cleared, the last level of a set, the in-game menu with its confirmation,
+// and what each leaves in the program folder.
+#include "core/settings/SettingsStores.h"
+#include "screens/CAddHighScoreWnd.h"
+#include "screens/CHighScoreTable.h"
+#include "screens/CNewGameMenu.h"
+#include "screens/COptionsMenu.h"
+#include "screens/CPuzzleDisplayWnd.h"
+#include "screens/CTempMenu.h"
+#include "screens/CYouLoseWnd.h"
+#include "screens/CYouWinWnd.h"
+#include "tests/screens/KeyboardKeys.h"
+#include "tests/screens/ScreenFlow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const kSaved = "gamestate.ino";
+
+// Picks the mode in the new-game menu and starts: the state is then ST_PLAYING with a game window.
+void StartGame(CScreenFlow& flow, bool classic)
+{
+    flow.Send(CMD_INTRO_DONE);
+    flow.Frame();
+    flow.Send(CMD_MAINMENU_NEWGAME);
+    flow.Frame();
+    CNewGameMenu* pMenu = flow.Manager().m_pNewGameMenu;
+    ASSERT_NE(nullptr, pMenu);
+    pMenu->FindButton(IDC_NEWGAME_CLASSIC)->m_bWantVisible = classic;
+    pMenu->FindButton(IDC_NEWGAME_PUZZLE)->m_bWantVisible = !classic;
+    flow.Send(CMD_NEWGAME_START);
+    flow.Frame();
+    ASSERT_EQ(ST_PLAYING, flow.State());
+    ASSERT_NE(nullptr, flow.Manager().m_pGameWnd);
+    EXPECT_EQ((std::vector<DWORD>{IDW_GAME, IDW_CLOSE}), flow.Shown());
+}
+
+// The game ends the way the game window ends it: its tick sends the result.
+void EndGame(CScreenFlow& flow, int32_t gameState, int32_t score)
+{
+    CGameWnd* pGame = flow.Manager().m_pGameWnd;
+    pGame->SetScore(score);
+    pGame->m_nGameState = gameState;
+    for (int i = 0; i < 100 && flow.State() == ST_PLAYING; ++i)
+        flow.Frame();
+    ASSERT_TRUE(flow.Settle());
+}
+
+// Fills a table with entries that no small score beats.
+void FillTable(CHighScoreTable* pTable)
+{
+    for (int i = 0; i < pTable->m_nMaxEntries; ++i)
+        pTable->AddScore(u"Best", 90000 + i);
+}
+
+// Taps a key of the name entry's keyboard: a character of the current case, or Enter ('\r').
+bool TapKey(CScreenFlow& flow, CKeyboardCtrl& keyboard, BYTE ch)
+{
+    POINT pt;
+    if (!KeyPoint(keyboard, ch, &pt))
+        return false;
+    flow.Driver().Tap(pt.x, pt.y);
+    return true;
+}
+
+// Frames until the popup's buttons have come in.
+void UntilOpen(CScreenFlow& flow, CPopupWnd* pPopup)
+{
+    for (int i = 0;
+         i < 200 && !(pPopup->m_nDrawnFrames > pPopup->m_nMaxShowDelay && pPopup->m_Buttons.GetSize() > 0 &&
+                      pPopup->m_Buttons[pPopup->m_Buttons.GetSize() - 1]->GetState() == BST_RELEASED);
+         ++i)
+        flow.Frame();
+}
+} // namespace
+
+TEST(GameFlow, LostGameWithoutAHighScoreShowsYouLoseAndPlaysAgain)
+{
+    CScreenFlow flow(kVgaBuild);
+    CScreenManager& m = flow.Manager();
+    FillTable(m.m_pClassicTable);
+    StartGame(flow, true);
+    const std::string settings = m.m_pGameWnd->GetSettingsName() ? m.m_pGameWnd->GetSettingsName() : "";
+    EndGame(flow, GWS_LOSING, 120);
+    EXPECT_EQ(ST_YOU_LOSE, flow.State());
+    EXPECT_EQ((std::vector<DWORD>{IDW_YOULOSE, IDW_CLOSE}), flow.Shown());
+    EXPECT_EQ(nullptr, m.m_pGameWnd);
+    EXPECT_FALSE(flow.FileExists(kSaved)) << "a lost game leaves no saved game";
+    ASSERT_NE(nullptr, m.m_pYouLoseWnd);
+    EXPECT_EQ(GAME_CLASSIC, m.m_pYouLoseWnd->GetGameType());
+    EXPECT_EQ(settings, m.m_pYouLoseWnd->GetSettingsName() ? m.m_pYouLoseWnd->GetSettingsName() : "");
+
+    ASSERT_TRUE(flow.Choose(m.m_pYouLoseWnd, IDC_YOULOSE_PLAYAGAIN));
+    EXPECT_EQ(ST_PLAYING, flow.State());
+    ASSERT_NE(nullptr, m.m_pGameWnd);
+    EXPECT_EQ(GAME_CLASSIC, m.m_pGameWnd->GetGameType());
+    EXPECT_EQ(settings, m.m_pGameWnd->GetSettingsName() ? m.m_pGameWnd->GetSettingsName() : "");
+    EXPECT_EQ(nullptr, m.m_pYouLoseWnd);
+    EXPECT_TRUE(flow.FileExists("you_lose.ino"));
+}
+
+TEST(GameFlow, LostGameWithAHighScoreTakesTheNameFromTheKeyboard)
+{
+    for (const SBuild& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        CScreenFlow flow(build);
+        CScreenManager& m = flow.Manager();
+        StartGame(flow, true);
+        EndGame(flow, GWS_LOSING, 4321);
+        ASSERT_EQ(ST_ENTER_NAME, flow.State());
+        EXPECT_EQ((std::vector<DWORD>{IDW_ADDHSCORE, IDW_CLOSE}), flow.Shown());
+        EXPECT_FALSE(flow.FileExists(kSaved));
+        CAddHighScoreWnd* pEntry = m.m_pAddScoreWnd;
+        ASSERT_NE(nullptr, pEntry);
+        EXPECT_EQ(4321, pEntry->GetScore());
+        EXPECT_EQ(GAME_CLASSIC, pEntry->GetGameType());
+        EXPECT_EQ(&pEntry->m_EditBox, g_pFocusWindow);
+
+        UntilOpen(flow, pEntry);
+        for (BYTE ch : {'a', 'b'})
+            ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, ch));
+        EXPECT_EQ(u"ab", std::u16string(pEntry->m_EditBox.m_strText.GetString()));
+        ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, '\r'));
+        ASSERT_TRUE(flow.RunUntil(ST_MAIN_MENU));
+        EXPECT_EQ(nullptr, m.m_pAddScoreWnd);
+        ASSERT_EQ(1, m.m_pClassicTable->GetEntries()->GetSize());
+        EXPECT_EQ(u"ab", std::u16string((*m.m_pClassicTable->GetEntries())[0].m_strName.GetString()));
+        EXPECT_EQ(4321, (*m.m_pClassicTable->GetEntries())[0].m_nScore);
+        EXPECT_EQ(0, m.m_pPuzzleTable->GetEntries()->GetSize());
+        EXPECT_EQ(static_cast<CWindow*>(&m), g_pFocusWindow) << "the name entry gives the focus back";
+    }
+}
+
+TEST(GameFlow, WonClassicGameShowsYouWinThenNameEntryOrMainMenu)
+{
+    for (bool high : {true, false})
+    {
+        SCOPED_TRACE(high ? "a high score" : "no high score");
+        CScreenFlow flow(kQvgaBuild);
+        CScreenManager& m = flow.Manager();
+        if (!high)
+            FillTable(m.m_pClassicTable);
+        StartGame(flow, true);
+        EndGame(flow, GWS_CLEARED, 777);
+        ASSERT_EQ(ST_YOU_WIN, flow.State());
+        EXPECT_EQ((std::vector<DWORD>{IDW_YOUWIN, IDW_CLOSE}), flow.Shown());
+        EXPECT_EQ(nullptr, m.m_pGameWnd);
+        EXPECT_FALSE(flow.FileExists(kSaved)) << "a won game leaves no saved game";
+        ASSERT_NE(nullptr, m.m_pYouWinWnd);
+        EXPECT_EQ(777, m.m_pYouWinWnd->GetScore());
+        EXPECT_EQ(GAME_CLASSIC, m.m_pYouWinWnd->GetGameType());
+        // It closes by time.
+        for (int i = 0; i < 400 && flow.State() == ST_YOU_WIN; ++i)
+            flow.Frame();
+        ASSERT_TRUE(flow.Settle());
+        if (high)
+        {
+            EXPECT_EQ(ST_ENTER_NAME, flow.State());
+            ASSERT_NE(nullptr, m.m_pAddScoreWnd);
+            EXPECT_EQ(777, m.m_pAddScoreWnd->GetScore());
+            EXPECT_EQ((std::vector<DWORD>{IDW_ADDHSCORE, IDW_CLOSE}), flow.Shown());
+        }
+        else
+        {
+            EXPECT_EQ(ST_MAIN_MENU, flow.State());
+            EXPECT_EQ((std::vector<DWORD>{IDW_MAINMENU, IDW_CLOSE}), flow.Shown());
+        }
+        EXPECT_EQ(nullptr, m.m_pYouWinWnd);
+    }
+}
+
+TEST(GameFlow, ClearedPuzzleLevelShowsTheNextLevelAndCarriesTheScore)
+{
+    CScreenFlow flow(kVgaBuild);
+    CScreenManager& m = flow.Manager();
+    StartGame(flow, false);
+    ASSERT_EQ(GAME_PUZZLE, m.m_pGameWnd->GetGameType()) << "the first level of the easy set";
+    EXPECT_EQ(u"easy_puzzle", std::u16string(m.m_pGameWnd->GetPuzzleSet().GetString()));
+    EndGame(flow, GWS_CLEARED, 250);
+    ASSERT_EQ(ST_PUZZLE_INFO, flow.State());
+    EXPECT_EQ((std::vector<DWORD>{IDW_PUZZLE_DSP, IDW_CLOSE}), flow.Shown());
+    EXPECT_EQ(nullptr, m.m_pGameWnd);
+    EXPECT_TRUE(flow.FileExists(kSaved)) << "a level with a next one is saved";
+    CPuzzleDisplayWnd* pScreen = m.m_pPuzzleDisplayWnd;
+    ASSERT_NE(nullptr, pScreen);
+    EXPECT_EQ(250, pScreen->GetScore());
+    // The text comes once the button is in; the screen then moves on by itself.
+    for (int i = 0; i < 300 && flow.State() == ST_PUZZLE_INFO; ++i)
+        flow.Frame();
+    ASSERT_TRUE(flow.RunUntil(ST_PLAYING));
+    ASSERT_NE(nullptr, m.m_pGameWnd);
+    EXPECT_EQ(1, m.m_pGameWnd->GetPuzzleLevel());
+    EXPECT_EQ(GAME_PUZZLE, m.m_pGameWnd->GetGameType());
+    EXPECT_EQ(250, m.m_pGameWnd->GetScore()) << "the points run on";
+    EXPECT_EQ(nullptr, m.m_pPuzzleDisplayWnd);
+    EXPECT_EQ((std::vector<DWORD>{IDW_GAME, IDW_CLOSE}), flow.Shown());
+}
+
+TEST(GameFlow, LastPuzzleLevelGoesStraightToYouWin)
+{
+    CScreenFlow flow(kQvgaBuild);
+    CScreenManager& m = flow.Manager();
+    StartGame(flow, false);
+    m.m_pGameWnd->SetPuzzleSet(u"flow_puzzle_without_more");
+    CGameWnd* pGame = m.m_pGameWnd;
+    pGame->SetScore(640);
+    pGame->m_nGameState = GWS_CLEARED;
+    // The level's command, then the tick that carries it out.
+    for (int i = 0; i < 5 && flow.State() == ST_PLAYING; ++i)
+        flow.Frame();
+    ASSERT_EQ(ST_LEVEL_DONE, flow.State());
+    flow.Frame();
+    EXPECT_EQ(ST_YOU_WIN, flow.State()) << "in the same tick";
+    EXPECT_EQ((std::vector<DWORD>{IDW_YOUWIN, IDW_CLOSE}), flow.Shown());
+    EXPECT_EQ(nullptr, m.m_pPuzzleDisplayWnd);
+    EXPECT_EQ(nullptr, m.m_pGameWnd);
+    ASSERT_NE(nullptr, m.m_pYouWinWnd);
+    EXPECT_EQ(640, m.m_pYouWinWnd->GetScore());
+    EXPECT_EQ(GAME_PUZZLE, m.m_pYouWinWnd->GetGameType());
+    EXPECT_FALSE(flow.FileExists(kSaved));
+    EXPECT_FALSE(flow.FileExists(".ino")) << "the refused screen writes no state file";
+}
+
+TEST(GameFlow, InGameMenuPausesResumesAndVisitsOptions)
+{
+    CScreenFlow flow(kVgaBuild);
+    CScreenManager& m = flow.Manager();
+    StartGame(flow, true);
+    CGameWnd* pGame = m.m_pGameWnd;
+    flow.Send(CMD_GAME_MENU);
+    flow.Frame();
+    EXPECT_EQ(ST_GAME_MENU, flow.State());
+    EXPECT_EQ((std::vector<DWORD>{IDW_TEMPMENU, IDW_CLOSE}), flow.Shown());
+    EXPECT_EQ(pGame, m.m_pGameWnd) << "kept while hidden";
+
+    ASSERT_TRUE(flow.Choose(m.m_pGameMenu, IDC_TEMPMENU_OPTIONS));
+    EXPECT_EQ(ST_OPTIONS_FROM_GAME, flow.State());
+    EXPECT_EQ((std::vector<DWORD>{IDW_OPTIONS, IDW_CLOSE}), flow.Shown());
+    ASSERT_TRUE(flow.Choose(m.m_pOptionsMenu, IDC_OPTIONS_BACK));
+    EXPECT_EQ(ST_GAME_MENU, flow.State());
+    EXPECT_EQ((std::vector<DWORD>{IDW_TEMPMENU, IDW_CLOSE}), flow.Shown());
+    EXPECT_EQ(pGame, m.m_pGameWnd);
+
+    ASSERT_TRUE(flow.Choose(m.m_pGameMenu, IDC_TEMPMENU_BACK));
+    EXPECT_EQ(ST_PLAYING, flow.State());
+    EXPECT_EQ((std::vector<DWORD>{IDW_GAME, IDW_CLOSE}), flow.Shown());
+    EXPECT_EQ(pGame, m.m_pGameWnd);
+    EXPECT_EQ(nullptr, m.m_pGameMenu);
+}
+
+// Main menu and play again in the in-game menu ask first; both save the game they end.
+TEST(GameFlow, InGameMenuLeavesTheGameAfterConfirmation)
+{
+    for (int32_t button : {IDC_TEMPMENU_MAINMENU, IDC_TEMPMENU_PLAYAGAIN})
+    {
+        SCOPED_TRACE(button);
+        CScreenFlow flow(kQvgaBuild);
+        CScreenManager& m = flow.Manager();
+        StartGame(flow, true);
+        m.m_pGameWnd->SetScore(999);
+        flow.Send(CMD_GAME_MENU);
+        flow.Frame();
+        ASSERT_TRUE(flow.TapButton(m.m_pGameMenu, button));
+        flow.Frames(20);
+        EXPECT_EQ(ST_GAME_MENU, flow.State()) << "nothing is sent before the answer";
+        CMessageBox* pBox = m.m_pGameMenu->m_pConfirmBox;
+        ASSERT_NE(nullptr, pBox);
+        EXPECT_EQ(static_cast<CWindow*>(pBox), g_pModalWindow);
+        RECT rc = pBox->m_OkButton.m_rcWindow;
+        pBox->RectToScreen(&rc);
+        flow.Driver().Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        ASSERT_TRUE(flow.Settle());
+        EXPECT_EQ(nullptr, g_pModalWindow);
+        EXPECT_EQ(nullptr, m.m_pGameMenu);
+        EXPECT_TRUE(flow.FileExists(kSaved));
+        std::vector<std::string> sections = flow.Sections(kSaved, true);
+        ASSERT_FALSE(sections.empty());
+        EXPECT_EQ("finalize", sections.back()) << "the game saved itself to the end";
+        if (button == IDC_TEMPMENU_MAINMENU)
+        {
+            EXPECT_EQ(ST_MAIN_MENU, flow.State());
+            EXPECT_EQ(nullptr, m.m_pGameWnd);
+            EXPECT_EQ((std::vector<DWORD>{IDW_MAINMENU, IDW_CLOSE}), flow.Shown());
+        }
+        else
+        {
+            EXPECT_EQ(ST_PLAYING, flow.State());
+            ASSERT_NE(nullptr, m.m_pGameWnd);
+            EXPECT_EQ(0, m.m_pGameWnd->GetScore()) << "a new game";
+            EXPECT_EQ(GAME_CLASSIC, m.m_pGameWnd->GetGameType());
+            EXPECT_EQ((std::vector<DWORD>{IDW_GAME, IDW_CLOSE}), flow.Shown());
+        }
+    }
+}
+
+// A game left through the menu is offered again at the next start.
+TEST(GameFlow, SavedGameIsContinuedAtTheNextStart)
+{
+    std::vector<BYTE> saved;
+    {
+        CScreenFlow flow(kVgaBuild);
+        StartGame(flow, true);
+        flow.Manager().m_pGameWnd->SetScore(3210);
+        flow.Send(CMD_GAME_MENU);
+        flow.Frame();
+        flow.Send(CMD_TEMPMENU_MAINMENU);
+        flow.Frame();
+        ASSERT_EQ(ST_MAIN_MENU, flow.State());
+        saved = ReadTestFile(flow.FilePath(kSaved));
+    }
+    ASSERT_FALSE(saved.empty());
+    CScreenFlow flow(kVgaBuild, [&](CScreenFlow& f) { WriteTestFile(f.FilePath(kSaved), saved); });
+    flow.Send(CMD_INTRO_DONE);
+    flow.Frame();
+    ASSERT_EQ(ST_CONTINUE_MENU, flow.State());
+    flow.Send(CMD_CONTINUE_CONTINUE);
+    flow.Frame();
+    EXPECT_EQ(ST_PLAYING, flow.State());
+    ASSERT_NE(nullptr, flow.Manager().m_pGameWnd);
+    EXPECT_EQ(GWS_PLAYING, flow.Manager().m_pGameWnd->GetState());
+    EXPECT_EQ(3210, flow.Manager().m_pGameWnd->GetScore()) << "the saved game, not a new one";
+    EXPECT_EQ(nullptr, g_pPopupBackground) << "leaving the popups for the game frees their background";
+}
+
+TEST(GameFlow, GameLostWithoutAGameWindowDoesNothing)
+{
+    CScreenFlow flow(kVgaBuild);
+    flow.Send(CMD_INTRO_DONE);
+    flow.Frame();
+    EXPECT_EQ(MR_HANDLED, flow.Send(CMD_GAME_LOST, 100));
+    EXPECT_EQ(ST_MAIN_MENU, flow.State());
+    flow.Frame();
+    EXPECT_EQ((std::vector<DWORD>{IDW_MAINMENU, IDW_CLOSE}), flow.Shown());
+}
