@@ -19,10 +19,10 @@
 
 namespace
 {
-AppConfig FastConfig()
+AppConfig FastConfig(BOOL runInactive = 0)
 {
     static int instance = 0;
-    return AppConfig{&instance, u"Fizzlo Thread Test",      nullptr, 200, 200, 0x8020, 1, 0, 0,
+    return AppConfig{&instance, u"Fizzlo Thread Test",      nullptr, 200, 200, 0x8020, 1, 0, runInactive,
                      0,         {240, 320, 240, 320, 0, 0}, 101};
 }
 
@@ -34,7 +34,10 @@ SoundConfig Sound(int32_t rate = 22050)
 class CThreadTestApp : public CThreadedApplication
 {
 public:
-    explicit CThreadTestApp(const SoundConfig& sound = Sound()) : CThreadedApplication(FastConfig(), sound) {}
+    explicit CThreadTestApp(const SoundConfig& sound = Sound(), const AppConfig& config = FastConfig())
+        : CThreadedApplication(config, sound)
+    {
+    }
 
     bool resumeOnOpen = true;
     std::atomic<int> frames{0};
@@ -303,6 +306,36 @@ TEST(CThreadedApplication, ResumedFlagAfterInactivityAndQuitFromAnUpdate)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(app.updateFlags[i] & FRAME_RESUMED, i == 3 ? FRAME_RESUMED : 0u) << i;
     EXPECT_GE(s_polls.load(), 2);
+}
+
+TEST(CThreadedApplication, GameThreadConfiguredToRunInactiveKeepsUpdating)
+{
+    CAppTestEnvironment env("inactive");
+    static std::atomic<int> s_polls{0};
+    s_polls = 0;
+    SysSetSleepHook([](DWORD ms) {
+        if (ms == 250)
+            ++s_polls;
+    });
+    CThreadTestApp app(Sound(), FastConfig(1));
+    app.onUpdate = [](CThreadTestApp& a, int n) {
+        if (n == 3)
+            a.SetActive(false);
+        if (n == 10)
+            a.RequestQuit();
+        return 0;
+    };
+    // Should the updates stop, the window thread, which also keeps running, ends the test.
+    app.onFrame = [](CThreadTestApp& a, int n) {
+        if (n == 400)
+            a.RequestQuit();
+    };
+    EXPECT_EQ(app.Run(), 0);
+    SysSetSleepHook(nullptr);
+    ASSERT_EQ(app.Updates(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(app.updateFlags[i] & FRAME_RESUMED, 0u) << i;
+    EXPECT_EQ(s_polls.load(), 0); // no waiting for the game to become active again
 }
 
 TEST(CThreadedApplication, FailedUpdateEndsOnlyTheGameThread)
