@@ -5,48 +5,14 @@
 #include "core/settings/SettingsStores.h"
 #include "game/CBubbleField.h"
 #include "game/CBubbleGun.h"
+#include "tests/bench/BenchContent.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 namespace
 {
-std::string BuildDir()
-{
-    // build/tests/bench/bench_gun
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path().string();
-}
-
-// The settings images the gui archive's descriptor lists, into the layout store.
-bool LoadLayouts(CResourceManager& resources)
-{
-    void* image = nullptr;
-    DWORD size = 0;
-    if (!resources.GetResource(1, &image, &size))
-        return false;
-    CIniStore descriptor;
-    if (descriptor.LoadFromMemory(image, (int32_t)size, u"descriptor") < 0)
-        return false;
-    const CIniSection* main = descriptor.FindSection("main");
-    if (!main)
-        return false;
-    for (int32_t i = 1; i <= main->GetInt("count", 0); ++i)
-    {
-        char key[16];
-        std::snprintf(key, sizeof key, "%d", (int)i);
-        void* entry = nullptr;
-        DWORD entrySize = 0;
-        if (resources.GetResource(main->GetDword(key, 0), &entry, &entrySize))
-            g_GuiSettings.LoadFromMemory(entry, (int32_t)entrySize, u"layout");
-    }
-    return g_GuiSettings.FindSection("main_wnd") != nullptr;
-}
-
 // A game of the VGA build as a new hard classic game starts it, with the aim trace on.
 struct SGame
 {
@@ -59,14 +25,8 @@ struct SGame
     SGame()
     {
         std::srand(7);
-        const std::u16string arc = [] {
-            std::string path = BuildDir() + "/content/fizzlo/fizzlo_gui.arc";
-            return std::u16string(path.begin(), path.end());
-        }();
-        if (resources.AddArchive(arc.c_str()) < 0)
-            return;
-        g_pResourceManager = &resources;
-        if (!LoadLayouts(resources) || FAILED(backBuffer.CreateSurface(KIT_CREATE_CLEAR, 480, 640)))
+        if (!LoadBenchContent(resources, "fizzlo") ||
+            FAILED(backBuffer.CreateSurface(KIT_CREATE_CLEAR, 480, 640)))
             return;
         const CIniSection* layout = g_GuiSettings.FindSection("main_wnd");
         const RECT area = {layout->GetInt("wndTopX", 0), layout->GetInt("wndTopY", 0),
@@ -105,113 +65,87 @@ SGame& Game()
     return game;
 }
 
-void BM_CrossbowTurned(benchmark::State& state)
+// Runs one frame's work per iteration, given the frame's number.
+template <class F>
+void Frames(benchmark::State& state, F frame)
 {
     SGame& g = Game();
     if (!g.ready)
         return state.SkipWithError("content missing");
-    int64_t frame = 0;
+    int64_t n = 0;
     for (auto _ : state)
-    {
-        g.Turn(++frame);
+        frame(g, ++n);
+}
+
+void BM_CrossbowTurned(benchmark::State& state)
+{
+    Frames(state, [](SGame& g, int64_t n) {
+        g.Turn(n);
         g.gun.DrawCrossbow(&g.backBuffer);
-    }
+    });
 }
 BENCHMARK(BM_CrossbowTurned);
 
 void BM_CrossbowStill(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    g.gun.m_nAngle = 1500;
-    for (auto _ : state)
-        g.gun.DrawCrossbow(&g.backBuffer);
+    Game().gun.m_nAngle = 1500;
+    Frames(state, [](SGame& g, int64_t) { g.gun.DrawCrossbow(&g.backBuffer); });
 }
 BENCHMARK(BM_CrossbowStill);
 
 void BM_AimTrace(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    int64_t frame = 0;
-    for (auto _ : state)
-    {
-        g.Turn(++frame);
+    Frames(state, [](SGame& g, int64_t n) {
+        g.Turn(n);
         g.gun.DrawTrace(&g.backBuffer);
-    }
+    });
 }
 BENCHMARK(BM_AimTrace);
 
 void BM_ScoreCounterRolling(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    int64_t frame = 0;
-    for (auto _ : state)
-    {
-        g.Score(++frame);
+    Frames(state, [](SGame& g, int64_t n) {
+        g.Score(n);
         g.gun.m_ScoreWheel.Draw(&g.backBuffer);
-    }
+    });
 }
 BENCHMARK(BM_ScoreCounterRolling);
 
 // The whole drawn game frame: the field, then the crossbow with its decor, belt, counter and trace.
 void BM_GameFrameVga(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    int64_t frame = 0;
-    for (auto _ : state)
-    {
-        ++frame;
-        g.Turn(frame);
-        g.Score(frame);
+    Frames(state, [](SGame& g, int64_t n) {
+        g.Turn(n);
+        g.Score(n);
         g.field.Draw(&g.backBuffer);
         g.gun.Draw(&g.backBuffer);
-    }
+    });
 }
 BENCHMARK(BM_GameFrameVga);
 
 // The parts of the frame: the field alone, and the crossbow's decor (water, washes, wheel, counter).
 void BM_FieldOnly(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    for (auto _ : state)
-        g.field.Draw(&g.backBuffer);
+    Frames(state, [](SGame& g, int64_t) { g.field.Draw(&g.backBuffer); });
 }
 BENCHMARK(BM_FieldOnly);
 
 void BM_GunDecor(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    int64_t frame = 0;
-    for (auto _ : state)
-    {
-        g.Score(++frame);
+    Frames(state, [](SGame& g, int64_t n) {
+        g.Score(n);
         g.gun.DrawDecor(&g.backBuffer);
-    }
+    });
 }
 BENCHMARK(BM_GunDecor);
 
 void BM_GunTick(benchmark::State& state)
 {
-    SGame& g = Game();
-    if (!g.ready)
-        return state.SkipWithError("content missing");
-    for (auto _ : state)
-    {
+    Frames(state, [](SGame& g, int64_t) {
         if (g.gun.GetState() == GUN_READY)
             g.gun.Fire();
         g.gun.Tick();
-    }
+    });
 }
 BENCHMARK(BM_GunTick);
 } // namespace
