@@ -12,6 +12,19 @@ ArtColor ArtShade(ArtColor c, double amount)
     return ArtColor{ch(c.r), ch(c.g), ch(c.b), c.a};
 }
 
+ArtColor ArtMix(ArtColor a, ArtColor b, double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    auto ch = [&](BYTE x, BYTE y) { return (BYTE)std::lround(x + (y - x) * t); };
+    return ArtColor{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+}
+
+ArtColor ArtWithAlpha(ArtColor c, double alpha)
+{
+    c.a = (BYTE)std::clamp(std::lround(alpha), 0L, 255L);
+    return c;
+}
+
 CArtImage ArtBubble(int size, ArtColor color, double shine)
 {
     CArtImage image(size, size);

@@ -13,3 +13,7 @@ CArtImage ArtPanel(int width, int height, ArtColor fill, ArtColor border, int ra
 
 // A colour lightened (amount > 0) or darkened (< 0), amount in -1..1.
 ArtColor ArtShade(ArtColor c, double amount);
+// The way from a to b at t (0..1), alpha included.
+ArtColor ArtMix(ArtColor a, ArtColor b, double t);
+// The colour with another alpha (kept to 0..255).
+ArtColor ArtWithAlpha(ArtColor c, double alpha);
