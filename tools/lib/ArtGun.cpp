@@ -28,19 +28,6 @@ constexpr ArtColor METAL{0xB0, 0xBE, 0xC5, 255};
 using Args = std::map<std::string, std::string>;
 using Inside = std::function<bool(double, double)>;
 
-ArtColor WithAlpha(ArtColor c, int alpha)
-{
-    c.a = (BYTE)std::clamp(alpha, 0, 255);
-    return c;
-}
-
-ArtColor Mix(ArtColor a, ArtColor b, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    auto ch = [&](BYTE x, BYTE y) { return (BYTE)std::lround(x + (y - x) * t); };
-    return ArtColor{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
-}
-
 // A small fixed hash for the scattered details, so every build draws the same picture.
 double Hash(int n)
 {
@@ -225,14 +212,14 @@ CArtImage Water(int w, int h, int frame, int frames)
     const ArtColor top = ArtShade(WATER, -0.1), bottom = ArtShade(WATER, -0.25);
     image.Draw([](double, double) { return true; },
                [&](double x, double y) {
-                   ArtColor base = Mix(top, bottom, y / h);
+                   ArtColor base = ArtMix(top, bottom, y / h);
                    base.a = (BYTE)std::lround(std::min(1.0, 0.55 + 1.8 * y / h) * 255);
                    // Ripples drift along in rows, each row at its own pace; the loop closes after the frames.
                    int row = (int)(y / band);
                    double wave =
                        std::sin(2 * PI * (x / (w / 7.0 + row * 3) + phase * (row % 2 ? 1 : -1) + Hash(row)));
                    if (wave > 0.93 && std::fmod(y, band) < std::max(1.0, h / 24.0))
-                       return WithAlpha(Mix(base, WATER_LIGHT, 0.7), base.a);
+                       return ArtWithAlpha(ArtMix(base, WATER_LIGHT, 0.7), base.a);
                    return base;
                });
     return image;
@@ -244,13 +231,13 @@ CArtImage BackWash(int w, int h)
     // Earth below, grass on top, and reeds standing out of it.
     const double top = h * 0.45;
     image.Draw([&](double x, double y) { return y >= top + std::sin(x / w * 9 * PI) * h * 0.04; },
-               [&](double, double y) { return Mix(LEAVES, WOOD_DARK, (y - top) / (h - top) * 1.3); });
+               [&](double, double y) { return ArtMix(LEAVES, WOOD_DARK, (y - top) / (h - top) * 1.3); });
     const int reeds = std::max(4, w / 9);
     for (int i = 0; i < reeds; ++i)
     {
         double x = (i + Hash(i) * 0.8) * w / reeds, height = h * (0.35 + 0.5 * Hash(i + 101));
         double lean = (Hash(i + 202) - 0.5) * h * 0.2;
-        ArtColor color = Mix(LEAVES, LEAVES_LIGHT, Hash(i + 303));
+        ArtColor color = ArtMix(LEAVES, LEAVES_LIGHT, Hash(i + 303));
         image.Draw(Line(x, top + h * 0.05, x + lean, top + h * 0.05 - height, std::max(1.0, w / 240.0)),
                    Flat(color));
     }
@@ -265,7 +252,7 @@ CArtImage FrontWash(int w, int h)
             double edge = h * (0.45 + 0.3 * std::sin(x / w * 23 * PI) * std::sin(x / w * 5 * PI + 1));
             return y <= edge;
         },
-        [&](double, double y) { return WithAlpha(CREAM, (int)(200 - 150 * y / h)); });
+        [&](double, double y) { return ArtWithAlpha(CREAM, (int)(200 - 150 * y / h)); });
     return image;
 }
 
@@ -369,7 +356,7 @@ bool Digits(int w, int h, CArtImage* out, std::string* error)
                 int px = x0 + x, py = y0 + y;
                 if (px < 0 || px >= w || py < d * h || py >= (d + 1) * h)
                     continue;
-                out->Set(px, py, Mix(out->At(px, py), CREAM, g.coverage[(size_t)y * g.width + x] / 255.0));
+                out->Set(px, py, ArtMix(out->At(px, py), CREAM, g.coverage[(size_t)y * g.width + x] / 255.0));
             }
     }
     return true;
@@ -379,10 +366,10 @@ CArtImage Dot(int size)
 {
     CArtImage image(size, size);
     const double c = size / 2.0, r = std::max(1.5, size * 0.11);
-    image.Draw(Disc(c, c, r + 1), Flat(WithAlpha(INK, 140)));
+    image.Draw(Disc(c, c, r + 1), Flat(ArtWithAlpha(INK, 140)));
     image.Draw(Disc(c, c, r), [&](double x, double y) {
         double d = std::sqrt((x - c) * (x - c) + (y - c) * (y - c)) / r;
-        return WithAlpha(CREAM, (int)(255 - 60 * d));
+        return ArtWithAlpha(CREAM, (int)(255 - 60 * d));
     });
     return image;
 }
@@ -397,7 +384,7 @@ CArtImage Marker(int size)
             return std::fmod(a / (2 * PI) * 12, 1.0) < 0.6 && Ring(c, c, r, width + extra)(x, y);
         };
     };
-    image.Draw(dashed(2), Flat(WithAlpha(INK, 160)));
+    image.Draw(dashed(2), Flat(ArtWithAlpha(INK, 160)));
     image.Draw(dashed(0), Flat(CREAM));
     image.Draw(Disc(c, c, std::max(1.0, size * 0.05)), Flat(CREAM));
     return image;
