@@ -43,26 +43,32 @@ TEST(DynArray, CapacityFollowsTheGrowthPolicy)
     struct Case
     {
         int32_t start;  // SetSize(start) on an empty array: capacity == start
-        int32_t growBy; // passed with the second call
+        int32_t shrink; // then SetSize(shrink), which keeps the capacity
+        int32_t growBy; // passed with the call that grows
         int32_t next;
         int32_t capacity;
     };
     const Case cases[] = {
-        {1, -1, 2, 5},             // automatic step of at least 4
-        {80, -1, 81, 90},          // one eighth of the size
-        {8000, -1, 8001, 9000},    //
-        {16000, -1, 16001, 17024}, // at most 1024
-        {5, -1, 50, 50},           // a larger request gets exactly what it asked for
-        {10, 100, 11, 110},        // explicit step
-        {10, -1, 10, 10},          // no growth
+        {1, 1, -1, 2, 5},                 // automatic step of at least 4
+        {80, 80, -1, 81, 90},             // one eighth of the size
+        {8000, 8000, -1, 8001, 9000},     //
+        {16000, 16000, -1, 16001, 17024}, // at most 1024
+        {5, 5, -1, 50, 50},               // a larger request gets exactly what it asked for
+        {10, 10, 100, 11, 110},           // explicit step
+        {10, 10, -1, 10, 10},             // no growth
+        // After a shrink the step follows the size, not the capacity.
+        {8000, 80, -1, 8001, 8010},
+        {8000, 8, -1, 8001, 8004},
+        {16000, 8000, -1, 16001, 17000},
     };
     for (const Case& c : cases)
     {
         CDynArray<int> a;
         a.SetSize(c.start);
         ASSERT_EQ(a.m_nMaxSize, c.start);
+        a.SetSize(c.shrink);
         a.SetSize(c.next, c.growBy);
-        EXPECT_EQ(a.m_nMaxSize, c.capacity) << c.start << " -> " << c.next;
+        EXPECT_EQ(a.m_nMaxSize, c.capacity) << c.start << " -> " << c.shrink << " -> " << c.next;
         EXPECT_EQ(a.m_nSize, c.next);
         for (int32_t i = 0; i < a.m_nSize; ++i)
             ASSERT_EQ(a.m_pData[i], 0);
