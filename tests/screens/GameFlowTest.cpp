@@ -335,3 +335,23 @@ TEST(GameFlow, GameLostWithoutAGameWindowDoesNothing)
     flow.Frame();
     EXPECT_EQ((std::vector<DWORD>{IDW_MAINMENU, IDW_CLOSE}), flow.Shown());
 }
+
+// The puzzle-level screen reports the end of the set from its drawing: the manager takes it out of the
+// tree at once, during the drawing walk, and shows the you-win screen on its next tick.
+TEST(GameFlow, PuzzleScreenThatFindsNoNextLevelEndsTheSetFromItsDrawing)
+{
+    CScreenFlow flow(kVgaBuild);
+    CScreenManager& m = flow.Manager();
+    StartGame(flow, false);
+    EndGame(flow, GWS_CLEARED, 480);
+    ASSERT_EQ(ST_PUZZLE_INFO, flow.State());
+    CPuzzleDisplayWnd* pScreen = m.m_pPuzzleDisplayWnd;
+    ASSERT_NE(nullptr, pScreen);
+    pScreen->SetPuzzleSet(u"no_such_set");
+    ASSERT_TRUE(flow.RunUntil(ST_YOU_WIN));
+    EXPECT_EQ(nullptr, m.m_pPuzzleDisplayWnd);
+    EXPECT_EQ((std::vector<DWORD>{IDW_YOUWIN, IDW_CLOSE}), flow.Shown());
+    ASSERT_NE(nullptr, m.m_pYouWinWnd);
+    EXPECT_EQ(480, m.m_pYouWinWnd->GetScore());
+    EXPECT_EQ(GAME_PUZZLE, m.m_pYouWinWnd->GetGameType());
+}
