@@ -1,5 +1,6 @@
 #include "controls/CButton.h"
 
+#include "controls/ControlSections.h"
 #include "controls/ControlSprites.h"
 #include "core/resources/CResourceManager.h"
 
@@ -43,9 +44,7 @@ CButton::~CButton()
 
 bool CButton::Send(DWORD msg, MSGPARAM value)
 {
-    CDeletionWatch watch(m_pWatch);
-    NotifyListener(msg, value, m_nID);
-    return !watch.Deleted();
+    return NotifyWatched(*this, m_pWatch, msg, value);
 }
 
 // ---- Creation
@@ -118,13 +117,8 @@ HRESULT CButton::CreateFromSection(DWORD id, const RECT* prc, CWindow* pParent, 
 {
     if (pSection == nullptr)
         return E_INVALIDARG;
-    RECT rc = {0, 0, 0, 0};
-    if (prc == nullptr)
-    {
-        pSection->GetRect("rect", &rc);
-        prc = &rc;
-    }
-    CreateWindow(id, prc, pParent, style);
+    RECT rc;
+    CreateWindow(id, SectionRect(*pSection, "rect", prc, &rc), pParent, style);
 
     if (g_pResourceManager != nullptr)
     {

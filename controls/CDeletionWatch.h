@@ -3,6 +3,8 @@
 // calls MarkDeleted on that slot. A handler that finds its window deleted returns at once.
 #pragma once
 
+#include "core/window/CWindow.h"
+
 class CDeletionWatch
 {
 public:
@@ -30,3 +32,12 @@ private:
     CDeletionWatch* m_pOuter;
     bool m_bDeleted = false;
 };
+
+// A window's notification to its listener, else its parent, with the window's id as extra; false when
+// the receiver deleted the window.
+inline bool NotifyWatched(CWindow& window, CDeletionWatch*& slot, DWORD msg, MSGPARAM value)
+{
+    CDeletionWatch watch(slot);
+    window.NotifyListener(msg, value, window.m_nID);
+    return !watch.Deleted();
+}

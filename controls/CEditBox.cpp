@@ -37,9 +37,7 @@ CEditBox::~CEditBox()
 
 bool CEditBox::Send(DWORD msg, MSGPARAM value)
 {
-    CDeletionWatch watch(m_pWatch);
-    NotifyListener(msg, value, m_nID);
-    return !watch.Deleted();
+    return NotifyWatched(*this, m_pWatch, msg, value);
 }
 
 // ---- Creation and text

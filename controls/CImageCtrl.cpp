@@ -1,5 +1,6 @@
 #include "controls/CImageCtrl.h"
 
+#include "controls/ControlSections.h"
 #include "controls/ControlSprites.h"
 #include "core/resources/CResourceManager.h"
 
@@ -93,14 +94,10 @@ HRESULT CImageCtrl::CreateFromSection(DWORD id, const RECT* prc, CWindow* pParen
 {
     if (pSection == nullptr)
         return E_INVALIDARG;
-    RECT rc = {0, 0, 0, 0};
-    if (prc == nullptr)
-    {
-        pSection->GetRect("image_rect", &rc);
-        prc = &rc;
-    }
-    return CreateFromIds(id, prc, pParent, style, pSection->GetDword("image", 0),
-                         pSection->GetDword("image_a", 0), pSection->GetInt("image_speed", 0));
+    RECT rc;
+    return CreateFromIds(id, SectionRect(*pSection, "image_rect", prc, &rc), pParent, style,
+                         pSection->GetDword("image", 0), pSection->GetDword("image_a", 0),
+                         pSection->GetInt("image_speed", 0));
 }
 
 void CImageCtrl::RestartAnimations(int32_t play, int32_t speed, int32_t step, int32_t stopAtEnd)
