@@ -26,6 +26,18 @@ std::unique_ptr<CRecordingWindow> Item(DWORD id, RECT rc)
     return pItem;
 }
 
+// Items 1 to count of one size, each added below the one before.
+std::vector<std::unique_ptr<CRecordingWindow>> Column(CScrollPanel& panel, int count, LONG width, LONG height)
+{
+    std::vector<std::unique_ptr<CRecordingWindow>> items;
+    for (DWORD id = 1; id <= (DWORD)count; ++id)
+    {
+        items.push_back(Item(id, RECT{0, 0, width, height}));
+        panel.AddItem(items.back().get(), SPF_BELOW);
+    }
+    return items;
+}
+
 class ScrollPanelTest : public ControlTest
 {
 protected:
@@ -354,12 +366,7 @@ TEST_F(ScrollPanelTest, EnsureVisibleBringsAnItemToTheTop)
 {
     CScrollPanel panel;
     Make(panel);
-    std::vector<std::unique_ptr<CRecordingWindow>> items;
-    for (DWORD id = 1; id <= 5; ++id)
-    {
-        items.push_back(Item(id, RECT{0, 0, 100, 60}));
-        panel.AddItem(items.back().get(), SPF_BELOW);
-    }
+    auto items = Column(panel, 5, 100, 60);
     panel.UpdateScrollInfo(TRUE, TRUE); // content 300, page 80, max 220
     EXPECT_EQ(0, panel.EnsureVisible(9, TRUE));
     EXPECT_EQ(1, panel.EnsureVisible(1, FALSE));
@@ -386,12 +393,7 @@ TEST_F(ScrollPanelTest, InsertingKeepsLaterItemsInPlace)
 {
     CScrollPanel panel;
     Make(panel);
-    std::vector<std::unique_ptr<CRecordingWindow>> items;
-    for (DWORD id = 1; id <= 3; ++id)
-    {
-        items.push_back(Item(id, RECT{0, 0, 10, 10}));
-        panel.AddItem(items.back().get(), SPF_BELOW);
-    }
+    auto items = Column(panel, 3, 10, 10);
     auto pNew = Item(4, RECT{0, 0, 10, 5});
     EXPECT_EQ(0u, panel.InsertItem(pNew.get(), 1, SPF_BELOW, TRUE));
     EXPECT_EQ(pNew.get(), panel.GetItem(1));
