@@ -19,7 +19,7 @@ HRESULT CScoreWheel::Load()
         return ERR_FAILED;
     for (int32_t i = 0; i < WHEEL_COUNT && i < m_Wheels.GetSize(); ++i)
     {
-        char key[16];
+        char key[32];
         std::snprintf(key, sizeof key, "digit%dRect", (int)i + 1);
         s->GetRectLTRB(key, &m_Wheels[i].m_rc);
     }
