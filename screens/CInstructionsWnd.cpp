@@ -22,6 +22,11 @@ int32_t PageButtons()
 }
 } // namespace
 
+CInstructionsWnd::~CInstructionsWnd()
+{
+    m_ScrollPanel.RemoveAll(FALSE);
+}
+
 HRESULT CInstructionsWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
     static const char* const kPageSections[MAX_PAGES] = {"instructions_1_btn", "instructions_2_btn",

@@ -19,6 +19,8 @@ class CInstructionsWnd : public CPopupWnd
 {
 public:
     CInstructionsWnd() = default;
+    // The help picture leaves the panel first: the panel does not outlive it holding it.
+    ~CInstructionsWnd() override;
 
     HRESULT Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style) override;
     // The popup's drawing; the panel once every button has come in; then the up and down buttons never
