@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -319,23 +320,32 @@ TEST(EndToEnd, DamagedArchivesAreNamedAtTheStart)
         {{gui, damaged("listed.arc", whole, none, 0)}, true, 0, "ResCount is 2 but the registry names 1"},
         {{pipe, Binary("content/fizzlo/fizzlo_sound.arc")}, false, 1, "pipe.arc: cannot be opened"},
     };
+    // The runs go side by side, each on a registry and a lock of its own.
+    std::vector<std::unique_ptr<CGameRun>> games;
+    std::vector<pid_t> pids;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.message);
-        CGameRun game("archives", "fizzlo", c.archives);
+        games.push_back(std::make_unique<CGameRun>(("archives" + std::to_string(games.size())).c_str(),
+                                                   "fizzlo", c.archives));
         if (c.unlistSecond)
         {
             std::string text;
-            std::ifstream in(game.Registry());
+            std::ifstream in(games.back()->Registry());
             for (std::string line; std::getline(in, line);)
             {
                 if (line.rfind("sz \"2\" ", 0) != 0)
                     text += line + "\n";
             }
             in.close();
-            WriteTestFile(game.Registry(), text);
+            WriteTestFile(games.back()->Registry(), text);
         }
-        SRun run = game.Game({"FIZZLO_NULL_FRAMES=2"});
+        pids.push_back(games.back()->Start({"FIZZLO_NULL_FRAMES=2"}));
+    }
+    for (size_t i = 0; i < games.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.message);
+        SRun run = games[i]->Wait(pids[i]);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find(c.message), run.err.rfind(c.message)) << run.err;
