@@ -5,10 +5,10 @@
 
 #include "controls/CEditBox.h"
 #include "controls/CKeyboardCtrl.h"
-#include "controls/CPopupWnd.h"
 #include "controls/KeyboardLayout.h"
 #include "core/base/CWString.h"
 #include "core/graphics/CBitmapFont.h"
+#include "screens/CGamePopup.h"
 
 constexpr DWORD IDC_ADDHS_EDIT = 16501;
 constexpr DWORD IDC_ADDHS_KEYBOARD = 16502;
@@ -18,7 +18,7 @@ constexpr int32_t IDC_ADDHS_UNDER = 16504;
 // The name that an empty entry gives.
 extern const WCHAR NO_NAME[];
 
-class CAddHighScoreWnd : public CPopupWnd
+class CAddHighScoreWnd : public CGamePopup
 {
 public:
     CAddHighScoreWnd() = default;
@@ -33,12 +33,8 @@ public:
     // The popup's keys, then the name font, the keyboard picture and the rectangles.
     void LoadSettings(const char* sectionName) override;
 
-    // The name taken; "no name" when it is empty.
+    // The name taken; "no name" when it is empty. The score and the game type are the base's.
     virtual CWString GetName();
-    virtual void SetScore(int32_t score) { m_nScore = score; }
-    virtual int32_t GetScore() const { return m_nScore; }
-    virtual void SetGameType(int32_t type) { m_nGameType = type; }
-    virtual int32_t GetGameType() const { return m_nGameType; }
 
     CBitmapFont m_EditFont;
     CEditBox m_EditBox;
@@ -48,6 +44,4 @@ public:
     RECT m_rcKeyboard = {};
     RECT m_rcKeyRows[KEYBOARD_ROW_COUNT] = {};
     CWString m_strName;
-    int32_t m_nScore = 0;
-    int32_t m_nGameType = 0;
 };
