@@ -3,12 +3,14 @@
 #include "core/base/CRandomSource.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniSection.h"
+#include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CSoundManager.h"
 #include "game/CGunLink.h"
 #include "game/SpritePair.h"
 
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -17,6 +19,7 @@ namespace
 constexpr const char* DECOR_SECTION = "main_wnd";
 constexpr int32_t SOUND_VOLUME = 64;
 constexpr double SNAP_REACH = 10000.0; // a cell further than 100 pixels is never chosen
+constexpr int32_t SAVED_SECTION_SIZE = 1024;
 
 // Bomb blast offsets (column, row) for a bomb in an unshifted and in a shifted row.
 // clang-format off
@@ -859,4 +862,173 @@ void CBubbleField::AddParticle(int32_t x, int32_t y, double dx, double dy, int32
     m_Particle.SetDY(dy);
     m_Particle.SetFrame(frame);
     m_Particles.Add(m_Particle);
+}
+
+// ---- Saving and loading
+
+namespace
+{
+std::string RowName(const char* prefix, int32_t row)
+{
+    return prefix + std::to_string(row);
+}
+
+std::string CellName(const char* prefix, int32_t row, int32_t col)
+{
+    return prefix + std::to_string(row) + " " + std::to_string(col);
+}
+} // namespace
+
+HRESULT CBubbleField::Save(CIniStore* store, int32_t file) const
+{
+    if (!store)
+        return S_OK;
+    CIniSection* head = store->GetSection(store->AddSection(file, "bubble_field", SAVED_SECTION_SIZE));
+    if (head)
+    {
+        head->SetInt("m_nTotalBubbleCount", m_nTotalBubbleCount);
+        head->SetInt("m_nCols", m_nCols);
+        head->SetInt("m_nRows", m_nRows);
+        head->SetInt("m_nFirstRowWithBubbles", m_nFirstRowWithBubbles);
+        head->SetRectLTRB("m_oFieldRect", m_oFieldRect);
+        head->SetInt("m_nLowestBubY", m_nLowestBubY);
+        head->SetInt("m_nShootsToTraceOff", m_nShootsToTraceOff);
+        head->SetBool("m_bIsPuzzle", m_bIsPuzzle != FALSE);
+    }
+    for (int32_t r = 0; r < m_nRows; ++r)
+    {
+        CIniSection* row =
+            store->GetSection(store->AddSection(file, RowName("", r).c_str(), SAVED_SECTION_SIZE));
+        if (row)
+            row->SetInt("offset", IsShifted(r) ? 1 : 0);
+        for (int32_t c = 0; c < m_nCols; ++c)
+            Cell(c, r).Save(
+                store->GetSection(store->AddSection(file, CellName("", r, c).c_str(), SAVED_SECTION_SIZE)));
+    }
+    CIniSection* dead =
+        store->GetSection(store->AddSection(file, "bubble_field_dead_bubbles", SAVED_SECTION_SIZE));
+    for (int32_t i = 0; dead && i < m_Cells.GetSize(); ++i)
+    {
+        char value[32];
+        std::snprintf(value, sizeof value, "%d %d", (int)m_Cells[i].x, (int)m_Cells[i].y);
+        dead->SetRaw(std::to_string(i).c_str(), value);
+    }
+    return S_OK;
+}
+
+bool CBubbleField::LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, const char* storeName)
+{
+    if (rows < 2 || rows > MAX_LOADED_ROWS || cols < 3 || cols > MAX_LOADED_COLS)
+        return false;
+    // One playable row first, the others below it: a saved grid whose empty rows reach past the bottom
+    // of the rectangle (the ceiling came down often) still loads.
+    if (Init(rect, 1, cols, storeName) != S_OK)
+        return false;
+    while (m_nRows < rows)
+    {
+        int32_t before = m_nRows;
+        AddBottomRow();
+        if (m_nRows == before)
+            return false;
+    }
+    return true;
+}
+
+void CBubbleField::HangBranches(int32_t rows)
+{
+    RECT& rc = m_Branches.rc;
+    LONG height = rc.bottom - rc.top;
+    rc.bottom = m_oFieldRect.top + rows * m_nRowsYOffset;
+    rc.top = rc.bottom - height;
+}
+
+bool CBubbleField::ReadGrid(const CIniStore& store, const char* prefix)
+{
+    const int32_t kinds = m_Store.GetSize() - 1;
+    for (int32_t r = 0; r < m_nRows; ++r)
+    {
+        const CIniSection* row = store.FindSection(RowName(prefix, r).c_str());
+        if (!row)
+            return false;
+        m_RowShift[r] = row->GetBool("offset", false) ? 1 : 0;
+        for (int32_t c = 0; c < m_nCols; ++c)
+        {
+            const CIniSection* section = store.FindSection(CellName(prefix, r, c).c_str());
+            if (!section)
+                return false;
+            int32_t kind = section->GetInt("m_nPhizBubIdx", 0);
+            if (kind < 0 || kind > kinds)
+                return false;
+            CBubble& cell = Cell(c, r);
+            cell = m_Store[kind];
+            cell.Load(section);
+            cell.SetRect(GetCellRect(r, c));
+        }
+    }
+    // The rows above the first playable one are ceiling rows whatever the file says.
+    for (int32_t r = 0; r < m_nFirstRowWithBubbles; ++r)
+        for (int32_t c = 0; c < m_nCols; ++c)
+            MakeCeilingCell(c, r);
+    return true;
+}
+
+void CBubbleField::FinishLoad()
+{
+    m_nTotalBubbleCount = 0;
+    for (int32_t r = m_nFirstRowWithBubbles; r < m_nRows; ++r)
+        for (int32_t c = 0; c < m_nCols; ++c)
+            if (Cell(c, r).m_nPhizBubIdx > 0)
+                ++m_nTotalBubbleCount;
+    // The lowest row ends the unbroken run of rows with bubbles under the ceiling.
+    m_nLowestRow = m_nFirstRowWithBubbles;
+    for (int32_t r = m_nFirstRowWithBubbles; r < m_nRows; ++r)
+    {
+        bool holds = false;
+        for (int32_t c = 0; c < m_nCols && !holds; ++c)
+            holds = Cell(c, r).m_nPhizBubIdx != 0;
+        if (!holds)
+            break;
+        m_nLowestRow = r;
+    }
+    UpdateLowestRow(FALSE);
+    RenderBackground();
+}
+
+HRESULT CBubbleField::Load(const CIniStore* store, const RECT& rect, const char* storeName)
+{
+    const CIniSection* head = store ? store->FindSection("bubble_field") : nullptr;
+    if (!head)
+        return ERR_FAILED;
+    m_nShootsToTraceOff = head->GetInt("m_nShootsToTraceOff", 3);
+    const int32_t cols = head->GetInt("m_nCols", 0);
+    const int32_t rows = head->GetInt("m_nRows", 0);
+    m_bIsPuzzle = head->GetBool("m_bIsPuzzle", false) ? TRUE : FALSE;
+    const int32_t first = head->GetInt("m_nFirstRowWithBubbles", 0);
+    if (!LayOutLoaded(rows, cols, rect, storeName) || first < 1 || first >= rows)
+        return ERR_FAILED;
+    m_nFirstRowWithBubbles = first;
+    HangBranches(first);
+    if (!ReadGrid(*store, ""))
+        return ERR_FAILED;
+    FinishLoad();
+    return S_OK;
+}
+
+HRESULT CBubbleField::LoadLevel(const char* level, const RECT& rect, const char* storeName)
+{
+    if (!level)
+        return ERR_FAILED;
+    const std::string name = level;
+    const CIniSection* head = g_GuiSettings.FindSection((name + "_bubble_field").c_str());
+    if (!head)
+        return ERR_FAILED;
+    m_nShootsToTraceOff = 3;
+    if (!LayOutLoaded(head->GetInt("m_nRows", 0), head->GetInt("m_nCols", 0), rect, storeName))
+        return ERR_FAILED;
+    m_nFirstRowWithBubbles = 1;
+    HangBranches(1);
+    if (!ReadGrid(g_GuiSettings, (name + " ").c_str()))
+        return ERR_FAILED;
+    FinishLoad();
+    return S_OK;
 }

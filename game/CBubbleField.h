@@ -12,6 +12,7 @@
 
 class CGunLink;
 class CIniSection;
+class CIniStore;
 
 class CBubbleField
 {
@@ -27,6 +28,9 @@ public:
     // The store section the game uses when it names none.
     static constexpr const char* DEFAULT_STORE = "BubblesStdStore";
     static constexpr int32_t NO_INDEX = -1;
+    // Largest grid a saved game or a puzzle layout may ask for.
+    static constexpr int32_t MAX_LOADED_COLS = 64;
+    static constexpr int32_t MAX_LOADED_ROWS = 512;
 
     int32_t m_nFirstBonusIdx = NO_INDEX; // B: the first trace bonus kind
     int32_t m_nFirstBombIdx = NO_INDEX;
@@ -126,6 +130,17 @@ public:
     int32_t UpdateEffects();
     void SpawnParticles(int32_t x, int32_t y);
 
+    // Adds the field's sections of a saved game to the file of the store: "bubble_field", each row with
+    // its cells, and "bubble_field_dead_bubbles". 0.
+    HRESULT Save(CIniStore* store, int32_t file) const;
+    // Rebuilds the field from a saved game, laid out in the rectangle with the named store: ERR_FAILED
+    // when a section is missing, a size, the first row or a kind is out of range, or the layout fails;
+    // else 0. The total is counted from the grid.
+    HRESULT Load(const CIniStore* store, const RECT& rect, const char* storeName);
+    // The starting grid of a puzzle level from the layout settings: ERR_FAILED as for Load; else 0.
+    // The puzzle flag is left alone.
+    HRESULT LoadLevel(const char* level, const RECT& rect, const char* storeName);
+
     void SetShootsToTraceOff(int32_t n) { m_nShootsToTraceOff = n; }
     int32_t GetShootsToTraceOff() const { return m_nShootsToTraceOff; }
     // The line the lowest bubbles must not reach: the rope's top.
@@ -156,5 +171,14 @@ private:
     // A chameleon takes the kind of the cell it touches (a colour for the ceiling), keeping its place.
     void AdoptKind(CBubble* bubble, const CBubble& cell);
     void AddParticle(int32_t x, int32_t y, double dx, double dy, int32_t frame);
+    // Lays out a loaded grid of the given size: false for sizes out of range or a layout that fails.
+    bool LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, const char* storeName);
+    // Reads every row and cell section (names after the prefix) over the laid-out grid: false when one
+    // is missing or names a kind outside the store.
+    bool ReadGrid(const CIniStore& store, const char* prefix);
+    // The branches of the ceiling hang with their bottom the given rows below the field's top.
+    void HangBranches(int32_t rows);
+    // The total, the lowest row and the background after a load.
+    void FinishLoad();
     void PlaySound(DWORD id);
 };

@@ -7,7 +7,6 @@
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CGameMusic.h"
 #include "core/sound/CSoundManager.h"
-#include "game/FieldFile.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysProcess.h"
 
@@ -487,7 +486,7 @@ HRESULT CGameWnd::SaveGameState()
     CIniStore store;
     int32_t file = store.NewFile(TRUE);
     WriteMainSection(store, file);
-    SaveField(m_Field, &store, file);
+    m_Field.Save(&store, file);
     m_Gun.Save(&store, file);
     store.SetBool(store.AddSection(file, "finalize", 1024), "saved_ok", true);
     store.Save(file, path.GetString());
@@ -533,8 +532,7 @@ HRESULT CGameWnd::RestoreGameState()
 
     RECT area = FieldArea();
     store.GetString(s, "bubblestore", &m_sBubbleStore);
-    if (LoadField(m_Field, &store, area, m_sBubbleStore.GetAnsi()) != S_OK ||
-        m_Gun.Load(&m_Field, &store) != S_OK)
+    if (m_Field.Load(&store, area, m_sBubbleStore.GetAnsi()) != S_OK || m_Gun.Load(&m_Field, &store) != S_OK)
         return ERR_FAILED;
 
     m_nReportedScore = m_Gun.GetScore();
@@ -561,7 +559,7 @@ HRESULT CGameWnd::LoadPuzzleLevel(const char* name)
 
     RECT area = FieldArea();
     m_sBubbleStore = Wide(STD_STORE);
-    if (LoadFieldLevel(m_Field, name, area, STD_STORE) != S_OK || m_Gun.LoadLevel(&m_Field, name) != S_OK)
+    if (m_Field.LoadLevel(name, area, STD_STORE) != S_OK || m_Gun.LoadLevel(&m_Field, name) != S_OK)
         return ERR_FAILED;
 
     m_Settings.m_nFieldCols = m_Field.m_nCols;

@@ -1,5 +1,4 @@
 #include "core/settings/CIniStore.h"
-#include "game/FieldFile.h"
 #include "tests/game/FieldFixture.h"
 #include "tests/game/FieldGrid.h"
 #include "tools/lib/CIniText.h"
@@ -21,7 +20,7 @@ protected:
     int32_t SaveTo(CIniStore& store, const CBubbleField& field)
     {
         int32_t file = store.NewFile(TRUE);
-        EXPECT_EQ(SaveField(field, &store, file), S_OK);
+        EXPECT_EQ(field.Save(&store, file), S_OK);
         return file;
     }
     // The store's text form.
@@ -106,7 +105,7 @@ TEST_F(FieldSaveTest, SavedFieldLoadsBackWithItsCellsAndRows)
     SaveTo(store, m_Field);
 
     CBubbleField loaded;
-    ASSERT_EQ(LoadField(loaded, &store, SCREEN, nullptr), S_OK);
+    ASSERT_EQ(loaded.Load(&store, SCREEN, nullptr), S_OK);
     EXPECT_EQ(DumpGrid(loaded), DumpGrid(m_Field));
     EXPECT_EQ(loaded.m_nRows, m_Field.m_nRows);
     EXPECT_EQ(loaded.m_nFirstRowWithBubbles, 3);
@@ -148,7 +147,7 @@ TEST_F(FieldSaveTest, SavedGridTallerThanTheScreenStillLoads)
     CIniStore store;
     SaveTo(store, m_Field);
     CBubbleField loaded;
-    ASSERT_EQ(LoadField(loaded, &store, SCREEN, nullptr), S_OK);
+    ASSERT_EQ(loaded.Load(&store, SCREEN, nullptr), S_OK);
     EXPECT_EQ(loaded.m_nRows, m_Field.m_nRows);
     EXPECT_EQ(DumpGrid(loaded), DumpGrid(m_Field));
 }
@@ -181,7 +180,7 @@ TEST_F(FieldSaveTest, DamagedSavedFieldsFailTheLoad)
         CIniStore store;
         Compile(store, c.text);
         CBubbleField field;
-        EXPECT_EQ(LoadField(field, &store, SCREEN, nullptr), ERR_FAILED) << c.what;
+        EXPECT_EQ(field.Load(&store, SCREEN, nullptr), ERR_FAILED) << c.what;
         // What a failed load leaves behind does not count in a new field.
         ASSERT_EQ(field.Init(SCREEN, 5, 7, nullptr), S_OK);
         field.AddRandomRow();
@@ -200,7 +199,7 @@ TEST_F(FieldSaveTest, CeilingRowsStayCeilingWhateverTheFileSays)
     CIniStore store;
     Compile(store, text);
     CBubbleField loaded;
-    ASSERT_EQ(LoadField(loaded, &store, SCREEN, nullptr), S_OK);
+    ASSERT_EQ(loaded.Load(&store, SCREEN, nullptr), S_OK);
     EXPECT_TRUE(FieldInvariant(loaded));
     EXPECT_EQ(loaded.Cell(0, 0).m_nPhizBubIdx, 1);
 }
@@ -209,7 +208,7 @@ TEST_F(FieldSaveTest, LevelLoadsItsGridUnderOneCeilingRow)
 {
     ASSERT_EQ(InitField(), S_OK);
     m_Settings.Add(LevelText("| R G a X C . Y\n|  . Y . . . . .\n"));
-    ASSERT_EQ(LoadFieldLevel(m_Field, "lvl_0", SCREEN, nullptr), S_OK);
+    ASSERT_EQ(m_Field.LoadLevel("lvl_0", SCREEN, nullptr), S_OK);
     EXPECT_EQ(DumpGrid(m_Field), (GridRows{"R G a X C . Y", " . Y . . . . ."}));
     EXPECT_EQ(m_Field.m_nRows, 3);
     EXPECT_EQ(m_Field.m_nFirstRowWithBubbles, 1);
@@ -230,7 +229,7 @@ TEST_F(FieldSaveTest, LevelWithAGapRowHasItsLowestRowAboveTheGap)
 {
     ASSERT_EQ(InitField(), S_OK);
     m_Settings.Add(LevelText("| R G Y R G Y R\n|  R . . . . . .\n| . . . . . . .\n| G . . . . . .\n"));
-    ASSERT_EQ(LoadFieldLevel(m_Field, "lvl_0", SCREEN, nullptr), S_OK);
+    ASSERT_EQ(m_Field.LoadLevel("lvl_0", SCREEN, nullptr), S_OK);
     EXPECT_EQ(m_Field.m_nTotalBubbleCount, 9);
     EXPECT_EQ(m_Field.m_nLowestRow, 2);
     EXPECT_EQ(m_Field.m_nLowestBubY, 2 * 26 + 30);
@@ -242,7 +241,7 @@ TEST_F(FieldSaveTest, LevelCellWithOnlyAKindTakesTheLoadDefaults)
     std::string text = LevelText("| R G Y\n");
     text = Replace(text, "[lvl_0 1 1]\nm_nPhizBubIdx=2\n", "[lvl_0 1 1]\nm_nPhizBubIdx=4\n");
     m_Settings.Add(text);
-    ASSERT_EQ(LoadFieldLevel(m_Field, "lvl_0", SCREEN, nullptr), S_OK);
+    ASSERT_EQ(m_Field.LoadLevel("lvl_0", SCREEN, nullptr), S_OK);
     const CBubble& cell = m_Field.Cell(1, 1);
     EXPECT_EQ(cell.m_nPhizBubIdx, 4);
     EXPECT_EQ(cell.m_curBubState, BUBSTATE_FIELD);
@@ -259,7 +258,7 @@ TEST_F(FieldSaveTest, LevelWithoutItsLastRowFails)
     ASSERT_EQ(InitField(), S_OK);
     std::string text = LevelText("| R G Y\n| G Y R\n");
     m_Settings.Add(Replace(text, "[lvl_0 2]\n", "[lvl_0 2x]\n"));
-    EXPECT_EQ(LoadFieldLevel(m_Field, "lvl_0", SCREEN, nullptr), ERR_FAILED);
-    EXPECT_EQ(LoadFieldLevel(m_Field, "lvl_9", SCREEN, nullptr), ERR_FAILED);
-    EXPECT_EQ(LoadFieldLevel(m_Field, nullptr, SCREEN, nullptr), ERR_FAILED);
+    EXPECT_EQ(m_Field.LoadLevel("lvl_0", SCREEN, nullptr), ERR_FAILED);
+    EXPECT_EQ(m_Field.LoadLevel("lvl_9", SCREEN, nullptr), ERR_FAILED);
+    EXPECT_EQ(m_Field.LoadLevel(nullptr, SCREEN, nullptr), ERR_FAILED);
 }

@@ -3,7 +3,6 @@
 #include "core/resources/CResourceManager.h"
 #include "core/settings/SettingsStores.h"
 #include "game/CGameWnd.h"
-#include "game/FieldFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +38,7 @@ private:
 bool CPuzzleSolver::Load(const char* level, const RECT& area)
 {
     const CIniSection* head = g_GuiSettings.FindSection((std::string(level) + "_bubble_field").c_str());
-    if (!head || LoadFieldLevel(m_Field, level, area, CBubbleField::DEFAULT_STORE) != S_OK ||
+    if (!head || m_Field.LoadLevel(level, area, CBubbleField::DEFAULT_STORE) != S_OK ||
         m_Gun.LoadLevel(&m_Field, level) != S_OK)
         return false;
     m_Field.m_bIsPuzzle = TRUE;
