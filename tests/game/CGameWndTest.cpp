@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -423,4 +424,48 @@ TEST_F(GameWndTest, DestroyingGivesTheFocusToTheParent)
     EndGame();
     EXPECT_EQ(g_pFocusWindow, &m_Root);
     EXPECT_EQ(m_Root.m_Children.GetSize(), 0);
+}
+
+TEST_F(GameWndTest, ZeroPeriodsNeverComeAndNegativeRowsAddNone)
+{
+    OverrideFirst("test_lvl", "m_nShootsToFieldDown=0\nm_nShootsToNewRow=0\nm_nFieldInitRows=-3\n");
+    NewGame();
+    EXPECT_EQ(Game().m_Field.m_nTotalBubbleCount, 0);
+    EXPECT_EQ(Game().m_nShootCounter, 1);
+    // Nothing to shoot at: the empty field is cleared at once.
+    Frame();
+    EXPECT_EQ(Commands(), (CommandList{{CMD_GAME_WON, 0}}));
+
+    // Shots on a field with bubbles never bring the ceiling down or a row in.
+    NewGame();
+    SetGrid(Game().m_Field, {"R G Y R G Y R", " Y R G Y R G Y", "G Y R G Y R G"});
+    Game().m_nGameState = GWS_PLAYING;
+    for (int shot = 0; shot < 6; ++shot)
+        ASSERT_TRUE(FireAndWait());
+    EXPECT_EQ(Game().m_Field.m_nFirstRowWithBubbles, 1);
+    EXPECT_EQ(Game().m_nShootCounter, 7);
+    Game().SetGameOver();
+}
+
+TEST_F(GameWndTest, SaveFolderIsTheProgramFolderOrElseTheStateFolder)
+{
+    EXPECT_EQ(GetSaveFolder(), g_strProgramDir);
+    CTestDir state;
+    const std::string folder = state.Path().string() + "/";
+    const char* old = std::getenv("FIZZLO_PROGRAM_DIR");
+    const std::string kept = old ? old : "";
+    ::setenv("FIZZLO_PROGRAM_DIR", folder.c_str(), 1);
+    const CWString program = g_strProgramDir;
+    g_strProgramDir.Empty();
+    EXPECT_EQ(GetSaveFolder(), CWString(std::u16string(folder.begin(), folder.end()).c_str()));
+    g_strProgramDir = program;
+    if (old)
+        ::setenv("FIZZLO_PROGRAM_DIR", kept.c_str(), 1);
+    else
+        ::unsetenv("FIZZLO_PROGRAM_DIR");
+    // A game window keeps the folder it found first.
+    NewGame();
+    EndGame();
+    EXPECT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+    EXPECT_FALSE(IsFinishedSave((state.Path().u16string() + u"/gamestate.ino").c_str()));
 }
