@@ -70,8 +70,15 @@ bool AsPlainText(const std::vector<BYTE>& data, std::u16string* text)
         if (i < n)
             s[i] = c;
     }
-    if (SysUtf8ToUtf16(SysUtf16ToUtf8(s).c_str()) != s)
-        return false; // an unpaired surrogate
+    // An unpaired surrogate would not survive UTF-8.
+    for (size_t i = 0; i < n; ++i)
+    {
+        bool high = s[i] >= 0xD800 && s[i] <= 0xDBFF, low = s[i] >= 0xDC00 && s[i] <= 0xDFFF;
+        if (low || (high && (i + 1 == n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF)))
+            return false;
+        if (high)
+            ++i;
+    }
     *text = std::move(s);
     return true;
 }

@@ -170,6 +170,12 @@ LONG CSysRegistryStore::SetValue(HKEY key, const WCHAR* name, DWORD type, const 
         return SYSREG_BAD_HANDLE;
     std::string valueName = SysUtf16ToUtf8(name);
     LONG rc = Transact(true, [&](CSysRegistryData& contents, bool& changed) {
+        // A value that holds this already needs no new file.
+        SSysRegKey* k = contents.FindKey(path);
+        SSysRegValue* v = k ? CSysRegistryData::FindValue(*k, valueName) : nullptr;
+        if (v && v->type == type && v->data.size() == size &&
+            (size == 0 || memcmp(v->data.data(), data, size) == 0))
+            return SYSREG_OK;
         CSysRegistryData::SetValue(contents.AddKey(path), valueName, type, data, size);
         changed = true;
         return SYSREG_OK;

@@ -335,6 +335,38 @@ TEST(FileRegistry, FailedWritesReportAndLeaveTheFile)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// Setting a value to what it holds already writes no new file; any other change does.
+TEST(FileRegistry, UnchangedValueWritesNoFile)
+{
+    CTempRegistryDir dir("regsame");
+    CSysFileRegistry reg(dir.RegistryPath());
+    HKEY key;
+    ASSERT_EQ(reg.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_OK);
+    ASSERT_EQ(Set(reg, key, u"v", REG_DWORD, Dword(3)), SYSREG_OK);
+    auto inode = [&] {
+        struct stat st;
+        return stat(dir.RegistryPath().c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const struct
+    {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+        bool written;
+    } writes[] = {
+        {u"v", REG_DWORD, Dword(3), false}, {u"V", REG_DWORD, Dword(3), false},
+        {u"v", REG_DWORD, Dword(4), true},  {u"v", 3, Dword(4), true},
+        {u"v", 3, {4, 0, 0}, true},         {u"w", 3, {4, 0, 0}, true},
+    };
+    for (const auto& w : writes)
+    {
+        ino_t before = inode();
+        ASSERT_EQ(Set(reg, key, w.name, w.type, w.data), SYSREG_OK);
+        EXPECT_EQ(inode() != before, w.written) << SysUtf16ToUtf8(w.name) << " " << w.type;
+    }
+    reg.CloseKey(key);
+}
+
 TEST(FileRegistry, RegistryBehindALinkStaysALink)
 {
     CTempRegistryDir dir("reglink");
