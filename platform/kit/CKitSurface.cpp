@@ -55,14 +55,53 @@ RECT Intersect(const RECT& a, const RECT& b)
                 std::min(a.bottom, b.bottom)};
 }
 
-// A copy of the source pixels when the source is the destination itself, so rows cannot overlap.
+// A copy of the source pixels (and the spare pixel after them) when the source is the destination itself,
+// so rows cannot overlap.
 const WORD* Detach(const CKitSurface* source, const CKitSurface* dest, std::vector<WORD>& copy)
 {
     if (source != dest)
         return source->Pixels();
-    copy.assign(source->Pixels(), source->Pixels() + (size_t)source->GetWidth() * source->GetHeight());
+    copy.assign(source->Pixels(), source->Pixels() + (size_t)source->GetWidth() * source->GetHeight() + 1);
     return copy.data();
 }
+
+// The steps i along a row of a turned blit where start + i * step lies in [0, end); they form one range.
+// The step is the same on every row, so its reciprocal is worked out once.
+struct Steps
+{
+    int64_t step, end;
+    double inverse;
+
+    Steps(int64_t s, int64_t e) : step(s), end(e), inverse(s ? 1.0 / (double)(s > 0 ? s : -s) : 0) {}
+
+    // The lowest i with a + i * d >= b for d > 0: the quotient in floating point, cut to a whole number,
+    // is off by at most one, which the exact checks put right.
+    int64_t FirstAtLeast(int64_t a, int64_t d, int64_t b) const
+    {
+        int64_t i = (int64_t)((double)(b - a) * inverse);
+        while (a + (i - 1) * d >= b)
+            --i;
+        while (a + i * d < b)
+            ++i;
+        return i;
+    }
+
+    // Narrows [first, last] to the range for a row starting at start.
+    void Narrow(int64_t start, int64_t* first, int64_t* last) const
+    {
+        int64_t lo, hi;
+        if (step > 0)
+            lo = FirstAtLeast(start, step, 0), hi = FirstAtLeast(start, step, end) - 1;
+        else if (step < 0) // -start - i * step <= 0 and > -end
+            lo = FirstAtLeast(-start, -step, 1 - end), hi = FirstAtLeast(-start, -step, 1) - 1;
+        else if (start >= 0 && start < end)
+            return;
+        else
+            lo = 1, hi = 0;
+        *first = std::max(*first, lo);
+        *last = std::min(*last, hi);
+    }
+};
 } // namespace
 
 CKitSurface::CKitSurface(CKitRoot* root) : m_pRoot(root) {}
@@ -75,7 +114,8 @@ HRESULT CKitSurface::CreateSurface(DWORD /*flags*/, LONG width, LONG height)
     if (width <= 0 || height <= 0 || width > KIT_MAX_DIMENSION || height > KIT_MAX_DIMENSION ||
         (int64_t)width * height > KIT_MAX_PIXELS)
         return E_INVALIDARG;
-    m_pPixels.reset(new (std::nothrow) WORD[(size_t)width * height]());
+    // One pixel more than the surface holds: a wide loop reads 32 bits at a pixel, the last one too.
+    m_pPixels.reset(new (std::nothrow) WORD[(size_t)width * height + 1]());
     if (!m_pPixels)
         return E_OUTOFMEMORY;
     m_nWidth = width;
@@ -432,40 +472,31 @@ HRESULT CKitSurface::RotateBlt(const RECT* destRect, const CKitSurface* source, 
 
     // For a destination pixel centre p (relative to the centre, doubled) the source point is
     // u = p.x cos + p.y sin + w/2, v = p.y cos - p.x sin + h/2; U and V hold 2u and 2v in 16.16.
-    const int64_t uMax = w << 17, vMax = h << 17;
-    std::vector<WORD> copy, row((size_t)(x1 - x0));
-    const WORD* src = Detach(source, this, copy);
+    const int64_t du = 2 * cs, dv = -2 * sn;
+    const Steps across(du, w << 17), down(dv, h << 17);
     DWORD spanFlags = flags & (KIT_BLT_KEYSRC | KIT_BLT_COLORFILL | KIT_BLT_OPACITY);
+    std::vector<WORD> copy, row(spanFlags ? (size_t)(x1 - x0) : 0);
+    const WORD* corner = Detach(source, this, copy) + (size_t)sr.top * source->m_nWidth + sr.left;
     for (int64_t y = y0; y < y1; ++y)
     {
         int64_t py = 2 * y + 1 - cy2;
         int64_t px = 2 * x0 + 1 - cx2;
         int64_t u = px * cs + py * sn + (w << 16);
         int64_t v = py * cs - px * sn + (h << 16);
-        int64_t du = 2 * cs, dv = -2 * sn;
         // The covered pixels of a row are one run: the turned source is convex.
-        int64_t first = -1, last = -1;
-        for (int64_t i = 0; i < x1 - x0; ++i)
-        {
-            int64_t ui = u + i * du, vi = v + i * dv;
-            if (ui >= 0 && ui < uMax && vi >= 0 && vi < vMax)
-            {
-                if (first < 0)
-                    first = i;
-                last = i;
-            }
-            else if (first >= 0)
-                break;
-        }
-        if (first < 0)
+        int64_t first = 0, last = x1 - x0 - 1;
+        across.Narrow(u, &first, &last);
+        down.Narrow(v, &first, &last);
+        if (first > last)
             continue;
-        for (int64_t i = first; i <= last; ++i)
-        {
-            int64_t su = (u + i * du) >> 17, sv = (v + i * dv) >> 17;
-            row[(size_t)(i - first)] = src[(size_t)(sr.top + sv) * source->m_nWidth + (size_t)(sr.left + su)];
-        }
-        KitSpan::Blit(m_pPixels.get() + (size_t)y * m_nWidth + (size_t)(x0 + first), row.data(),
-                      (int)(last - first + 1), spanFlags, source->m_wKey, color, opacity);
+        const int64_t ui = u + first * du, vi = v + first * dv;
+        const int n = (int)(last - first + 1);
+        WORD* out = m_pPixels.get() + (size_t)y * m_nWidth + (size_t)(x0 + first);
+        // Without flags the source pixels go straight to the destination.
+        WORD* pick = spanFlags ? row.data() : out;
+        KitSpan::TurnedRow(pick, corner, source->m_nWidth, ui, vi, du, dv, n);
+        if (spanFlags)
+            KitSpan::Blit(out, row.data(), n, spanFlags, source->m_wKey, color, opacity);
     }
     return S_OK;
 }

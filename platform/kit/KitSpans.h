@@ -40,6 +40,11 @@ void FillRect(WORD* dst, int pitch, int width, int height, WORD color, unsigned 
 void AlphaRect(WORD* dst, int dstPitch, const WORD* src, int srcPitch, const WORD* mask, int maskPitch,
                int width, int height, unsigned opacity);
 
+// Pixel i of a row through a turned picture: the source pixel in column (u + i * du) >> 17 and row
+// (v + i * dv) >> 17 from `corner`, rows `pitch` apart. Every one of them must lie inside the source,
+// and the source must be followed by one more readable pixel (the kit's surfaces are).
+void TurnedRow(WORD* dst, const WORD* corner, int pitch, int64_t u, int64_t v, int64_t du, int64_t dv, int n);
+
 // Single rows of the above.
 inline void Blit(WORD* dst, const WORD* src, int n, DWORD flags, WORD key, WORD color, unsigned opacity)
 {
