@@ -122,7 +122,7 @@ KIT_INLINE V Blend(const V& s, const V& d, const V& a)
 {
     V ia = 255 - a;
     V r = Div255((s >> 11) * a + (d >> 11) * ia + 128);
-    V g = Div255(((s >> 5) & 63) * a + ((d >> 5) & 63) * ia + 128);
+    V g = Div255(((s & 0x07E0) >> 5) * a + ((d & 0x07E0) >> 5) * ia + 128);
     V b = Div255((s & 31) * a + (d & 31) * ia + 128);
     return (r << 11) | (g << 5) | b;
 }
@@ -215,39 +215,39 @@ KIT_INLINE int FillBlendRow(WORD* dst, int n, WORD color, unsigned o)
 }
 
 // One group through the green channel of the mask, worked out from the pixels as they are: false when the
-// mask is fully clear there (nothing to store); fully covered groups are the source itself.
-template <class V>
-KIT_INLINE bool AlphaGroup(const WORD* dst, const WORD* src, const WORD* mask, unsigned o, V* out)
+// mask is fully clear there (nothing to store). At full opacity fully covered groups are the source itself.
+template <class V, bool OPAQUE>
+KIT_INLINE bool AlphaGroup(const WORD* dst, const WORD* src, const WORD* mask, const V& opacity, V* out)
 {
     const V m = Load<V>(mask), green = Splat<V>(0x07E0);
     if (NoBits(m, green))
         return false;
-    if (o == 255 && AllBits(m, green))
+    if (OPAQUE && AllBits(m, green))
     {
         *out = Load<V>(src);
         return true;
     }
     const V g = m & green;
     V a = (g >> 3) | (g >> 9); // KitMaskAlpha
-    if (o < 255)
-        a = Div255(a * Splat<V>(o) + 128);
+    if (!OPAQUE)
+        a = Div255(a * opacity + 128);
     *out = Blend<V>(Load<V>(src), Load<V>(dst), a);
     return true;
 }
 
 // A row of at least one group. The last group may overlap the one before it; like the keyed copy it is
 // worked out before the row is touched and stored last, so the overlapped pixels are blended once.
-template <class V>
-KIT_INLINE void AlphaRow(WORD* dst, const WORD* src, const WORD* mask, int n, unsigned o)
+template <class V, bool OPAQUE>
+KIT_INLINE void AlphaRow(WORD* dst, const WORD* src, const WORD* mask, int n, const V& opacity)
 {
     constexpr int N = LANES<V>;
     const int last = n - N;
     V tail;
-    bool drawTail = AlphaGroup<V>(dst + last, src + last, mask + last, o, &tail);
+    bool drawTail = AlphaGroup<V, OPAQUE>(dst + last, src + last, mask + last, opacity, &tail);
     for (int i = 0; i < last; i += N)
     {
         V out;
-        if (AlphaGroup<V>(dst + i, src + i, mask + i, o, &out))
+        if (AlphaGroup<V, OPAQUE>(dst + i, src + i, mask + i, opacity, &out))
             Store(dst + i, out);
     }
     if (drawTail)
@@ -299,13 +299,24 @@ KIT_INLINE void FillBlendRect(WORD* dst, int dp, int w, int h, WORD color, unsig
     }
 }
 
-// Rows at least a group wide.
+// Rows at least a group wide; full opacity has loops of its own.
+template <class V, bool OPAQUE>
+KIT_INLINE void AlphaRows(WORD* dst, int dp, const WORD* src, int sp, const WORD* mask, int mp, int w, int h,
+                          unsigned o)
+{
+    const V opacity = Splat<V>(o);
+    for (int y = 0; y < h; ++y)
+        AlphaRow<V, OPAQUE>(dst + (size_t)y * dp, src + (size_t)y * sp, mask + (size_t)y * mp, w, opacity);
+}
+
 template <class V>
 KIT_INLINE void AlphaRectT(WORD* dst, int dp, const WORD* src, int sp, const WORD* mask, int mp, int w, int h,
                            unsigned o)
 {
-    for (int y = 0; y < h; ++y)
-        AlphaRow<V>(dst + (size_t)y * dp, src + (size_t)y * sp, mask + (size_t)y * mp, w, o);
+    if (o == 255)
+        AlphaRows<V, true>(dst, dp, src, sp, mask, mp, w, h, o);
+    else
+        AlphaRows<V, false>(dst, dp, src, sp, mask, mp, w, h, o);
 }
 
 // Every loop in two widths: 8 pixels on every processor, 16 where x86 processors have AVX2.
