@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -95,9 +94,18 @@ struct SGameState
     bool operator==(const SGameState&) const = default;
 };
 
-std::string Without(const std::string& text, const std::string& line)
+// The text with every occurrence of from replaced.
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
 {
-    return std::regex_replace(text, std::regex("(^|\n)" + line + "\n"), "$1");
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The text without the whole lines.
+std::string Without(const std::string& text, const std::string& lines)
+{
+    return Replaced("\n" + text, "\n" + lines + "\n", "\n").substr(1);
 }
 } // namespace
 
@@ -209,18 +217,15 @@ TEST_F(GameWndSaveTest, SavedGamesThatDoNotFitAreNotRestored)
         bool finished;
     };
     const SCase cases[] = {
-        {"another layout's game mode",
-         std::regex_replace(saved, std::regex("gamemode=test"), "gamemode=other"), true},
-        {"no finalize", Without(saved, "\\[finalize\\]\nsaved_ok=1"), false},
-        {"no maingame", std::regex_replace(saved, std::regex("\\[maingame\\]"), "[othergame]"), true},
-        {"a missing cell", std::regex_replace(saved, std::regex("\\[2 3\\]"), "[2 x]"), true},
-        {"a kind outside the store",
-         std::regex_replace(saved, std::regex("m_nPhizBubIdx=1\n"), "m_nPhizBubIdx=99\n"), true},
+        {"another layout's game mode", Replaced(saved, "gamemode=test", "gamemode=other"), true},
+        {"no finalize", Without(saved, "[finalize]\nsaved_ok=1"), false},
+        {"no maingame", Replaced(saved, "[maingame]", "[othergame]"), true},
+        {"a missing cell", Replaced(saved, "[2 3]", "[2 x]"), true},
+        {"a kind outside the store", Replaced(saved, "m_nPhizBubIdx=1\n", "m_nPhizBubIdx=99\n"), true},
         {"the first row out of the grid",
-         std::regex_replace(saved, std::regex("m_nFirstRowWithBubbles=1"), "m_nFirstRowWithBubbles=40"),
-         true},
-        {"a huge grid", std::regex_replace(saved, std::regex("m_nCols=7"), "m_nCols=100000"), true},
-        {"no crossbow", std::regex_replace(saved, std::regex("\\[bubble_gun\\]"), "[bubble_gum]"), true},
+         Replaced(saved, "m_nFirstRowWithBubbles=1", "m_nFirstRowWithBubbles=40"), true},
+        {"a huge grid", Replaced(saved, "m_nCols=7", "m_nCols=100000"), true},
+        {"no crossbow", Replaced(saved, "[bubble_gun]", "[bubble_gum]"), true},
     };
     for (const SCase& c : cases)
     {
