@@ -225,6 +225,7 @@ TEST_F(ToolsRun, FailuresGiveOneLineAndANonZeroExit)
     WriteTestFile(m_Dir.Path("corrupt.arc"), corrupt);
     WriteTestFile(m_Dir.Path("badlist.txt"), "5 one BIN one\nfive two BIN one\n");
     WriteTestFile(m_Dir.Path("nofile.txt"), "5 one BIN missing\n");
+    WriteTestFile(m_Dir.Path("puzzle.txt"), "kinds R G\nset p\nlevel\nammo R\n| R G\n");
 
     const struct
     {
@@ -242,6 +243,9 @@ TEST_F(ToolsRun, FailuresGiveOneLineAndANonZeroExit)
         {"respack", Quoted("nofile.txt") + " " + Quoted("x.arc"), "line 1: cannot read"},
         {"respack", Quoted("list.txt") + " " + Quoted("nodir/x.arc"), "cannot write"},
         {"respack", Quoted("list.txt"), "usage"},
+        {"mkpuzzle", Quoted("puzzle.txt") + " " + Quoted("x.arc"),
+         "puzzle.txt: line 3: the belt must hold at least one bubble and fewer than the ammunition"},
+        {"mkpuzzle", Quoted("puzzle.txt"), "usage"},
     };
     for (const auto& c : cases)
     {
@@ -273,6 +277,7 @@ TEST_F(ToolsRun, UnreadableInputIsReportedWithItsReason)
         {"respack", Quoted("folder.txt") + " " + out, "line 1: cannot read"},
         {"mkfont", folder + " " + out, "Is a directory"},
         {"mkart", "--recipe " + folder + " " + Quoted(""), "Is a directory"},
+        {"mkpuzzle", folder + " " + out, "Is a directory"},
         {"inodump", folder, "cannot open"},
         {"resdump", folder, "cannot open"},
     };
@@ -295,12 +300,15 @@ TEST_F(ToolsRun, StandardOutputThatCannotBeWrittenIsAFailure)
     WriteTestFile(m_Dir.Path("a.txt"), "[s]\nk=v\n");
     ASSERT_EQ(Run("respack", Quoted("list.txt") + " " + Quoted("a.arc")), 0) << Err();
     ASSERT_EQ(Run("inoc", Quoted("a.txt") + " " + Quoted("a.ino")), 0) << Err();
+    WriteTestFile(m_Dir.Path("p.txt"), "kinds R G\nset p\nlevel\nbelt 1\nammo R R\n| R G R\n");
     const struct
     {
         const char* tool;
         std::string args;
-    } cases[] = {
-        {"resdump", Quoted("a.arc")}, {"resdump", Quoted("a.arc") + " 5"}, {"inodump", Quoted("a.ino")}};
+    } cases[] = {{"resdump", Quoted("a.arc")},
+                 {"resdump", Quoted("a.arc") + " 5"},
+                 {"inodump", Quoted("a.ino")},
+                 {"mkpuzzle", "--text " + Quoted("p.txt")}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.tool) + " " + c.args);
