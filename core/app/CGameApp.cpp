@@ -188,7 +188,7 @@ HRESULT CGameApp::OnStart()
 
 HRESULT CGameApp::InitInstance()
 {
-    std::srand(SysTickCount());
+    std::srand(SysRandomSeed());
     SetProgramDir();
     g_pResourceManager = &g_ResourceManager;
 

@@ -2,6 +2,7 @@
 
 #include "platform/kit/CKitNullScript.h"
 #include "platform/kit/CKitSdlScreen.h"
+#include "platform/kit/CKitTimer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,8 @@ HRESULT CKitDisplay::Open(DWORD flags, void* window, const LONG* /*sizeWords*/)
             m_BackBuffer.ReleaseSurface();
             return ERR_FAILED;
         }
+        if (m_pScript->IsLockStep())
+            CKitTimer::SetLockStep(true);
     }
     m_bOpen = true;
     return S_OK;
@@ -51,6 +54,8 @@ HRESULT CKitDisplay::Close()
 {
     if (m_pScreen)
         m_pScreen->Close();
+    if (m_pScript && m_pScript->IsLockStep())
+        CKitTimer::SetLockStep(false);
     m_pScreen.reset();
     m_pScript.reset();
     m_BackBuffer.ReleaseSurface();

@@ -149,6 +149,16 @@ bool CKitNullScript::Load()
         }
         m_nCloseAfter = (DWORD)n;
     }
+    if (const char* step = std::getenv("FIZZLO_NULL_LOCKSTEP"); step && *step)
+    {
+        if (std::strcmp(step, "0") != 0 && std::strcmp(step, "1") != 0)
+        {
+            std::fprintf(stderr, "FIZZLO_NULL_LOCKSTEP: \"%s\" is neither 0 nor 1\n",
+                         Printable(step).c_str());
+            return false;
+        }
+        m_bLockStep = step[0] == '1';
+    }
     if (const char* dir = std::getenv("FIZZLO_NULL_DUMP"); dir && *dir)
         m_strDumpDir = dir;
     if (const char* file = std::getenv("FIZZLO_NULL_INPUT"); file && *file)

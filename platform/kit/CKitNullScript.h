@@ -4,7 +4,9 @@
 //                          person closes the window;
 //   FIZZLO_NULL_INPUT=FILE stylus and key events replayed at given frame numbers (form in the README);
 //   FIZZLO_NULL_DUMP=DIR   the back buffer written as DIR/frame-NNNNN.png at the frames the input file
-//                          names with "dump" (and at the last frame before the close request).
+//                          names with "dump" (and at the last frame before the close request);
+//   FIZZLO_NULL_LOCKSTEP=1 the frame timers in lock-step (CKitTimer::SetLockStep): one game update for
+//                          each presented frame, at full speed, whatever the load of the machine.
 #pragma once
 
 #include "platform/Types.h"
@@ -27,10 +29,12 @@ public:
     };
 
     // Reads the environment (and the input file). False, after a message on stderr that names the
-    // variable, when FIZZLO_NULL_FRAMES is not a number from 1 or the input file cannot be read (a
-    // folder, a missing file). Bad lines of the file are told on stderr, one each, and skipped.
+    // variable, when FIZZLO_NULL_FRAMES is not a number from 1, FIZZLO_NULL_LOCKSTEP is neither 0 nor 1
+    // or the input file cannot be read (a folder, a missing file). Bad lines of the file are told on stderr,
+    // one each, and skipped.
     bool Load();
     bool IsActive() const { return m_nCloseAfter > 0 || !m_Events.empty(); }
+    bool IsLockStep() const { return m_bLockStep; }
 
     // Parses the input form; false with a line "line N: cannot read "LINE"" for every bad line (the
     // line is skipped; bytes that cannot be shown are written as \xNN, the backslash as \\).
@@ -52,4 +56,5 @@ private:
     DWORD m_nFrames = 0;
     DWORD m_nCloseAfter = 0;
     std::string m_strDumpDir;
+    bool m_bLockStep = false;
 };

@@ -1,10 +1,90 @@
 #include "platform/kit/CKitTimer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+
+namespace
+{
+// The rounds of the timers that wait in lock-step, by timer.
+struct SLockStep
+{
+    std::mutex mutex;
+    std::condition_variable turn;
+    bool on = false;
+    std::map<const CKitTimer*, uint64_t> rounds;
+};
+
+SLockStep& LockStep()
+{
+    static SLockStep step;
+    return step;
+}
+
+constexpr std::chrono::seconds LOCK_STEP_PATIENCE{1};
+} // namespace
+
+void CKitTimer::SetLockStep(bool on)
+{
+    SLockStep& step = LockStep();
+    std::lock_guard<std::mutex> lock(step.mutex);
+    step.on = on;
+    step.rounds.clear();
+    step.turn.notify_all();
+}
+
+bool CKitTimer::IsLockStep()
+{
+    SLockStep& step = LockStep();
+    std::lock_guard<std::mutex> lock(step.mutex);
+    return step.on;
+}
+
+bool CKitTimer::WaitForRound() const
+{
+    SLockStep& step = LockStep();
+    std::unique_lock<std::mutex> lock(step.mutex);
+    if (!step.on)
+        return false;
+    auto [mine, joined] = step.rounds.try_emplace(this, 0);
+    if (joined)
+    {
+        // A newcomer joins the round the others wait in.
+        uint64_t top = 0;
+        for (const auto& [timer, other] : step.rounds)
+            top = std::max(top, other);
+        mine->second = top > 0 ? top - 1 : 0;
+    }
+    const uint64_t round = ++mine->second;
+    step.turn.notify_all();
+    // Another timer has come this far, and none lags behind.
+    auto ready = [&] {
+        bool partner = false;
+        for (const auto& [timer, other] : step.rounds)
+        {
+            if (timer == this)
+                continue;
+            if (other < round)
+                return false;
+            partner = true;
+        }
+        return partner;
+    };
+    if (!step.turn.wait_for(lock, LOCK_STEP_PATIENCE, [&] { return !step.on || ready(); }))
+        std::erase_if(step.rounds,
+                      [&](const auto& entry) { return entry.first != this && entry.second < round; });
+    return true;
+}
 
 CKitTimer::CKitTimer(CKitRoot*) {}
 
-CKitTimer::~CKitTimer() = default;
+CKitTimer::~CKitTimer()
+{
+    SLockStep& step = LockStep();
+    std::lock_guard<std::mutex> lock(step.mutex);
+    step.rounds.erase(this);
+    step.turn.notify_all();
+}
 
 CKitTimer::Clock::time_point CKitTimer::Now() const
 {
@@ -34,6 +114,12 @@ HRESULT CKitTimer::Start(DWORD framesPerSecond)
 
 HRESULT CKitTimer::WaitForNextFrame()
 {
+    if (WaitForRound())
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        RecordFrame(Now());
+        return S_OK;
+    }
     std::unique_lock<std::mutex> lock(m_Mutex);
     if (m_nRate == 0)
     {

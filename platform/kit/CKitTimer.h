@@ -32,6 +32,14 @@ public:
     // Milliseconds between the last two waits.
     DWORD GetLastFrameTime() const;
 
+    // Lock-step, a test hook of the headless display: the timers no longer follow the clock. A wait
+    // returns once every other timer that waits has waited as often, so the drawing loop and the game
+    // thread take turns at full speed, one update for each frame. A timer alone waits for a second
+    // one; one that has not come within a second is left out until it waits again. Turning it off
+    // wakes every waiter.
+    static void SetLockStep(bool on);
+    static bool IsLockStep();
+
 protected:
     virtual Clock::time_point Now() const;
     // Sleeps (with the lock released) until the deadline or until Start is called.
@@ -39,6 +47,8 @@ protected:
 
 private:
     void RecordFrame(Clock::time_point now);
+    // False when lock-step is off; else waits for the round of this timer's next frame.
+    bool WaitForRound() const;
 
     mutable std::mutex m_Mutex;
     std::condition_variable m_Restarted;

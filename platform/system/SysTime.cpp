@@ -1,7 +1,10 @@
 #include "platform/system/SysTime.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace
@@ -18,6 +21,21 @@ DWORD SysTickCount()
 {
     auto now = std::chrono::steady_clock::now().time_since_epoch();
     return (DWORD)(uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+}
+
+DWORD SysRandomSeed()
+{
+    const char* seed = std::getenv("FIZZLO_SEED");
+    if (seed && *seed)
+    {
+        char* end = nullptr;
+        errno = 0;
+        unsigned long long n = seed[0] >= '0' && seed[0] <= '9' ? std::strtoull(seed, &end, 10) : 0;
+        if (end && *end == 0 && errno == 0 && n <= 0xFFFFFFFFull)
+            return (DWORD)n;
+        std::fputs("FIZZLO_SEED is not a number from 0 to 4294967295: the tick count is used\n", stderr);
+    }
+    return SysTickCount();
 }
 
 void SysSleep(DWORD milliseconds)

@@ -116,6 +116,8 @@ TEST(KitNullScript, BadRunVariablesFailTheLoad)
         const char* frames;
         std::string input;
         bool loads;
+        const char* lockStep = "";
+        bool isLockStep = false;
     } cases[] = {
         {"60", script, true},
         {"4294967295", "", true},
@@ -126,14 +128,24 @@ TEST(KitNullScript, BadRunVariablesFailTheLoad)
         {"4294967296", "", false},
         {"", temp.Path().string(), false}, // a folder
         {"", temp.Path("missing.txt").string(), false},
+        {"60", "", true, "1", true},
+        {"60", "", true, "0", false},
+        {"60", "", false, "yes"},
+        {"60", "", false, "10"},
     };
     for (const auto& c : cases)
     {
         ::setenv("FIZZLO_NULL_FRAMES", c.frames, 1);
         ::setenv("FIZZLO_NULL_INPUT", c.input.c_str(), 1);
+        ::setenv("FIZZLO_NULL_LOCKSTEP", c.lockStep, 1);
         CKitNullScript null;
-        EXPECT_EQ(null.Load(), c.loads) << c.frames << " " << c.input;
+        EXPECT_EQ(null.Load(), c.loads) << c.frames << " " << c.input << " " << c.lockStep;
+        if (c.loads)
+        {
+            EXPECT_EQ(null.IsLockStep(), c.isLockStep) << c.lockStep;
+        }
     }
     ::unsetenv("FIZZLO_NULL_FRAMES");
     ::unsetenv("FIZZLO_NULL_INPUT");
+    ::unsetenv("FIZZLO_NULL_LOCKSTEP");
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -86,4 +88,32 @@ TEST(KitTimer, RestartFromAnotherThreadWakesTheWaiter)
     waiter.join();
     EXPECT_EQ(result, S_OK);
     EXPECT_EQ(t.GetRate(), 0u);
+}
+
+// In lock-step two loops take turns whatever their rates: neither runs more than one frame ahead of the
+// other, and neither sleeps towards a deadline of the clock.
+TEST(KitTimer, LockStepLoopsTakeTurnsWithoutTheClock)
+{
+    CKitTimer::SetLockStep(true);
+    CManualTimer drawing, updates;
+    ASSERT_EQ(drawing.Start(30), S_OK);
+    ASSERT_EQ(updates.Start(1), S_OK);
+    std::atomic<int> frames{0}, ticks{0}, widest{0};
+    auto loop = [&](CManualTimer& timer, std::atomic<int>& mine, const std::atomic<int>& other) {
+        for (int i = 0; i < 300; ++i)
+        {
+            ++mine;
+            widest = std::max(widest.load(), std::abs(mine - other));
+            EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
+        }
+    };
+    std::thread thread([&] { loop(updates, ticks, frames); });
+    loop(drawing, frames, ticks);
+    thread.join();
+    CKitTimer::SetLockStep(false);
+    EXPECT_EQ(frames, 300);
+    EXPECT_EQ(ticks, 300);
+    EXPECT_LE(widest, 1);
+    EXPECT_EQ(drawing.sleeps + updates.sleeps, 0);
+    EXPECT_FALSE(CKitTimer::IsLockStep());
 }
