@@ -183,21 +183,18 @@ bool Run(const Command& c, const fs::path& inputDir)
         std::string error;
         if (!ArtWoodFrames(c.args, &frames, &error))
             return Fail(c.out + ": " + error);
-        return Write(c.out + ".ebm", ArtSoftStrip565(frames)) && Write(c.out + "_a.ebm", ArtStrip8GA(frames));
     }
     else if (c.kind == "field")
     {
         std::string error;
         if (!ArtFieldFrames(c.args, &frames, &error))
             return Fail(c.out + ": " + error);
-        return Write(c.out + ".ebm", ArtSoftStrip565(frames)) && Write(c.out + "_a.ebm", ArtStrip8GA(frames));
     }
     else if (c.kind == "screens")
     {
         std::string error;
         if (!ArtScreenFrames(c.args, inputDir.string(), &frames, &error))
             return Fail(c.out + ": " + error);
-        return Write(c.out + ".ebm", ArtSoftStrip565(frames)) && Write(c.out + "_a.ebm", ArtStrip8GA(frames));
     }
     else if (c.kind == "font")
     {

@@ -238,7 +238,9 @@ TEST_P(GunContentTest, CrossbowLooksUpAndTurnsWithTheAim)
                                (int)std::lround(m_Gun.m_nGunCenterY - d * std::cos(a)), back))
                 << part;
         }
-        if (angle != 0)
+        // Turned half-way, nothing stands where the upright rail's tip was (turned further, the soft tip
+        // of a limb comes round to it).
+        if (angle == 4500 || angle == -4500)
         {
             EXPECT_TRUE(
                 px.Is(m_Gun.m_nGunCenterX, m_Gun.m_nGunCenterY - (int)(0.4 * m_Gun.m_nCrossbowSize), back));

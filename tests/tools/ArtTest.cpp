@@ -26,13 +26,16 @@ HRESULT Load(CSprite& s, const std::vector<BYTE>& bytes)
 }
 } // namespace
 
+// Only wholly clear pixels take the key: a soft edge keeps its own colour, so that drawn through the
+// mask it blends towards the picture's colour and never towards magenta.
 TEST(Art, StripsKeyTransparencyAndKeepMasks)
 {
-    CArtImage a(2, 1), b(2, 1);
+    CArtImage a(3, 1), b(3, 1);
     a.Set(0, 0, ArtColor{255, 0, 0, 255});
     a.Set(1, 0, ArtColor{0, 255, 0, 0});     // transparent
     b.Set(0, 0, ArtColor{255, 0, 255, 255}); // opaque magenta must stay visible
-    b.Set(1, 0, ArtColor{0, 0, 255, 127});   // less than half opaque
+    b.Set(1, 0, ArtColor{0, 0, 255, 127});   // a soft edge
+    b.Set(2, 0, ArtColor{0, 0, 255, 1});
     CSprite picture, mask;
     ASSERT_EQ(Load(picture, ArtStrip565({a, b})), S_OK);
     ASSERT_EQ(Load(mask, ArtStrip8GA({a, b})), S_OK);
@@ -42,10 +45,21 @@ TEST(Art, StripsKeyTransparencyAndKeepMasks)
     EXPECT_EQ(PixelAt(*picture.GetFrameSurface(0), 0, 0), 0xF800);
     EXPECT_EQ(PixelAt(*picture.GetFrameSurface(0), 1, 0), COLOR_KEY_565);
     EXPECT_NE(PixelAt(*picture.GetFrameSurface(1), 0, 0), COLOR_KEY_565);
-    EXPECT_EQ(PixelAt(*picture.GetFrameSurface(1), 1, 0), COLOR_KEY_565);
     EXPECT_EQ(PixelAt(*mask.GetFrameSurface(0), 0, 0), 0xFFFF);
     EXPECT_EQ(PixelAt(*mask.GetFrameSurface(0), 1, 0), 0x0000);
     EXPECT_EQ(PixelAt(*mask.GetFrameSurface(1), 1, 0), 0x7BEF); // grey 127
+    EXPECT_EQ(PixelAt(*picture.GetFrameSurface(1), 1, 0), 0x001F);
+    EXPECT_EQ(PixelAt(*picture.GetFrameSurface(1), 2, 0), 0x001F);
+
+    // Through its mask on black, the soft edge is half its own blue, with no red from the key.
+    CKitSurface target;
+    ASSERT_EQ(target.CreateSurface(0, 3, 1), S_OK);
+    ASSERT_EQ(target.AlphaBlt(0, 0, picture.GetFrameSurface(1), nullptr, mask.GetFrameSurface(1), nullptr),
+              S_OK);
+    WORD edge = PixelAt(target, 1, 0);
+    EXPECT_EQ(edge >> 11, 0) << std::hex << edge;
+    EXPECT_GT(edge & 0x1F, 10) << std::hex << edge;
+    EXPECT_EQ(PixelAt(target, 0, 0) >> 11, 0x1F);
 }
 
 TEST(Art, ShapesHaveSoftEdgesAndLight)

@@ -457,11 +457,5 @@ bool ArtGunFrames(const Args& args, std::vector<CArtImage>* frames, std::string*
         return *error = "part=crossbow|water|backwash|frontwash|board|peg|wheel|counter|digits|dot|marker is "
                         "needed",
                false;
-    // The picture keys out what is less than half covered, so the mask must not show it either.
-    for (CArtImage& frame : *frames)
-        for (int y = 0; y < frame.Height(); ++y)
-            for (int x = 0; x < frame.Width(); ++x)
-                if (frame.At(x, y).a < 128)
-                    frame.Set(x, y, ArtColor{0, 0, 0, 0});
     return true;
 }

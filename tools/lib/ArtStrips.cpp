@@ -35,7 +35,7 @@ std::vector<T> SideBySide(const std::vector<CArtImage>& frames, F pixel)
 std::vector<BYTE> ArtStrip565(const std::vector<CArtImage>& frames)
 {
     std::vector<WORD> px = SideBySide<WORD>(frames, [](ArtColor c) {
-        if (c.a < 128)
+        if (c.a == 0)
             return MAGENTA;
         WORD p = To565(c);
         return p == MAGENTA ? (WORD)(MAGENTA - 1) : p;

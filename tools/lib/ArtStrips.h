@@ -4,9 +4,9 @@
 #include "tools/lib/CArtImage.h"
 #include "tools/lib/FontRender.h"
 
-// The frames side by side in a "565" eBM with the magenta key: pixels less than half opaque become
-// magenta, and opaque pixels that would read as magenta are moved off it. All frames share the first
-// frame's size.
+// The frames side by side in a "565" eBM with the magenta key: wholly clear pixels become magenta, every
+// other pixel keeps its colour (the mask blends the soft edges), and pixels that would read as magenta
+// are moved off it. All frames share the first frame's size.
 std::vector<BYTE> ArtStrip565(const std::vector<CArtImage>& frames);
 // The alpha of the frames as an "8GA" strip of the same layout.
 std::vector<BYTE> ArtStrip8GA(const std::vector<CArtImage>& frames);

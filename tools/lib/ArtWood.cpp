@@ -2,7 +2,6 @@
 
 #include "platform/system/SysText.h"
 #include "tools/lib/ArtShapes.h"
-#include "tools/lib/EbmWriter.h"
 #include "tools/lib/FontRender.h"
 
 #include <algorithm>
@@ -19,7 +18,6 @@ constexpr ArtColor BOARD{0x8A, 0x5A, 0x32, 255}; // lighter than the sign; cream
 constexpr ArtColor CREAM{0xFF, 0xF4, 0xD6, 255};
 constexpr ArtColor INK{0x2A, 0x16, 0x0A, 255};
 constexpr ArtColor NAIL{0x5A, 0x50, 0x48, 255};
-constexpr WORD MAGENTA = 0xF81F;
 
 using Args = std::map<std::string, std::string>;
 
@@ -228,22 +226,4 @@ bool ArtWoodFrames(const Args& args, std::vector<CArtImage>* frames, std::string
     }
     *error = "part=sign or part=board is needed";
     return false;
-}
-
-std::vector<BYTE> ArtSoftStrip565(const std::vector<CArtImage>& frames)
-{
-    int w = frames.empty() ? 0 : frames[0].Width(), h = frames.empty() ? 0 : frames[0].Height();
-    int total = w * (int)frames.size();
-    std::vector<WORD> px((size_t)total * h, MAGENTA);
-    for (size_t f = 0; f < frames.size(); ++f)
-        for (int y = 0; y < h && y < frames[f].Height(); ++y)
-            for (int x = 0; x < w && x < frames[f].Width(); ++x)
-            {
-                ArtColor c = frames[f].At(x, y);
-                if (c.a == 0)
-                    continue;
-                WORD p = (WORD)((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
-                px[(size_t)y * total + f * w + x] = p == MAGENTA ? (WORD)(MAGENTA - 1) : p;
-            }
-    return EbmWrite565((DWORD)total, (DWORD)h, px, (DWORD)frames.size(), (DWORD)w);
 }

@@ -1,6 +1,5 @@
 // Wooden signs and boards of the controls, drawn for the content generator: the message box's sign and
-// the boards of its buttons, with carved text. The pictures are drawn through their alpha, so their
-// strips keep the colour of every pixel that is not wholly clear (ArtSoftStrip565).
+// the boards of its buttons, with carved text. The pictures are drawn through their alpha.
 //
 //   part=sign size=WxH                 planks in a dark frame, nails in the corners
 //   part=board size=WxH text=TEXT px=N [font=FILE.ttf] [pressed=1] [shift=N]
@@ -17,7 +16,3 @@
 // The frames of the part the arguments name; false with a message.
 bool ArtWoodFrames(const std::map<std::string, std::string>& args, std::vector<CArtImage>* frames,
                    std::string* error);
-
-// A "565" strip for pictures drawn through their alpha: every pixel keeps its colour and only wholly
-// clear ones become magenta, so soft edges blend to the picture's own colour.
-std::vector<BYTE> ArtSoftStrip565(const std::vector<CArtImage>& frames);
