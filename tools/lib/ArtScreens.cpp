@@ -309,11 +309,12 @@ bool Board(int w, int h, const std::string& text, int px, bool pressed, int shif
 
 bool Sign(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
 {
-    int w, h, px, linePx, lineTop;
+    int w, h, px, linePx, lineTop, boardW;
     if (!a.Size(&w, &h) || !a.Int("px", -1, 4, 200, &px) || !a.Int("linepx", px, 4, 200, &linePx) ||
-        !a.Int("linetop", 0, 0, 8192, &lineTop))
+        !a.Int("linetop", 0, 0, 8192, &lineTop) ||
+        !a.Int("board", std::min(w - 2, (int)std::lround(w * 0.74)), 4, w, &boardW))
         return false;
-    int boardH = (int)std::lround(px * 2.1), boardW = std::min(w - 2, (int)std::lround(w * 0.74));
+    int boardH = (int)std::lround(px * 2.1);
     CArtImage image(w, h), body, board;
     if (!OtherPart(ArtWoodFrames,
                    {{"part", "sign"}, {"size", std::to_string(w) + "x" + std::to_string(h - boardH / 2)}},
@@ -357,7 +358,32 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         return a.Fail("look=enter|released|pressed is needed");
     std::string label = a.Text("label");
     CArtImage board;
-    if (!Board(w, h, label.empty() ? a.Text("text") : "", px, pressed, shift, &board, error))
+    if (a.Has("bubble"))
+    {
+        // An ornament: the same bubble whatever the look, so that a press leaves no trace.
+        int size = std::min(w, h) * 3 / 4;
+        CArtImage b;
+        board = CArtImage(w, h);
+        if (!OtherPart(ArtFieldFrames,
+                       {{"part", "bubble"}, {"size", std::to_string(size)}, {"kind", a.Text("bubble")}, {"look", "field"}},
+                       &b, error))
+            return false;
+        board.DrawImage(b, (w - size) / 2, (h - size) / 2);
+        pressed = false;
+    }
+    else if (a.Has("carved"))
+    {
+        // The text carved into the sign itself, with no board of its own.
+        CFontRenderer font;
+        if (!OpenFont(font, BOLD, px, error))
+            return false;
+        STextPen pen{font};
+        std::u32string text = Wide(a.Text("text"));
+        board = CArtImage(w, h);
+        pen.Carve(board, text, (w - pen.Width(text)) / 2, (h + pen.CapHeight()) / 2, std::max(1, px / 12));
+        pressed = false;
+    }
+    else if (!Board(w, h, label.empty() ? a.Text("text") : "", px, pressed, shift, &board, error))
         return false;
     if (!label.empty())
     {
