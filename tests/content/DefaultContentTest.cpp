@@ -77,6 +77,22 @@ struct SPicture
     SIZE size = {0, 0};
 };
 
+// Runs the check on each build's content, loaded as the game loads it, with its sounds preloaded as
+// the sound manager does.
+template <class F>
+void ForEachBuild(F check)
+{
+    for (const char* program : kPrograms)
+    {
+        SCOPED_TRACE(program);
+        SContent content(program);
+        ASSERT_EQ(S_OK, content.content.Status());
+        CSoundManager sounds;
+        sounds.LoadAll();
+        check(sounds);
+    }
+}
+
 SPicture LoadPicture(DWORD id)
 {
     SPicture picture;
@@ -126,13 +142,7 @@ TEST(DefaultContent, EveryLayoutTheDescriptorListsReads)
 
 TEST(DefaultContent, EveryPictureAndSoundALayoutNamesLoads)
 {
-    for (const char* program : kPrograms)
-    {
-        SCOPED_TRACE(program);
-        SContent content(program);
-        ASSERT_EQ(S_OK, content.content.Status());
-        CSoundManager sounds;
-        sounds.LoadAll();
+    ForEachBuild([](const CSoundManager& sounds) {
         std::map<DWORD, SPicture> pictures;
         auto picture = [&](DWORD id) -> const SPicture& {
             auto it = pictures.find(id);
@@ -169,18 +179,12 @@ TEST(DefaultContent, EveryPictureAndSoundALayoutNamesLoads)
             }
         }
         EXPECT_GT(named, 300) << "the layouts name the pictures of every area";
-    }
+    });
 }
 
 TEST(DefaultContent, SoundArchiveHoldsEveryEffectAndBothPiecesOfMusic)
 {
-    for (const char* program : kPrograms)
-    {
-        SCOPED_TRACE(program);
-        SContent content(program);
-        ASSERT_EQ(S_OK, content.content.Status());
-        CSoundManager sounds;
-        sounds.LoadAll();
+    ForEachBuild([](const CSoundManager& sounds) {
         for (DWORD id = SND_GROUP_POPPED; id <= SND_BOMB; ++id)
             EXPECT_EQ(1u, sounds.m_oSounds.count(id)) << id;
         for (DWORD id : {(DWORD)SND_MUSIC_GAME, (DWORD)SND_MUSIC_MENU})
@@ -190,5 +194,5 @@ TEST(DefaultContent, SoundArchiveHoldsEveryEffectAndBothPiecesOfMusic)
         ASSERT_NE(nullptr, archive);
         EXPECT_EQ(archive, g_pResourceManager->FindArchive(SND_GROUP_POPPED));
         EXPECT_NE(archive, g_pResourceManager->FindArchive(FIRST_PICTURE_ID));
-    }
+    });
 }
