@@ -1,0 +1,187 @@
+#include "tests/e2e/ProgramRun.h"
+
+#include "controls/CMessageBox.h"
+#include "core/graphics/CSprite.h"
+#include "core/graphics/TextDrawing.h"
+#include "core/resources/CResourceManager.h"
+#include "core/settings/CIniStore.h"
+#include "core/settings/SettingsStores.h"
+#include "platform/system/SysText.h"
+#include "tests/support/CDefaultContent.h"
+#include "tests/support/CPixelReader.h"
+#include "tests/support/CWindowTreeReset.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace
+{
+const char* const kConfirm = "This will end \\nyour current game!\\nAre you sure?";
+} // namespace
+
+const std::vector<std::string> kFlowButtons = {"mainmenu_newgame_btn",  "mainmenu_back_btn",
+                                               "newgame_startgame_btn", "mainwnd_menu_btn",
+                                               "tempmenu_mainmenu_btn", "continue_continue_btn"};
+
+std::string BinaryPath(const std::string& relative)
+{
+    return std::string(std::getenv("FZ_BINARY_DIR")) + "/" + relative;
+}
+
+SBuildPlaces ReadPlaces(const std::string& program, int width, int height,
+                        const std::vector<std::string>& sections)
+{
+    SBuildPlaces places;
+    places.width = width;
+    places.height = height;
+    CWindowTreeReset reset;
+    CDefaultContent content(program);
+    EXPECT_EQ(S_OK, content.Status());
+    for (const std::string& name : sections)
+    {
+        const CIniSection* pSection = g_GuiSettings.FindSection(name.c_str());
+        EXPECT_NE(nullptr, pSection) << program << ": " << name;
+        if (pSection == nullptr)
+            continue;
+        RECT rc = {};
+        pSection->GetRect("rect", &rc);
+        SPlace place{(int)(rc.left + rc.right) / 2, (int)(rc.top + rc.bottom) / 2, 0};
+        DWORD id = pSection->GetDword("rel_ID", 0);
+        CSprite picture;
+        if (SUCCEEDED(picture.LoadArchive(g_pResourceManager->FindArchive(id), id)))
+            place.pixel =
+                CPixelReader(*picture.GetFrameSurface(0)).Color(place.x - rc.left, place.y - rc.top);
+        places.buttons[name] = place;
+    }
+    // The close window's button, in the close window's place.
+    RECT rcClose = {}, rcButton = {};
+    g_GuiSettings.FindSection("close_wnd")->GetRect("close_wnd_rect", &rcClose);
+    g_GuiSettings.FindSection("close_wnd_close_btn")->GetRect("rect", &rcButton);
+    places.buttons["close"] = SPlace{(int)(rcClose.left + (rcButton.left + rcButton.right) / 2),
+                                     (int)(rcClose.top + (rcButton.top + rcButton.bottom) / 2), 0};
+    // The question is laid out by the message box itself.
+    EnsureDefaultFont();
+    CWindow root;
+    RECT screen = {0, 0, width, height};
+    root.Create(1, &screen, nullptr, 0);
+    std::u16string text = SysUtf8ToUtf16(kConfirm);
+    CMessageBox box;
+    EXPECT_EQ(S_OK, box.CreateFromSection(0x2000001, text.c_str(), 0x2030200, 150,
+                                          g_GuiSettings.FindSection("message_box")));
+    RECT rcOk = box.m_OkButton.m_rcWindow;
+    box.RectToScreen(&rcOk);
+    places.confirmOk = SPlace{(int)(rcOk.left + rcOk.right) / 2, (int)(rcOk.top + rcOk.bottom) / 2, 0};
+    return places;
+}
+
+CProgramRun::CProgramRun(const std::string& program, const std::filesystem::path& folder)
+    : m_Program(program), m_Folder(folder)
+{
+    std::filesystem::create_directories(folder);
+    std::string key =
+        program == "fizzlo" ? "SOFTWARE\\Velkoworks\\Fizzlo VGA SA" : "SOFTWARE\\Velkoworks\\Fizzlo SA";
+    EXPECT_EQ(0, Spawn({BinaryPath("tools/regseed"), Registry(), key,
+                        BinaryPath("content/" + program + "/" + program + "_gui.arc"),
+                        BinaryPath("content/" + program + "/" + program + "_sound.arc")},
+                       {}));
+}
+
+int CProgramRun::Play(const std::vector<std::string>& script, int frames)
+{
+    std::ofstream(File("input.txt")) << [&] {
+        std::ostringstream text;
+        for (const std::string& line : script)
+            text << line << "\n";
+        return text.str();
+    }();
+    return Spawn({BinaryPath("programs/" + m_Program)},
+                 {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + Registry(),
+                  "FIZZLO_PROGRAM_DIR=" + m_Folder.string() + "/",
+                  "FIZZLO_NULL_FRAMES=" + std::to_string(frames), "FIZZLO_NULL_LOCKSTEP=1",
+                  "FIZZLO_SEED=" + std::to_string(m_nSeed), "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
+                  "FIZZLO_NULL_DUMP=" + m_Folder.string()});
+}
+
+bool CProgramRun::Frame(int frame, CSprite* pSprite) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+    std::u16string path = SysUtf8ToUtf16(File(name).string().c_str());
+    return SUCCEEDED(pSprite->LoadFile(path.c_str(), 0, 0)) && pSprite->GetFrameCount() == 1;
+}
+
+std::vector<std::string> CProgramRun::SavedSections() const
+{
+    std::vector<std::string> names;
+    CIniStore store;
+    store.SetScramble(TRUE);
+    std::u16string path = SysUtf8ToUtf16(File("gamestate.ino").string().c_str());
+    if (store.Load(path.c_str()) >= 0)
+        for (const CIniSection* pSection : store.m_Sections)
+            names.push_back(pSection->m_pName);
+    return names;
+}
+
+int CProgramRun::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        std::string entry = *e;
+        if (entry.rfind("FIZZLO_", 0) != 0)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), overrides.begin(), overrides.end());
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0)
+        return -1;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::string> Tap(int frame, const SPlace& place)
+{
+    return {std::to_string(frame) + " down " + std::to_string(place.x) + " " + std::to_string(place.y),
+            std::to_string(frame + 1) + " up " + std::to_string(place.x) + " " + std::to_string(place.y)};
+}
+
+void Append(std::vector<std::string>& script, const std::vector<std::string>& lines)
+{
+    script.insert(script.end(), lines.begin(), lines.end());
+}
+
+void ExpectScreen(const CProgramRun& run, int frame, const SBuildPlaces& places, const char* button)
+{
+    SCOPED_TRACE(std::string("frame ") + std::to_string(frame) + ", " + button);
+    CSprite sprite;
+    ASSERT_TRUE(run.Frame(frame, &sprite));
+    const CGameSurface& surface = *sprite.GetFrameSurface(0);
+    ASSERT_EQ(places.width, surface.GetWidth());
+    ASSERT_EQ(places.height, surface.GetHeight());
+    CPixelReader pixels(surface);
+    std::set<COLORREF> colours;
+    for (int y = 0; y < places.height; y += 7)
+        for (int x = 0; x < places.width; x += 7)
+            colours.insert(pixels.Color(x, y));
+    EXPECT_GT(colours.size(), 40u) << "not a blank frame";
+    const SPlace& place = places.buttons.at(button);
+    EXPECT_EQ(place.pixel, pixels.Color(place.x, place.y));
+}

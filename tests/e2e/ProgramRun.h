@@ -1,0 +1,79 @@
+// Runs of the real fizzlo and fizzlo_qvga for end-to-end tests: each in a folder of its own with a
+// registry that lists the build's archives, driven by an input script through the headless display in
+// lock-step (one game update a drawn frame) with a fixed seed, and the places of the buttons a script
+// taps, read from the build's own archives.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+class CSprite;
+
+std::string BinaryPath(const std::string& relative);
+
+// What a tap needs to know of one build's screens: the middle of buttons, and the picture a released
+// button shows there.
+struct SPlace
+{
+    int x = 0, y = 0;
+    COLORREF pixel = 0; // the released picture's pixel at the middle
+};
+
+struct SBuildPlaces
+{
+    int width = 0, height = 0;
+    std::map<std::string, SPlace> buttons; // by layout section, and "close" for the close window's
+    SPlace confirmOk;                      // the OK of the in-game menu's question
+};
+
+// The buttons ScreensEndToEndTest taps.
+extern const std::vector<std::string> kFlowButtons;
+
+// Reads the places of the buttons of these layout sections from the build's own archives, in this
+// process.
+SBuildPlaces ReadPlaces(const std::string& program, int width, int height,
+                        const std::vector<std::string>& sections = kFlowButtons);
+
+// One run of a game program in a folder of its own: its registry lists the build's archives.
+class CProgramRun
+{
+public:
+    CProgramRun(const std::string& program, const std::filesystem::path& folder);
+
+    std::string Registry() const { return (m_Folder / "registry.txt").string(); }
+    std::filesystem::path File(const std::string& name) const { return m_Folder / name; }
+    // The seed of the game's random numbers in the next runs.
+    void SetSeed(DWORD seed) { m_nSeed = seed; }
+
+    // Runs the program on the input script (lines "FRAME EVENT ..."); its exit status.
+    int Play(const std::vector<std::string>& script, int frames);
+
+    // The dumped frame, as the game's own picture loader reads it.
+    bool Frame(int frame, CSprite* pSprite) const;
+
+    // The section names of the saved game (scrambled), in order.
+    std::vector<std::string> SavedSections() const;
+
+private:
+    int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides);
+
+    std::string m_Program;
+    std::filesystem::path m_Folder;
+    DWORD m_nSeed = 1;
+};
+
+std::vector<std::string> Tap(int frame, const SPlace& place);
+void Append(std::vector<std::string>& script, const std::vector<std::string>& lines);
+
+// A frame is a screen: many colours, and the released picture of the screen's button where it stands.
+void ExpectScreen(const CProgramRun& run, int frame, const SBuildPlaces& places, const char* button);
+
+struct SBuildRun
+{
+    const char* program;
+    int width, height;
+};
