@@ -65,19 +65,6 @@ Paint Flat(ArtColor c)
     return [=](double, double) { return c; };
 }
 
-ArtColor WithAlpha(ArtColor c, double alpha)
-{
-    c.a = (BYTE)std::clamp(std::lround(alpha), 0L, 255L);
-    return c;
-}
-
-ArtColor Blend(ArtColor a, ArtColor b, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    auto ch = [&](BYTE x, BYTE y) { return (BYTE)std::lround(x + (y - x) * t); };
-    return ArtColor{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
-}
-
 double Luma(ArtColor c)
 {
     return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0;
@@ -252,7 +239,7 @@ void DrawGloss(CArtImage& image, double cx, double cy, double r)
     double gx = cx - 0.36 * r, gy = cy - 0.46 * r, a = 0.3 * r, b = 0.17 * r;
     image.Draw([=](double x,
                    double y) { return (x - gx) * (x - gx) / (a * a) + (y - gy) * (y - gy) / (b * b) <= 1; },
-               Flat(WithAlpha(WHITE, 185)));
+               Flat(ArtWithAlpha(WHITE, 185)));
 }
 
 // The symbol embossed on the ball: a shadow below and right, then a tint of the ball's colour.
@@ -266,7 +253,7 @@ void DrawSymbol(CArtImage& image, ESymbol symbol, double cx, double cy, double s
     double off = std::max(0.6, size * 0.09);
     image.Draw(
         [=](double x, double y) { return InSymbol(symbol, (x - cx - off) / size, (y - cy - off) / size); },
-        Flat(WithAlpha(shadow, 200)));
+        Flat(ArtWithAlpha(shadow, 200)));
     image.Draw([=](double x, double y) { return InSymbol(symbol, (x - cx) / size, (y - cy) / size); },
                Flat(tint));
 }
@@ -347,7 +334,7 @@ CArtImage DeadFrame(int n, const SLook& look, int frame)
         break;
     case 1:
         DrawBall(image, c, c, r, ArtShade(base, 0.35));
-        image.Draw(Circle(c, c, r * 0.55), Flat(WithAlpha(ArtShade(base, 0.75), 200)));
+        image.Draw(Circle(c, c, r * 0.55), Flat(ArtWithAlpha(ArtShade(base, 0.75), 200)));
         break;
     case 2:
         image.Draw(
@@ -356,7 +343,7 @@ CArtImage DeadFrame(int n, const SLook& look, int frame)
         break;
     default: {
         double at = frame == 3 ? 0.8 : 0.92, size = frame == 3 ? 0.15 : 0.09;
-        ArtColor colour = frame == 3 ? ArtShade(base, 0.3) : WithAlpha(ArtShade(base, 0.45), 150);
+        ArtColor colour = frame == 3 ? ArtShade(base, 0.3) : ArtWithAlpha(ArtShade(base, 0.45), 150);
         for (int i = 0; i < 8; ++i)
         {
             double a = i * PI / 4 + (frame == 3 ? 0 : PI / 8);
@@ -485,7 +472,7 @@ void FlashFrame(CArtImage& image, double t)
     image.Draw(Circle(c, c, r - 0.5), [=](double x, double y) {
         double along = ((x - c) + (y - c)) / (std::sqrt(2.0) * r);
         double d = (along - at) / 0.38;
-        return WithAlpha(WHITE, 215 * std::max(0.0, 1 - d * d));
+        return ArtWithAlpha(WHITE, 215 * std::max(0.0, 1 - d * d));
     });
 }
 
@@ -522,7 +509,7 @@ void SparkFrame(CArtImage& image, double t)
         },
         [=](double x, double y) {
             double r = std::hypot(x - g.tipX, y - g.tipY) / size;
-            return Blend(ArtColor{0xFF, 0xF8, 0xC0, 255}, ArtColor{0xFF, 0x6F, 0x00, 230}, r);
+            return ArtMix(ArtColor{0xFF, 0xF8, 0xC0, 255}, ArtColor{0xFF, 0x6F, 0x00, 230}, r);
         });
 }
 
@@ -533,17 +520,17 @@ CArtImage Background(int w, int h)
     image.Draw([](double, double) { return true; },
                [=](double x, double y) {
                    if (y < horizon)
-                       return Blend(SKY_TOP, SKY_LOW, y / horizon);
+                       return ArtMix(SKY_TOP, SKY_LOW, y / horizon);
                    // Short light ripples lying along the water.
                    double streak = std::sin(y * 0.7) > 0.92 && std::sin(x * 0.06 + y * 1.3) > 0.3 ? 0.45 : 0;
-                   return Blend(Blend(POND, ArtShade(POND, -0.3), (y - horizon) / (h - horizon)), POND_LIGHT,
-                                streak);
+                   return ArtMix(ArtMix(POND, ArtShade(POND, -0.3), (y - horizon) / (h - horizon)),
+                                 POND_LIGHT, streak);
                });
     // Faint stars high up, then the far shore's trees.
     for (int i = 0; i < 40; ++i)
     {
         double sx = Hash(i) * w, sy = Hash(i + 100) * horizon * 0.55, sr = 0.5 + Hash(i + 200) * 0.7;
-        image.Draw(Circle(sx, sy, sr), Flat(WithAlpha(WHITE, 90 + Hash(i + 300) * 100)));
+        image.Draw(Circle(sx, sy, sr), Flat(ArtWithAlpha(WHITE, 90 + Hash(i + 300) * 100)));
     }
     // The far shore: round crowns of trees of different heights.
     for (int i = 0; i * 9 < w + 20; ++i)
@@ -569,7 +556,7 @@ void DrawLeaves(CArtImage& image, double cx, double cy, double size, int seed)
         double lx = cx + std::cos(a) * d, ly = cy + std::sin(a) * d * 0.7,
                lr = size * (0.35 + 0.2 * Hash(seed + i));
         image.Draw(Circle(lx, ly, lr), [=](double, double y) {
-            return Blend(LEAF_LIGHT, ArtShade(LEAF, -0.25), (y - (ly - lr)) / (2 * lr));
+            return ArtMix(LEAF_LIGHT, ArtShade(LEAF, -0.25), (y - (ly - lr)) / (2 * lr));
         });
     }
 }
@@ -590,7 +577,7 @@ CArtImage Tree(int w, int h, bool left)
             double centre = w * (0.42 + 0.12 * (1 - t)), half = w * (0.2 + 0.1 * t);
             double across = (mx - centre) / half;
             double groove = std::sin(mx * 0.9 + std::sin(y * 0.08) * 2.5) > 0.6 ? -0.3 : 0;
-            return ArtShade(Blend(BARK_LIGHT, BARK_DARK, (across + 1) / 2), groove);
+            return ArtShade(ArtMix(BARK_LIGHT, BARK_DARK, (across + 1) / 2), groove);
         });
     for (int i = 0; i < 4; ++i)
         DrawLeaves(image, mirror(w * (0.35 + 0.25 * Hash(i + 7))), h * (0.04 + 0.08 * i), w * 0.55,
@@ -608,7 +595,7 @@ CArtImage Branches(int w, int h)
         [=](double x, double y) {
             double across = (y - bough(x)) / (h * 0.19);
             double groove = std::sin(x * 0.45 + y * 0.2) > 0.75 ? -0.25 : 0;
-            return ArtShade(Blend(BARK_LIGHT, BARK_DARK, (across + 1) / 2), groove);
+            return ArtShade(ArtMix(BARK_LIGHT, BARK_DARK, (across + 1) / 2), groove);
         });
     // Twigs and leaves hang from it all along.
     int clusters = std::max(3, w / std::max(8, h));
@@ -630,7 +617,7 @@ CArtImage SideBranch(int w, int h, bool left)
     auto mirror = [=](double x) { return left ? x : w - x; };
     auto points = Curve(mirror(0), h * 0.6, mirror(w * 0.5), h * 0.62, mirror(w * 0.85), h * 0.3);
     image.Draw(Stroke(points, std::max(2.0, h * 0.3), std::max(1.0, h * 0.08)),
-               [=](double, double y) { return Blend(BARK_LIGHT, BARK_DARK, y / h); });
+               [=](double, double y) { return ArtMix(BARK_LIGHT, BARK_DARK, y / h); });
     DrawLeaves(image, mirror(w * 0.78), h * 0.32, std::min(w, h) * 0.42, left ? 300 : 310);
     DrawLeaves(image, mirror(w * 0.45), h * 0.45, std::min(w, h) * 0.3, left ? 320 : 330);
     return image;
@@ -655,7 +642,7 @@ CArtImage DropFrame(int n, double t)
     image.Draw(Circle(c, c, r), Flat(DROP));
     double a = 2 * PI * t - PI * 0.75;
     image.Draw(Circle(c + std::cos(a) * r * 0.4, c + std::sin(a) * r * 0.4, std::max(0.6, r * 0.35)),
-               Flat(WithAlpha(WHITE, 230)));
+               Flat(ArtWithAlpha(WHITE, 230)));
     return image;
 }
 
@@ -663,12 +650,16 @@ CArtImage Wave(int w, int h)
 {
     CArtImage image(w, h);
     double cx = w / 2.0, a = w / 2.0 - 0.5, b = h - 0.5, th = std::max(1.0, h * 0.45);
+    // A crest of foam: brightest at its top, fading out towards both ends into the water's light.
     image.Draw(
         [=](double x, double y) {
             double d = std::sqrt((x - cx) * (x - cx) / (a * a) + (y - h) * (y - h) / (b * b));
             return y <= h && std::fabs(d - 1) * std::min(a, b) <= th / 2;
         },
-        Flat(WithAlpha(WHITE, 225)));
+        [=](double x, double) {
+            double crest = std::sin(PI * std::clamp(x / w, 0.0, 1.0));
+            return ArtWithAlpha(ArtMix(POND_LIGHT, WHITE, 0.35 + 0.5 * crest), 60 + 150 * crest);
+        });
     return image;
 }
 } // namespace
