@@ -21,10 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -112,10 +112,11 @@ int RegistryDword(const CProgramRun& run, const std::string& value)
 {
     std::ifstream in(run.Registry());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::smatch match;
-    if (!std::regex_search(text, match, std::regex("dword \"" + value + "\" 0x([0-9a-fA-F]{8})")))
+    const std::string line = "dword \"" + value + "\" 0x";
+    size_t at = text.find(line);
+    if (at == std::string::npos)
         return -1;
-    return (int)std::stoul(match[1].str(), nullptr, 16);
+    return (int)std::strtoul(text.c_str() + at + line.size(), nullptr, 16);
 }
 
 // A press on the crossbow, dragged sideways by dx pixels, and let go: the crossbow turns a degree a
