@@ -1,7 +1,7 @@
 #include "controls/CPopupWnd.h"
 #include "core/settings/SettingsStores.h"
 #include "tests/controls/ControlTest.h"
-#include "tests/game/SoundRecorder.h"
+#include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
 #include "tests/support/TestFiles.h"

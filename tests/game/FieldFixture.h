@@ -9,8 +9,8 @@
 #include "game/CBubbleField.h"
 #include "tests/game/CFakeGun.h"
 #include "tests/game/FieldGrid.h"
-#include "tests/game/SoundRecorder.h"
 #include "tests/support/CMemoryBackBuffer.h"
+#include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
 
