@@ -29,7 +29,7 @@ CAddHighScoreWnd::~CAddHighScoreWnd()
 void CAddHighScoreWnd::LoadSettings(const char* sectionName)
 {
     CPopupWnd::LoadSettings(sectionName);
-    const CIniSection* pSection = sectionName != nullptr ? g_GuiSettings.FindSection(sectionName) : nullptr;
+    const CIniSection* pSection = g_GuiSettings.FindSection(sectionName);
     if (pSection == nullptr)
         return;
     CreateFontFromIds(g_pResourceManager, &m_EditFont, pSection->GetDword("edit_font", 0),

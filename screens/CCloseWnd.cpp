@@ -13,7 +13,7 @@ HRESULT CCloseWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD sty
 
 void CCloseWnd::LoadSettings(const char* sectionName)
 {
-    const CIniSection* pSection = sectionName != nullptr ? g_GuiSettings.FindSection(sectionName) : nullptr;
+    const CIniSection* pSection = g_GuiSettings.FindSection(sectionName);
     m_nButtonsShowDelay = pSection != nullptr ? pSection->GetInt("ButtonsShowDelayTicks", 0) : 0;
     m_nBetweenButtons = pSection != nullptr ? pSection->GetInt("BetweenButtonsTicks", 0) : 0;
 }

@@ -66,7 +66,7 @@ HRESULT CHighScoreWnd::CreateScreen(DWORD id, const RECT* prc, CWindow* pParent,
 void CHighScoreWnd::LoadSettings(const char* sectionName)
 {
     CPopupWnd::LoadSettings(sectionName);
-    const CIniSection* pSection = sectionName != nullptr ? g_GuiSettings.FindSection(sectionName) : nullptr;
+    const CIniSection* pSection = g_GuiSettings.FindSection(sectionName);
     delete m_pNameFont;
     delete m_pScoreFont;
     m_pNameFont = LoadFont(pSection, "name_font", "name_font_alpha", u"@EN");

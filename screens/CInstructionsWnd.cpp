@@ -65,8 +65,7 @@ HRESULT CInstructionsWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DW
 void CInstructionsWnd::LoadSettings(const char* sectionName)
 {
     CPopupWnd::LoadSettings(sectionName);
-    if (const CIniSection* pSection =
-            sectionName != nullptr ? g_GuiSettings.FindSection(sectionName) : nullptr)
+    if (const CIniSection* pSection = g_GuiSettings.FindSection(sectionName))
         pSection->GetRect("scroll_rect", &m_rcScroll);
 }
 

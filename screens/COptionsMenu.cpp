@@ -69,7 +69,7 @@ HRESULT COptionsMenu::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD 
 void COptionsMenu::LoadSettings(const char* sectionName)
 {
     CPopupWnd::LoadSettings(sectionName);
-    const CIniSection* pSection = sectionName != nullptr ? g_GuiSettings.FindSection(sectionName) : nullptr;
+    const CIniSection* pSection = g_GuiSettings.FindSection(sectionName);
     if (pSection == nullptr)
         return;
     pSection->GetRect("sound_vol_rect", &m_rcSoundBar);

@@ -45,7 +45,7 @@ HRESULT CPuzzleDisplayWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, D
 void CPuzzleDisplayWnd::LoadSettings(const char* sectionName)
 {
     CPopupWnd::LoadSettings(sectionName);
-    const CIniSection* pSection = sectionName != nullptr ? g_GuiSettings.FindSection(sectionName) : nullptr;
+    const CIniSection* pSection = g_GuiSettings.FindSection(sectionName);
     if (pSection == nullptr)
         return;
     m_nOnScreenDelay = pSection->GetInt("onScreenDelay", 0);
