@@ -4,13 +4,13 @@
 // with the same grid, and a third, over, removes it.
 #include "core/base/CRandomSource.h"
 #include "core/resources/CResourceManager.h"
-#include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "core/window/CWindow.h"
 #include "game/CGameWnd.h"
 #include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysRegistry.h"
 #include "platform/system/SysText.h"
+#include "tests/fuzz/CFuzzProgramDir.h"
 #include "tools/lib/CArchiveWriter.h"
 #include "tools/lib/CIniText.h"
 #include "tools/lib/EbmWriter.h"
@@ -18,10 +18,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -67,11 +65,8 @@ public:
 class CFuzzGame
 {
 public:
-    CFuzzGame()
-        : m_Path(std::filesystem::temp_directory_path() / ("fz_fuzz_gamestate_" + std::to_string(::getpid())))
+    CFuzzGame() : m_Dir("gamestate")
     {
-        std::filesystem::create_directories(m_Path);
-        g_strProgramDir = (m_Path.u16string() + u"/").c_str();
         SysRegSetStore(&m_Registry);
         int32_t file = -1;
         std::string error;
@@ -84,7 +79,7 @@ public:
         Add(writer, 103, EbmWrite565(8, 4, std::vector<WORD>(32, 0xFFFF), 2, 4));
         Add(writer, 104, EbmWrite8GA(8, 4, std::vector<BYTE>(32, 255), 2, 4));
         Add(writer, 110, EbmWrite565(120, 160, std::vector<WORD>(120 * 160, 0)));
-        const std::u16string archive = SysUtf8ToUtf16((m_Path / "fuzz.arc").c_str());
+        const std::u16string archive = SysUtf8ToUtf16(m_Dir.File("fuzz.arc").c_str());
         if (writer.WriteFile(archive.c_str()) != S_OK || m_Resources.AddArchive(archive.c_str()) < 0)
             std::abort();
         g_pResourceManager = &m_Resources;
@@ -92,12 +87,7 @@ public:
         RECT screen{0, 0, 120, 160};
         m_Root.Create(1, &screen, nullptr, WND_TOPMOST_FIRST);
     }
-    ~CFuzzGame()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    std::filesystem::path File(const char* name) const { return m_Path / name; }
+    const CFuzzProgramDir& Dir() const { return m_Dir; }
 
     // A game window in the state, created under the root.
     std::unique_ptr<CGameWnd> Open(int32_t state)
@@ -127,7 +117,7 @@ private:
             std::abort();
     }
 
-    std::filesystem::path m_Path;
+    CFuzzProgramDir m_Dir;
     CSysMemoryRegistry m_Registry;
     CResourceManager m_Resources;
     CFixedRandom m_Random;
@@ -158,14 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static CFuzzGame game;
     static bool once = (game.MakeScreen(), true);
     (void)once;
-    std::vector<BYTE> image(data, data + size);
-    CIniStore scrambler;
-    scrambler.SetScramble(TRUE);
-    scrambler.Scramble(image.data(), (int32_t)image.size());
-    {
-        std::ofstream out(game.File("gamestate.ino"), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), (std::streamsize)image.size());
-    }
+    game.Dir().Write("gamestate.ino", data, size, true);
 
     std::vector<int32_t> saved;
     {
@@ -175,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         game.Frames(3);
         saved = Grid(first->m_Field);
     } // saved here, whatever it restored
-    if (!IsFinishedSave((game.File("gamestate.ino").u16string()).c_str()))
+    if (!IsFinishedSave((game.Dir().File("gamestate.ino").u16string()).c_str()))
         std::abort();
     {
         std::unique_ptr<CGameWnd> second = game.Open(GWS_RESTORE);
@@ -184,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         second->SetGameOver();
     }
-    if (std::filesystem::exists(game.File("gamestate.ino")))
+    if (std::filesystem::exists(game.Dir().File("gamestate.ino")))
         std::abort();
     return 0;
 }

@@ -1,42 +1,17 @@
 // High-score table files from outside: the input is a plain settings image (a headerless one skips the
 // CRC), written scrambled as the table's file. The table loads it, takes a score, saves, and a second
 // table must read back what the first one held.
-#include "core/settings/CIniStore.h"
-#include "core/settings/SettingsStores.h"
 #include "screens/CHighScoreTable.h"
+#include "tests/fuzz/CFuzzProgramDir.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace
 {
-// A folder of this process for the table and score files, removed at the end.
-class CFuzzFolder
-{
-public:
-    CFuzzFolder()
-        : m_Path(std::filesystem::temp_directory_path() / ("fz_fuzz_hstable_" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(m_Path);
-        g_strProgramDir = (m_Path.u16string() + u"/").c_str();
-    }
-    ~CFuzzFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    std::filesystem::path File(const char* name) const { return m_Path / name; }
-
-private:
-    std::filesystem::path m_Path;
-};
-
 using Rows = std::vector<std::pair<std::u16string, int32_t>>;
 
 Rows RowsOf(CHighScoreTable& table)
@@ -50,15 +25,8 @@ Rows RowsOf(CHighScoreTable& table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFuzzFolder folder;
-    std::vector<BYTE> image(data, data + size);
-    CIniStore scrambler;
-    scrambler.SetScramble(TRUE);
-    scrambler.Scramble(image.data(), (int32_t)image.size());
-    {
-        std::ofstream out(folder.File("hscores_fuzz.ino"), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), (std::streamsize)image.size());
-    }
+    static CFuzzProgramDir folder("hstable");
+    folder.Write("hscores_fuzz.ino", data, size, true);
 
     Rows held;
     bool comparable = true;
