@@ -207,21 +207,8 @@ void CButton::Draw(CGameSurface* pSurface, int x, int y, DWORD)
 {
     if (!m_bVisible || m_nState < 0 || !m_StateImages[m_nState].m_bLoaded)
         return;
-    const CStateImages& images = m_StateImages[m_nState];
-    int dx = x + std::max<LONG>(m_rcWindow.left, 0);
-    int dy = y + std::max<LONG>(m_rcWindow.top, 0);
-    KitEffect effect = {0, (LONG)m_nOpacity, 0, {0, 0}};
-    if (images.m_Alpha.GetFrameCount() > 0)
-    {
-        DWORD flags = m_nOpacity != 0 ? KIT_ALPHA_OPACITY : 0;
-        images.m_Image.DrawMasked(pSurface, -1, dx, dy, &m_rcClip, images.m_Alpha.GetFrameSurface(),
-                                  &m_rcClip, flags, flags ? &effect : nullptr);
-    }
-    else
-    {
-        DWORD flags = (m_bColorKeyed ? KIT_BLT_KEYSRC : 0) | (m_nOpacity != 0 ? KIT_BLT_OPACITY : 0);
-        images.m_Image.Draw(pSurface, -1, dx, dy, &m_rcClip, flags, m_nOpacity != 0 ? &effect : nullptr);
-    }
+    m_StateImages[m_nState].Draw(pSurface, x + std::max<LONG>(m_rcWindow.left, 0),
+                                 y + std::max<LONG>(m_rcWindow.top, 0), &m_rcClip, m_bColorKeyed, m_nOpacity);
 }
 
 HRESULT CButton::Tick(DWORD)

@@ -112,20 +112,9 @@ void CImageCtrl::Draw(CGameSurface* pSurface, int x, int y, DWORD)
 {
     if (!m_bVisible || !m_bImageLoaded)
         return;
-    int dx = x + std::max<LONG>(m_rcWindow.left, 0);
-    int dy = y + std::max<LONG>(m_rcWindow.top, 0);
-    KitEffect effect = {0, (LONG)m_nOpacity, 0, {0, 0}};
-    if (m_bAlphaLoaded)
-    {
-        DWORD flags = m_nOpacity != 0 ? KIT_ALPHA_OPACITY : 0;
-        m_Image.DrawMasked(pSurface, -1, dx, dy, &m_rcClip, m_Alpha.GetFrameSurface(), &m_rcClip, flags,
-                           flags ? &effect : nullptr);
-    }
-    else
-    {
-        DWORD flags = (m_bColorKeyed ? KIT_BLT_KEYSRC : 0) | (m_nOpacity != 0 ? KIT_BLT_OPACITY : 0);
-        m_Image.Draw(pSurface, -1, dx, dy, &m_rcClip, flags, m_nOpacity != 0 ? &effect : nullptr);
-    }
+    DrawControlSprite(m_Image, m_bAlphaLoaded ? &m_Alpha : nullptr, pSurface,
+                      x + std::max<LONG>(m_rcWindow.left, 0), y + std::max<LONG>(m_rcWindow.top, 0),
+                      &m_rcClip, m_bColorKeyed, m_nOpacity);
 }
 
 HRESULT CImageCtrl::Tick(DWORD)

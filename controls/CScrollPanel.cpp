@@ -453,11 +453,8 @@ void CScrollPanel::Draw(CGameSurface* pSurface, int x, int y, DWORD)
 
     if (!m_bHasBackground)
         return;
-    DWORD flags = (m_bColorKeyed ? KIT_BLT_KEYSRC : 0) | (m_nOpacity != 0 ? KIT_BLT_OPACITY : 0);
-    KitEffect effect = {0, (LONG)m_nOpacity, 0, {0, 0}};
-    m_Background.Draw(pSurface, -1, x + std::max<LONG>(m_rcWindow.left, 0),
-                      y + std::max<LONG>(m_rcWindow.top, 0), &m_rcClip, flags,
-                      m_nOpacity != 0 ? &effect : nullptr);
+    DrawControlSprite(m_Background, nullptr, pSurface, x + std::max<LONG>(m_rcWindow.left, 0),
+                      y + std::max<LONG>(m_rcWindow.top, 0), &m_rcClip, m_bColorKeyed, m_nOpacity);
 }
 
 HRESULT CScrollPanel::Tick(DWORD)

@@ -88,3 +88,10 @@ void CStateImages::Unload()
     m_Alpha.Release(false);
     m_bLoaded = FALSE;
 }
+
+void CStateImages::Draw(CGameSurface* pSurface, int x, int y, const RECT* pSource, BOOL bColorKeyed,
+                        DWORD nOpacity) const
+{
+    DrawControlSprite(m_Image, m_Alpha.GetFrameCount() > 0 ? &m_Alpha : nullptr, pSurface, x, y, pSource,
+                      bColorKeyed, nOpacity);
+}

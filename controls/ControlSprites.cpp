@@ -30,6 +30,21 @@ void ShareSpriteKeepingAnimation(CSprite& sprite, const CSprite& source)
     });
 }
 
+void DrawControlSprite(const CSprite& image, const CSprite* pAlpha, CGameSurface* pSurface, int x, int y,
+                       const RECT* pSource, BOOL bColorKeyed, DWORD nOpacity)
+{
+    KitEffect effect = {0, (LONG)nOpacity, 0, {0, 0}};
+    if (pAlpha != nullptr)
+    {
+        DWORD flags = nOpacity != 0 ? KIT_ALPHA_OPACITY : 0;
+        image.DrawMasked(pSurface, -1, x, y, pSource, pAlpha->GetFrameSurface(), pSource, flags,
+                         flags ? &effect : nullptr);
+        return;
+    }
+    DWORD flags = (bColorKeyed ? KIT_BLT_KEYSRC : 0) | (nOpacity != 0 ? KIT_BLT_OPACITY : 0);
+    image.Draw(pSurface, -1, x, y, pSource, flags, nOpacity != 0 ? &effect : nullptr);
+}
+
 bool IsTransparentPixel(const CSprite& sprite, int x, int y, COLORREF key)
 {
     return IsTransparentPixel(sprite.GetFrameSurface(), x, y, key);

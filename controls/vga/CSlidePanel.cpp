@@ -251,8 +251,8 @@ void CSlidePanel::Draw(CGameSurface* pSurface, int x, int y, DWORD)
 {
     if (!m_bVisible || !m_Picture.m_bLoaded)
         return;
-    DrawPicture(m_Picture, pSurface, x + std::max<LONG>(m_rcWindow.left, 0),
-                y + std::max<LONG>(m_rcWindow.top, 0), &m_rcClip, m_bColorKeyed, m_nOpacity);
+    m_Picture.Draw(pSurface, x + std::max<LONG>(m_rcWindow.left, 0), y + std::max<LONG>(m_rcWindow.top, 0),
+                   &m_rcClip, m_bColorKeyed, m_nOpacity);
 }
 
 HRESULT CSlidePanel::Tick(DWORD)

@@ -206,7 +206,7 @@ void CSlider::Draw(CGameSurface* pSurface, int x, int y, DWORD)
     const CStateImages& thumb = m_Thumb[m_nThumbState];
     if (thumb.m_bLoaded)
     {
-        DrawPicture(thumb, pSurface, rc.left, rc.top, nullptr, m_bColorKeyed, m_nOpacity);
+        thumb.Draw(pSurface, rc.left, rc.top, nullptr, m_bColorKeyed, m_nOpacity);
         return;
     }
     if (!m_bDefaultThumb)

@@ -64,7 +64,7 @@ POINT CThumbTrack::DrawTrack(CGameSurface* pSurface, int x, int y)
 {
     POINT origin = {x + std::max<LONG>(m_rcWindow.left, 0), y + std::max<LONG>(m_rcWindow.top, 0)};
     if (m_Track.m_bLoaded)
-        DrawPicture(m_Track, pSurface, origin.x, origin.y, &m_rcClip, m_bColorKeyed, m_nOpacity);
+        m_Track.Draw(pSurface, origin.x, origin.y, &m_rcClip, m_bColorKeyed, m_nOpacity);
     return origin;
 }
 

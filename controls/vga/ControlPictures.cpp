@@ -45,18 +45,3 @@ void RestorePicturesById(std::initializer_list<CStateImages*> pictures)
             LoadPictureById(*pImages, pImages->m_nImageId, pImages->m_nAlphaId, nullptr);
     }
 }
-
-void DrawPicture(const CStateImages& images, CGameSurface* pSurface, int x, int y, const RECT* pSource,
-                 BOOL bColorKeyed, DWORD nOpacity)
-{
-    KitEffect effect = {0, (LONG)nOpacity, 0, {0, 0}};
-    if (images.m_Alpha.GetFrameCount() > 0)
-    {
-        DWORD flags = nOpacity != 0 ? KIT_ALPHA_OPACITY : 0;
-        images.m_Image.DrawMasked(pSurface, -1, x, y, pSource, images.m_Alpha.GetFrameSurface(), pSource,
-                                  flags, flags ? &effect : nullptr);
-        return;
-    }
-    DWORD flags = (bColorKeyed ? KIT_BLT_KEYSRC : 0) | (nOpacity != 0 ? KIT_BLT_OPACITY : 0);
-    images.m_Image.Draw(pSurface, -1, x, y, pSource, flags, nOpacity != 0 ? &effect : nullptr);
-}

@@ -18,7 +18,3 @@ HRESULT SetPictureFromSprite(CStateImages& images, const CSprite* pImage, const 
 void ReleasePicturesById(std::initializer_list<CStateImages*> pictures);
 // Loads again the pictures with an id that are not loaded.
 void RestorePicturesById(std::initializer_list<CStateImages*> pictures);
-// Draws the current frame at the point with the control's source rectangle: through the alpha picture
-// when it has frames, else a blit keyed by the colour key when keyed; with the opacity when not 0.
-void DrawPicture(const CStateImages& images, CGameSurface* pSurface, int x, int y, const RECT* pSource,
-                 BOOL bColorKeyed, DWORD nOpacity);
