@@ -34,9 +34,7 @@ CSlider::~CSlider()
 
 bool CSlider::Send(DWORD msg, MSGPARAM value)
 {
-    CDeletionWatch watch(m_pWatch);
-    NotifyListener(msg, value, m_nID);
-    return !watch.Deleted();
+    return NotifyWatched(*this, m_pWatch, msg, value);
 }
 
 // ---- Creation
