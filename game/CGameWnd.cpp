@@ -18,7 +18,6 @@
 namespace
 {
 constexpr const char* LAYOUT_SECTION = "main_wnd";
-constexpr const char* STD_STORE = "BubblesStdStore";
 constexpr int32_t CLASSIC_FIELD_ROWS = 5;
 constexpr int32_t MUSIC_VOLUME = 64;
 constexpr int32_t PUZZLE_SHOTS_TO_NEW_ROW = 30000; // a puzzle never gets a new row in practice
@@ -155,7 +154,7 @@ void CGameWnd::ReadLayout()
 HRESULT CGameWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
     CWindow::Create(id, prc, pParent, style | WND_OVERLAY);
-    m_sBubbleStore = Wide(STD_STORE);
+    m_sBubbleStore = Wide(CBubbleField::DEFAULT_STORE);
     // The version box is not made: hidden, it would stay the modal window for the game's whole life.
     ReadLayout();
 
@@ -558,8 +557,9 @@ HRESULT CGameWnd::LoadPuzzleLevel(const char* name)
     m_Settings.m_nShootsToNewRow = PUZZLE_SHOTS_TO_NEW_ROW;
 
     RECT area = FieldArea();
-    m_sBubbleStore = Wide(STD_STORE);
-    if (m_Field.LoadLevel(name, area, STD_STORE) != S_OK || m_Gun.LoadLevel(&m_Field, name) != S_OK)
+    m_sBubbleStore = Wide(CBubbleField::DEFAULT_STORE);
+    if (m_Field.LoadLevel(name, area, CBubbleField::DEFAULT_STORE) != S_OK ||
+        m_Gun.LoadLevel(&m_Field, name) != S_OK)
         return ERR_FAILED;
 
     m_Settings.m_nFieldCols = m_Field.m_nCols;
