@@ -31,14 +31,11 @@ bool AppendLabel(CDynArray<CLabel*>& labels, CWindow* pParent, DWORD id, const R
     if (pLabel == nullptr)
         return false;
     pLabel->CreateWithFont(id, &rc, pParent, WND_COLORKEY, pFont, text, LBL_ALIGN_LEFT, 0);
-    int32_t count = labels.GetSize();
-    labels.SetSize(count + 1);
-    if (labels.GetSize() != count + 1)
+    if (labels.Add(pLabel) < 0)
     {
         delete pLabel;
         return false;
     }
-    labels[count] = pLabel;
     return true;
 }
 
