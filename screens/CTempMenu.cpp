@@ -10,9 +10,6 @@ const WCHAR CONFIRM_TEXT[] = u"This will end \\nyour current game!\\nAre you sur
 
 namespace
 {
-constexpr DWORD CONFIRM_STYLE = 0x2030200;
-constexpr DWORD CONFIRM_SPARE = 150;
-
 void PlayOnceFromStart(CSprite* pSprite)
 {
     if (pSprite != nullptr)

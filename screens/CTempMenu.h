@@ -11,8 +11,11 @@ constexpr int32_t IDC_TEMPMENU_PLAYAGAIN = 20002;
 constexpr int32_t IDC_TEMPMENU_OPTIONS = 20003;
 constexpr int32_t IDC_TEMPMENU_BACK = 20005;
 
-// The question of the confirmation box (each line break is a backslash and an n).
+// The question of the confirmation box (each line break is a backslash and an n), its style and its
+// unused spare value.
 extern const WCHAR CONFIRM_TEXT[];
+constexpr DWORD CONFIRM_STYLE = 0x2030200;
+constexpr DWORD CONFIRM_SPARE = 150;
 
 class CTempMenu : public CGamePopup
 {

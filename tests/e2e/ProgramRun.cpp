@@ -7,6 +7,8 @@
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "platform/system/SysText.h"
+#include "screens/CTempMenu.h"
+#include "screens/ScreenIds.h"
 #include "tests/support/CDefaultContent.h"
 #include "tests/support/CPixelReader.h"
 #include "tests/support/CWindowTreeReset.h"
@@ -22,11 +24,6 @@
 #include <sstream>
 
 extern char** environ;
-
-namespace
-{
-const char* const kConfirm = "This will end \\nyour current game!\\nAre you sure?";
-} // namespace
 
 const std::vector<std::string> kFlowButtons = {"mainmenu_newgame_btn",  "mainmenu_back_btn",
                                                "newgame_startgame_btn", "mainwnd_menu_btn",
@@ -73,9 +70,8 @@ SBuildPlaces ReadPlaces(const std::string& program, int width, int height,
     CWindow root;
     RECT screen = {0, 0, width, height};
     root.Create(1, &screen, nullptr, 0);
-    std::u16string text = SysUtf8ToUtf16(kConfirm);
     CMessageBox box;
-    EXPECT_EQ(S_OK, box.CreateFromSection(0x2000001, text.c_str(), 0x2030200, 150,
+    EXPECT_EQ(S_OK, box.CreateFromSection(IDW_CONFIRM_BOX, CONFIRM_TEXT, CONFIRM_STYLE, CONFIRM_SPARE,
                                           g_GuiSettings.FindSection("message_box")));
     RECT rcOk = box.m_OkButton.m_rcWindow;
     box.RectToScreen(&rcOk);
