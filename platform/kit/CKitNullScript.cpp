@@ -1,6 +1,7 @@
 #include "platform/kit/CKitNullScript.h"
 
 #include "platform/kit/CKitSurface.h"
+#include "platform/system/SysEscape.h"
 #include "platform/system/SysFd.h"
 #include "platform/system/SysMessages.h"
 
@@ -137,17 +138,15 @@ bool CKitNullScript::Load()
 {
     if (const char* frames = std::getenv("FIZZLO_NULL_FRAMES"); frames && *frames)
     {
-        char* end = nullptr;
-        errno = 0;
-        unsigned long long n = frames[0] >= '0' && frames[0] <= '9' ? std::strtoull(frames, &end, 10) : 0;
-        if (!end || *end != 0 || errno != 0 || n == 0 || n > 0xFFFFFFFFull)
+        DWORD n = 0;
+        if (!SysParseDecimalDword(frames, &n) || n == 0)
         {
             std::fprintf(stderr,
                          "FIZZLO_NULL_FRAMES: \"%s\" is not a number of frames from 1 to 4294967295\n",
                          Printable(frames).c_str());
             return false;
         }
-        m_nCloseAfter = (DWORD)n;
+        m_nCloseAfter = n;
     }
     if (const char* step = std::getenv("FIZZLO_NULL_LOCKSTEP"); step && *step)
     {

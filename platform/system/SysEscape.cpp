@@ -1,5 +1,8 @@
 #include "platform/system/SysEscape.h"
 
+#include <cerrno>
+#include <cstdlib>
+
 namespace
 {
 bool NeedsEscape(unsigned char c)
@@ -17,6 +20,19 @@ int SysHexDigit(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+bool SysParseDecimalDword(const char* text, DWORD* value)
+{
+    if (!text || text[0] < '0' || text[0] > '9')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long n = std::strtoull(text, &end, 10);
+    if (*end != 0 || errno != 0 || n > 0xFFFFFFFFull)
+        return false;
+    *value = (DWORD)n;
+    return true;
 }
 
 std::string SysEscapeText(std::string_view text)

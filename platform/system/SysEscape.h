@@ -1,6 +1,8 @@
 // Escaped text fields of the small text files the platform layer keeps (registry, window records).
 #pragma once
 
+#include "platform/Types.h"
+
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,8 @@ std::string SysQuote(std::string_view text);
 
 // The value of a hex digit (either case), or -1.
 int SysHexDigit(char c);
+// A whole decimal number from 0 to 4294967295: digits only, without sign, space or anything after them.
+bool SysParseDecimalDword(const char* text, DWORD* value);
 
 // ASCII letters in lower case; other bytes as they are (so UTF-8 text keeps its meaning).
 std::string SysFoldAscii(std::string_view text);

@@ -1,7 +1,8 @@
 #include "platform/system/SysTime.h"
 
+#include "platform/system/SysEscape.h"
+
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,11 +29,9 @@ DWORD SysRandomSeed()
     const char* seed = std::getenv("FIZZLO_SEED");
     if (seed && *seed)
     {
-        char* end = nullptr;
-        errno = 0;
-        unsigned long long n = seed[0] >= '0' && seed[0] <= '9' ? std::strtoull(seed, &end, 10) : 0;
-        if (end && *end == 0 && errno == 0 && n <= 0xFFFFFFFFull)
-            return (DWORD)n;
+        DWORD n = 0;
+        if (SysParseDecimalDword(seed, &n))
+            return n;
         std::fputs("FIZZLO_SEED is not a number from 0 to 4294967295: the tick count is used\n", stderr);
     }
     return SysTickCount();
