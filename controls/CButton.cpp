@@ -169,13 +169,7 @@ void CButton::SetState(int32_t state, BOOL restart)
     }
     m_nState = state;
     if (restart)
-    {
-        for (CSprite* pSprite : {&m_StateImages[state].m_Image, &m_StateImages[state].m_Alpha})
-        {
-            pSprite->SetFrame(0);
-            pSprite->SetPlaying(1);
-        }
-    }
+        m_StateImages[state].Restart();
 }
 
 CSprite* CButton::GetStateSprite(int32_t state)

@@ -89,6 +89,15 @@ void CStateImages::Unload()
     m_bLoaded = FALSE;
 }
 
+void CStateImages::Restart()
+{
+    for (CSprite* pSprite : {&m_Image, &m_Alpha})
+    {
+        pSprite->SetFrame(0);
+        pSprite->SetPlaying(1);
+    }
+}
+
 void CStateImages::Draw(CGameSurface* pSurface, int x, int y, const RECT* pSource, BOOL bColorKeyed,
                         DWORD nOpacity) const
 {

@@ -45,6 +45,8 @@ public:
     HRESULT Reload();
     // Lets both frame sets go, keeping the animation settings.
     void Unload();
+    // Both sprites play again from frame 0.
+    void Restart();
     // Draws the image's current frame at the point with the source rectangle: through the alpha image when
     // it has frames, else a blit keyed by the colour key when keyed; with the opacity when not 0.
     void Draw(CGameSurface* pSurface, int x, int y, const RECT* pSource, BOOL bColorKeyed,

@@ -35,13 +35,8 @@ void CThumbTrack::ForceThumbState(int32_t state, BOOL restart)
     if ((uint32_t)state >= (uint32_t)THUMB_STATES)
         state = THUMB_DISABLED;
     m_nThumbState = state;
-    if (!restart)
-        return;
-    for (CSprite* pSprite : {&m_Thumb[state].m_Image, &m_Thumb[state].m_Alpha})
-    {
-        pSprite->SetFrame(0);
-        pSprite->SetPlaying(1);
-    }
+    if (restart)
+        m_Thumb[state].Restart();
 }
 
 CSprite* CThumbTrack::GetThumbSprite(int32_t state)
