@@ -179,17 +179,10 @@ struct STextPen
     }
 };
 
-ArtColor Mix(ArtColor a, ArtColor b, double t)
-{
-    t = std::clamp(t, 0.0, 1.0);
-    auto ch = [&](BYTE x, BYTE y) { return (BYTE)std::lround(x + (y - x) * t); };
-    return ArtColor{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
-}
-
 ArtColor Grey(ArtColor c, double amount)
 {
     BYTE luma = (BYTE)std::lround(0.3 * c.r + 0.59 * c.g + 0.11 * c.b);
-    return Mix(c, ArtColor{luma, luma, luma, c.a}, amount);
+    return ArtMix(c, ArtColor{luma, luma, luma, c.a}, amount);
 }
 
 // The one frame of another generator's part.
@@ -365,7 +358,10 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         CArtImage b;
         board = CArtImage(w, h);
         if (!OtherPart(ArtFieldFrames,
-                       {{"part", "bubble"}, {"size", std::to_string(size)}, {"kind", a.Text("bubble")}, {"look", "field"}},
+                       {{"part", "bubble"},
+                        {"size", std::to_string(size)},
+                        {"kind", a.Text("bubble")},
+                        {"look", "field"}},
                        &b, error))
             return false;
         board.DrawImage(b, (w - size) / 2, (h - size) / 2);
@@ -449,7 +445,7 @@ bool Volume(const CArgs& a, std::vector<CArtImage>* frames)
                    double across = std::fabs(y / h - 0.5) * 2; // 0 in the middle, 1 at the edges
                    if (look == "back")
                        return ArtShade(WOOD_DARK, -0.55 + 0.15 * across + ((int)x % notch == 0 ? 0.2 : 0));
-                   ArtColor c = Mix(LEVEL_LOW, LEVEL_HIGH, x / w);
+                   ArtColor c = ArtMix(LEVEL_LOW, LEVEL_HIGH, x / w);
                    return ArtShade(c, 0.25 * (1 - across) - 0.3 * across * across -
                                           ((int)x % notch == 0 ? 0.3 : 0));
                });
