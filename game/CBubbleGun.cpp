@@ -4,6 +4,7 @@
 #include "core/base/Rects.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
+#include "game/BoxMotion.h"
 #include "game/CBubbleField.h"
 #include "game/SpritePair.h"
 #include "game/TruncToInt.h"
@@ -426,7 +427,7 @@ int32_t CBubbleGun::Tick()
                     b.SetDX(0);
                     b.SetDY(0);
                     const LONG x = m_rcBoardPeg.left - b.GetWidth();
-                    b.SetPosition(x, TruncToInt(BeltY(x, b.GetHeight()) + 0.5));
+                    b.SetPosition(x, RoundToPixel(BeltY(x, b.GetHeight())));
                 }
                 else if (i > 0 && b.Collides(&m_Belt[i - 1], FALSE))
                 {
@@ -436,8 +437,8 @@ int32_t CBubbleGun::Tick()
                     const LONG overlap = std::min(a.right, o.right) - std::max(a.left, o.left);
                     b.SetDX(0);
                     b.SetDY(0);
-                    const LONG x = TruncToInt(b.GetX() + 0.5) - overlap;
-                    b.SetPosition(x, TruncToInt(BeltY(x, b.GetHeight()) + 0.5));
+                    const LONG x = RoundToPixel(b.GetX()) - overlap;
+                    b.SetPosition(x, RoundToPixel(BeltY(x, b.GetHeight())));
                 }
                 else
                 {
