@@ -3,6 +3,7 @@
 #include "controls/ResourceSprite.h"
 #include "core/graphics/TextDrawing.h"
 #include "core/resources/CResourceManager.h"
+#include "platform/system/SysKeys.h"
 
 #include <algorithm>
 
@@ -125,23 +126,23 @@ void CEditBox::OnKeyDown(int, DWORD vk)
     int32_t length = m_strText.GetLength();
     switch (vk)
     {
-    case EDIT_VK_BACK:
+    case VK_BACK:
         if (m_nCursor > 0)
         {
             m_strText = m_strText.Left(m_nCursor - 1) + m_strText.Mid(m_nCursor);
             --m_nCursor;
         }
         break;
-    case EDIT_VK_LEFT:
+    case VK_LEFT:
         m_nCursor = std::max(m_nCursor - 1, 0);
         break;
-    case EDIT_VK_RIGHT:
+    case VK_RIGHT:
         m_nCursor = std::min(m_nCursor + 1, length);
         break;
-    case EDIT_VK_INSERT:
+    case VK_INSERT:
         m_bOverwrite = !m_bOverwrite;
         break;
-    case EDIT_VK_DELETE:
+    case VK_DELETE:
         m_strText = m_strText.Left(m_nCursor) + m_strText.Mid(m_nCursor + 1);
         ClampCursor();
         break;

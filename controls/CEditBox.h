@@ -16,13 +16,6 @@ constexpr int32_t EDIT_FILTER_OTHER = 4;   // neither letter nor digit, the spac
 constexpr int32_t EDIT_FILTER_SPACE = 8;   // the space
 constexpr int32_t EDIT_FILTER_ALL = 15;
 
-// Keys the edit box acts on (virtual keys).
-constexpr DWORD EDIT_VK_BACK = 0x08;
-constexpr DWORD EDIT_VK_LEFT = 0x25;
-constexpr DWORD EDIT_VK_RIGHT = 0x27;
-constexpr DWORD EDIT_VK_INSERT = 0x2D;
-constexpr DWORD EDIT_VK_DELETE = 0x2E;
-
 class CEditBox : public CWindow
 {
 public:
