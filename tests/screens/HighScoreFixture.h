@@ -6,6 +6,7 @@
 #include "core/settings/SettingsStores.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysTime.h"
+#include "tests/support/CTestSettings.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CIniText.h"
 
@@ -22,6 +23,7 @@ class HighScoreTest : public ::testing::Test
 {
 protected:
     CTestDir m_Dir;
+    CTestSettings m_Layout;
     BuildConfig m_Build = {};
 
     void SetUp() override
@@ -32,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        g_GuiSettings.Clear();
         g_strProgramDir.Empty();
         g_pBuild = nullptr;
     }
@@ -46,12 +47,11 @@ protected:
         return std::string(bytes.begin(), bytes.end());
     }
 
-    static void SetLayout(const std::string& text)
+    // The layout settings become the text's alone.
+    void SetLayout(const std::string& text)
     {
-        g_GuiSettings.Clear();
-        std::string error;
-        int32_t file = -1;
-        ASSERT_TRUE(CIniText::Compile(text, &g_GuiSettings, &file, &error)) << error;
+        m_Layout.Store().Clear();
+        m_Layout.Add(text);
     }
     void SetBuildEntries(int32_t entries)
     {
