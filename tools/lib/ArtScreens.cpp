@@ -129,14 +129,12 @@ struct STextPen
             for (int gy = 0; gy < g.height; ++gy)
                 for (int gx = 0; gx < g.width; ++gx)
                 {
-                    int px = x + g.left + gx, py = baseline - g.top + gy;
+                    // The glyph's coverage goes into the colour's alpha.
                     double cover = g.coverage[(size_t)gy * g.width + gx] / 255.0;
-                    if (px >= 0 && py >= 0 && px < image.Width() && py < image.Height() && cover > 0)
-                    {
-                        CArtImage dot(
-                            1, 1, ArtColor{color.r, color.g, color.b, (BYTE)std::lround(color.a * cover)});
-                        image.DrawImage(dot, px, py);
-                    }
+                    if (cover > 0)
+                        image.Blend(x + g.left + gx, baseline - g.top + gy,
+                                    ArtColor{color.r, color.g, color.b, (BYTE)std::lround(color.a * cover)},
+                                    1.0);
                 }
             x += g.advance;
         }

@@ -36,17 +36,6 @@ double Grain(double x, double y, int plank)
     return 0.06 * std::sin(x * 0.11 + wave + plank * 2.3) + 0.03 * std::sin(x * 0.37 + y * 0.9 + plank);
 }
 
-// Straight-alpha "over" of one colour at a coverage.
-void Blend(CArtImage& image, int x, int y, ArtColor c, double coverage)
-{
-    if (x < 0 || y < 0 || x >= image.Width() || y >= image.Height() || coverage <= 0)
-        return;
-    ArtColor d = image.At(x, y);
-    double sa = c.a / 255.0 * coverage, da = d.a / 255.0, oa = sa + da * (1 - sa);
-    auto mix = [&](BYTE s, BYTE dv) { return (BYTE)std::lround((s * sa + dv * da * (1 - sa)) / oa); };
-    image.Set(x, y, ArtColor{mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), (BYTE)std::lround(oa * 255)});
-}
-
 CArtImage Sign(int w, int h)
 {
     CArtImage image(w, h);
@@ -109,8 +98,8 @@ void DrawText(CArtImage& image, const CFontRenderer& font, const std::u32string&
             continue;
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
-                Blend(image, penX + g.left + x, baseline - g.top + y, color,
-                      g.coverage[(size_t)y * g.width + x] / 255.0);
+                image.Blend(penX + g.left + x, baseline - g.top + y, color,
+                            g.coverage[(size_t)y * g.width + x] / 255.0);
         penX += g.advance;
     }
 }

@@ -55,6 +55,12 @@ void CArtImage::DrawImage(const CArtImage& source, int x, int y)
         }
 }
 
+void CArtImage::Blend(int x, int y, ArtColor c, double coverage)
+{
+    if (x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight && coverage > 0)
+        Over(x, y, c, coverage);
+}
+
 bool CArtImage::LoadPng(const std::string& path, std::string* error)
 {
     png_image image{};

@@ -32,6 +32,9 @@ public:
     static double Coverage(const std::function<bool(double, double)>& inside, int x, int y);
     // Another image over this one at (x, y).
     void DrawImage(const CArtImage& source, int x, int y);
+    // One colour over the pixel at (x, y), covering the given part of it (0..1); nothing outside the
+    // image or at no coverage.
+    void Blend(int x, int y, ArtColor c, double coverage);
 
     // A PNG file with its alpha (grey, palette and 16-bit images are widened). False with a message.
     bool LoadPng(const std::string& path, std::string* error);
