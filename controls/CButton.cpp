@@ -38,8 +38,6 @@ CButton::CButton() : m_nState(-1), m_bPixelTest(FALSE), m_bClickPending(FALSE), 
 CButton::~CButton()
 {
     CDeletionWatch::MarkDeleted(m_pWatch);
-    if (g_pCaptureWindow == this)
-        SetCapture(nullptr);
 }
 
 bool CButton::Send(DWORD msg, MSGPARAM value)

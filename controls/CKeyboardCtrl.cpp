@@ -27,8 +27,6 @@ CKeyboardCtrl::CKeyboardCtrl()
 CKeyboardCtrl::~CKeyboardCtrl()
 {
     CDeletionWatch::MarkDeleted(m_pWatch);
-    if (g_pCaptureWindow == this)
-        SetCapture(nullptr);
     FreeRows();
 }
 

@@ -6,10 +6,7 @@ CThumbTrack::CThumbTrack() : m_bVertical(TRUE), m_ptGrab{0, 0}, m_nThumbState(TH
 {
 }
 
-CThumbTrack::~CThumbTrack()
-{
-    ReleaseStylus();
-}
+CThumbTrack::~CThumbTrack() = default;
 
 void CThumbTrack::CreateWindow(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
