@@ -514,7 +514,7 @@ POINT CBubbleField::FindSnapCell(CBubble* bubble)
     return bestCell;
 }
 
-void CBubbleField::AddBottomRow()
+void CBubbleField::AppendRow()
 {
     int32_t row = m_nRows;
     m_Rows.SetSize(row + 1);
@@ -532,11 +532,6 @@ void CBubbleField::AddBottomRow()
         cell.Clear();
         cell.SetRect(GetCellRect(row, c));
     }
-}
-
-void CBubbleField::AppendRow()
-{
-    AddBottomRow();
 }
 
 int32_t CBubbleField::RemoveGroup(int32_t col, int32_t row)
@@ -727,7 +722,7 @@ void CBubbleField::UpdateDyingBubbles(CKitSurface* target)
 
 void CBubbleField::ShiftRowsDown()
 {
-    AddBottomRow();
+    AppendRow();
     int32_t first = m_nFirstRowWithBubbles;
     for (int32_t i = m_nRows - 2; i >= first; --i)
     {
@@ -927,7 +922,7 @@ bool CBubbleField::LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, co
     while (m_nRows < rows)
     {
         int32_t before = m_nRows;
-        AddBottomRow();
+        AppendRow();
         if (m_nRows == before)
             return false;
     }

@@ -117,6 +117,7 @@ public:
     int32_t StepShot(CBubble* shot);
     // Where a moving bubble comes to rest: (-1, -1) while it touches nothing or finds no free cell.
     POINT FindSnapCell(CBubble* bubble);
+    // A row of empty cells at the bottom, with the shift flag opposite to the row above it.
     void AppendRow();
     // Bursts what the bubble just placed at the cell sets off; the number of bubbles that earn points.
     int32_t RemoveGroup(int32_t col, int32_t row);
@@ -159,8 +160,6 @@ private:
     void ClearCells();
     // A cell of the row becomes a hidden ceiling bubble.
     void MakeCeilingCell(int32_t col, int32_t row);
-    // A row of empty cells at the bottom, with the shift flag opposite to the row above it.
-    void AddBottomRow();
     // One more row at the bottom; the playable rows move down one row; the freed first playable row gets
     // its shift flag and still has to be filled.
     void ShiftRowsDown();
