@@ -87,14 +87,11 @@ int32_t CKeyboardCtrl::AddRow(const RECT& rc, const KeyDef* pKeys, int32_t count
     KeyRow* pRow = new (std::nothrow) KeyRow{rc, pKeys, pKeys != nullptr ? std::max(count, 0) : 0};
     if (pRow == nullptr)
         return 0;
-    int32_t size = m_Rows.GetSize();
-    m_Rows.SetSize(size + 1);
-    if (m_Rows.GetSize() != size + 1)
+    if (m_Rows.Add(pRow) < 0)
     {
         delete pRow;
         return 0;
     }
-    m_Rows[size] = pRow;
     return 1;
 }
 

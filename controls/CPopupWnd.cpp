@@ -131,13 +131,11 @@ CPopupButton* CPopupWnd::AddButton(const char* sectionName, int32_t id, int32_t 
         pButton->m_nShowDelay = m_Buttons[count - 1]->m_nShowDelay + (staggered ? m_nBetweenButtons : 0);
     m_nMaxShowDelay = count == 0 ? pButton->m_nShowDelay : std::max(m_nMaxShowDelay, pButton->m_nShowDelay);
 
-    m_Buttons.SetSize(count + 1);
-    if (m_Buttons.GetSize() != count + 1)
+    if (m_Buttons.Add(pButton) < 0)
     {
         delete pButton;
         return nullptr;
     }
-    m_Buttons[count] = pButton;
     return pButton;
 }
 

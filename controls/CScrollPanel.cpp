@@ -45,12 +45,6 @@ std::string FontKey(int32_t n, const char* suffix)
 }
 
 template <class T>
-void Append(CDynArray<T>& array, T value)
-{
-    array.SetAtGrow(array.GetSize(), value);
-}
-
-template <class T>
 bool Remove(CDynArray<T>& array, T value)
 {
     for (int32_t i = 0; i < array.GetSize(); ++i)
@@ -588,14 +582,14 @@ HRESULT CScrollPanel::LoadFonts(const CIniSection* pSection)
         CBitmapFont* pFont = new (std::nothrow) CBitmapFont();
         if (pFont == nullptr)
             continue;
-        Append(m_Fonts, pFont);
+        m_Fonts.Add(pFont);
         CBitmapFont* pLoaded =
             LoadFontFromSection(g_pResourceManager, pFont, pSection, FontKey(n, "").c_str(),
                                 FontKey(n, "_a").c_str(), FontKey(n, "_chars").c_str());
-        Append(m_FontsByNumber, pLoaded);
+        m_FontsByNumber.Add(pLoaded);
         COLORREF color = 0;
         pSection->GetColor(FontKey(n, "_color").c_str(), &color);
-        Append(m_FontColors, color);
+        m_FontColors.Add(color);
     }
     return S_OK;
 }
@@ -604,7 +598,7 @@ HRESULT CScrollPanel::AddSubstitution(const WCHAR* key, const WCHAR* shown)
 {
     if (key == nullptr || shown == nullptr)
         return ERR_FAILED;
-    m_Substitutions.SetAtGrow(m_Substitutions.GetSize(), CWStringPair(key, shown));
+    m_Substitutions.Add(CWStringPair(key, shown));
     return S_OK;
 }
 
@@ -615,7 +609,7 @@ void CScrollPanel::ClearSubstitutions()
 
 void CScrollPanel::AddLoaderItem(CWindow* pItem)
 {
-    Append(m_LoaderWindows, pItem);
+    m_LoaderWindows.Add(pItem);
     AddItem(pItem, 0);
     ++m_nLoaderItems;
 }
