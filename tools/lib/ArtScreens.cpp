@@ -2,7 +2,6 @@
 
 #include "controls/CKeyboardCtrl.h"
 #include "controls/KeyboardLayout.h"
-#include "platform/system/SysText.h"
 #include "tools/lib/ArtField.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtWood.h"
@@ -95,30 +94,13 @@ bool OpenFont(CFontRenderer& font, const char* file, int px, std::string* error)
     return font.Open(path, px, error);
 }
 
-std::u32string Wide(const std::string& utf8)
-{
-    std::u16string wide = SysUtf8ToUtf16(utf8.c_str());
-    return std::u32string(wide.begin(), wide.end());
-}
-
 // Text on a picture: measured and drawn glyph by glyph on a baseline.
 struct STextPen
 {
     const CFontRenderer& font;
 
-    int Width(const std::u32string& text) const
-    {
-        int width = 0;
-        RenderedGlyph g;
-        for (char32_t ch : text)
-            width += font.Render(ch, false, &g) ? g.advance : 0;
-        return width;
-    }
-    int CapHeight() const
-    {
-        RenderedGlyph g;
-        return font.Render(U'H', false, &g) ? g.top : font.Ascender();
-    }
+    int Width(const std::u32string& text) const { return font.TextWidth(text); }
+    int CapHeight() const { return font.CapHeight(); }
     void Draw(CArtImage& image, const std::u32string& text, int x, int baseline, ArtColor color) const
     {
         RenderedGlyph g;
@@ -324,7 +306,7 @@ bool Sign(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         int baseline = lineTop + pen.CapHeight();
         for (std::string line; std::getline(lines, line, '|'); baseline += linePx * 3 / 2)
         {
-            std::u32string text = Wide(line);
+            std::u32string text = FontChars(line);
             pen.Carve(image, text, (w - pen.Width(text)) / 2, baseline, std::max(1, linePx / 12));
         }
     }
@@ -372,7 +354,7 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         if (!OpenFont(font, BOLD, px, error))
             return false;
         STextPen pen{font};
-        std::u32string text = Wide(a.Text("text"));
+        std::u32string text = FontChars(a.Text("text"));
         board = CArtImage(w, h);
         pen.Carve(board, text, (w - pen.Width(text)) / 2, (h + pen.CapHeight()) / 2, std::max(1, px / 12));
         pressed = false;
@@ -386,7 +368,7 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
             return false;
         STextPen pen{font};
         int top = pressed ? shift : 0, baseline = top + (h - shift + pen.CapHeight()) / 2;
-        pen.Carve(board, Wide(label), h / 2, baseline, std::max(1, px / 14));
+        pen.Carve(board, FontChars(label), h / 2, baseline, std::max(1, px / 14));
     }
     for (int f = 0; f < count; ++f)
     {
@@ -564,7 +546,7 @@ bool Intro(const CArgs& a, const Args& args, std::vector<CArtImage>* frames, std
     if (!OpenFont(font, BOLD, px, error) || !OpenFont(small, BOLD, std::max(8, px / 3), error))
         return false;
     STextPen pen{font}, note{small};
-    std::u32string title = Wide(a.Text("title", "Fizzlo"));
+    std::u32string title = FontChars(a.Text("title", "Fizzlo"));
     pen.Carve(image, title, (w - pen.Width(title)) / 2, signY + (signH + pen.CapHeight()) / 2,
               std::max(1, px / 16));
     std::u32string tap = U"Tap to start";
@@ -610,7 +592,7 @@ bool Help(const CArgs& a, const std::string& dir, std::vector<CArtImage>* frames
             return;
         int indent = bubbleKind.empty() ? 0 : bubble + margin / 2;
         bool first = true;
-        for (const std::u32string& line : bodyPen.Wrap(Wide(paragraph), w - 2 * margin - indent))
+        for (const std::u32string& line : bodyPen.Wrap(FontChars(paragraph), w - 2 * margin - indent))
         {
             items.push_back({first && !bubbleKind.empty() ? SItem::BUBBLE : SItem::LINE, line, bubbleKind});
             first = false;
@@ -624,7 +606,7 @@ bool Help(const CArgs& a, const std::string& dir, std::vector<CArtImage>* frames
         if (line.rfind("# ", 0) == 0)
         {
             flushParagraph();
-            items.push_back({SItem::HEADING, Wide(line.substr(2)), ""});
+            items.push_back({SItem::HEADING, FontChars(line.substr(2)), ""});
         }
         else if (line.rfind("@", 0) == 0)
         {

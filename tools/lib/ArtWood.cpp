@@ -1,6 +1,5 @@
 #include "tools/lib/ArtWood.h"
 
-#include "platform/system/SysText.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/FontRender.h"
 
@@ -77,17 +76,7 @@ CArtImage Sign(int w, int h)
     return image;
 }
 
-// The pen advance of a text, and the draws of its glyphs at a pen position on the baseline.
-int TextWidth(const CFontRenderer& font, const std::u32string& text)
-{
-    int width = 0;
-    RenderedGlyph g;
-    for (char32_t ch : text)
-        if (font.Render(ch, false, &g))
-            width += g.advance;
-    return width;
-}
-
+// The glyphs of a text drawn from a pen position on the baseline.
 void DrawText(CArtImage& image, const CFontRenderer& font, const std::u32string& text, int penX, int baseline,
               ArtColor color)
 {
@@ -132,9 +121,8 @@ CArtImage Board(int w, int h, const CFontRenderer& font, const std::u32string& t
             });
 
     // The text centred on its capitals' height, carved: a dark shadow, the cream letters over it.
-    RenderedGlyph capital;
-    int capHeight = font.Render(U'H', false, &capital) ? capital.top : font.Ascender();
-    int penX = (w - TextWidth(font, text)) / 2;
+    int capHeight = font.CapHeight();
+    int penX = (w - font.TextWidth(text)) / 2;
     int baseline = (int)std::lround((top + bottom) / 2 + capHeight / 2.0);
     int offset = std::max(1, (int)std::lround(h / 40.0));
     DrawText(image, font, text, penX + offset, baseline + offset, INK);
@@ -173,12 +161,6 @@ bool Size(const Args& args, int* w, int* h, std::string* error)
         return true;
     return *error = "size=WxH is needed (8 to 4096)", false;
 }
-
-std::u32string Wide(const std::string& utf8)
-{
-    std::u16string wide = SysUtf8ToUtf16(utf8.c_str());
-    return std::u32string(wide.begin(), wide.end());
-}
 } // namespace
 
 bool ArtWoodFrames(const Args& args, std::vector<CArtImage>* frames, std::string* error)
@@ -210,7 +192,7 @@ bool ArtWoodFrames(const Args& args, std::vector<CArtImage>* frames, std::string
             return *error = "no such font", false;
         if (!font.Open(path, px, error))
             return false;
-        *frames = {Board(w, h, font, Wide(text->second), pressed != 0, shift)};
+        *frames = {Board(w, h, font, FontChars(text->second), pressed != 0, shift)};
         return true;
     }
     *error = "part=sign or part=board is needed";

@@ -1,5 +1,7 @@
 #include "tools/lib/FontRender.h"
 
+#include "platform/system/SysText.h"
+
 #include <filesystem>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -79,6 +81,30 @@ int CFontRenderer::Ascender() const
 int CFontRenderer::Descender() const
 {
     return (int)(-m_pFace->face->size->metrics.descender >> 6);
+}
+
+int CFontRenderer::TextWidth(const std::u32string& text) const
+{
+    int width = 0;
+    RenderedGlyph g;
+    for (char32_t ch : text)
+    {
+        if (Render(ch, false, &g))
+            width += g.advance;
+    }
+    return width;
+}
+
+int CFontRenderer::CapHeight() const
+{
+    RenderedGlyph g;
+    return Render(U'H', false, &g) ? g.top : Ascender();
+}
+
+std::u32string FontChars(const std::string& utf8)
+{
+    std::u16string wide = SysUtf8ToUtf16(utf8.c_str());
+    return std::u32string(wide.begin(), wide.end());
 }
 
 std::string FindDejaVuFont(const std::string& fileName)

@@ -32,11 +32,18 @@ public:
     bool Render(char32_t ch, bool mono, RenderedGlyph* out) const;
     int Ascender() const;  // pixels above the baseline
     int Descender() const; // pixels below the baseline (positive)
+    // The pen's advance over a text (characters the font lacks add nothing).
+    int TextWidth(const std::u32string& text) const;
+    // Pixels above the baseline of the capitals: the top of 'H', or the ascender when the font lacks it.
+    int CapHeight() const;
 
 private:
     struct SFace;
     std::unique_ptr<SFace> m_pFace;
 };
+
+// The characters of a UTF-8 text, one for each of its UTF-16 units.
+std::u32string FontChars(const std::string& utf8);
 
 // The first DejaVu font of the system with the given file name (e.g. "DejaVuSansMono.ttf"), or "".
 std::string FindDejaVuFont(const std::string& fileName);
