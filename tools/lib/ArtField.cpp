@@ -101,16 +101,6 @@ ArtColor FromHsv(double h, double s, double v)
     return ArtColor{ch(r), ch(g), ch(b), 255};
 }
 
-// A small fixed hash, so every build scatters the details the same way.
-double Hash(int n)
-{
-    unsigned x = (unsigned)n * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return (x & 0xFFFF) / 65535.0;
-}
-
 Shape Circle(double cx, double cy, double r)
 {
     return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
@@ -529,14 +519,14 @@ CArtImage Background(int w, int h)
     // Faint stars high up, then the far shore's trees.
     for (int i = 0; i < 40; ++i)
     {
-        double sx = Hash(i) * w, sy = Hash(i + 100) * horizon * 0.55, sr = 0.5 + Hash(i + 200) * 0.7;
-        image.Draw(Circle(sx, sy, sr), Flat(ArtWithAlpha(WHITE, 90 + Hash(i + 300) * 100)));
+        double sx = ArtHash(i) * w, sy = ArtHash(i + 100) * horizon * 0.55, sr = 0.5 + ArtHash(i + 200) * 0.7;
+        image.Draw(Circle(sx, sy, sr), Flat(ArtWithAlpha(WHITE, 90 + ArtHash(i + 300) * 100)));
     }
     // The far shore: round crowns of trees of different heights.
     for (int i = 0; i * 9 < w + 20; ++i)
     {
-        double tx = i * 9 + (Hash(i + 400) - 0.5) * 6, th = h * (0.025 + 0.045 * Hash(i + 500));
-        double tr = h * (0.012 + 0.012 * Hash(i + 600));
+        double tx = i * 9 + (ArtHash(i + 400) - 0.5) * 6, th = h * (0.025 + 0.045 * ArtHash(i + 500));
+        double tr = h * (0.012 + 0.012 * ArtHash(i + 600));
         image.Draw(
             [=](double x, double y) {
                 return (y >= horizon - th && y <= horizon && std::fabs(x - tx) <= tr) ||
@@ -552,9 +542,9 @@ void DrawLeaves(CArtImage& image, double cx, double cy, double size, int seed)
 {
     for (int i = 0; i < 7; ++i)
     {
-        double a = Hash(seed * 13 + i) * 2 * PI, d = Hash(seed * 17 + i) * size * 0.6;
+        double a = ArtHash(seed * 13 + i) * 2 * PI, d = ArtHash(seed * 17 + i) * size * 0.6;
         double lx = cx + std::cos(a) * d, ly = cy + std::sin(a) * d * 0.7,
-               lr = size * (0.35 + 0.2 * Hash(seed + i));
+               lr = size * (0.35 + 0.2 * ArtHash(seed + i));
         image.Draw(Circle(lx, ly, lr), [=](double, double y) {
             return ArtMix(LEAF_LIGHT, ArtShade(LEAF, -0.25), (y - (ly - lr)) / (2 * lr));
         });
@@ -580,7 +570,7 @@ CArtImage Tree(int w, int h, bool left)
             return ArtShade(ArtMix(BARK_LIGHT, BARK_DARK, (across + 1) / 2), groove);
         });
     for (int i = 0; i < 4; ++i)
-        DrawLeaves(image, mirror(w * (0.35 + 0.25 * Hash(i + 7))), h * (0.04 + 0.08 * i), w * 0.55,
+        DrawLeaves(image, mirror(w * (0.35 + 0.25 * ArtHash(i + 7))), h * (0.04 + 0.08 * i), w * 0.55,
                    i + (left ? 0 : 50));
     return image;
 }
@@ -601,10 +591,10 @@ CArtImage Branches(int w, int h)
     int clusters = std::max(3, w / std::max(8, h));
     for (int i = 0; i < clusters; ++i)
     {
-        double x = (i + 0.5 + (Hash(i) - 0.5) * 0.6) * w / clusters;
-        double y = bough(x) + h * (0.2 + 0.2 * Hash(i + 40));
-        image.Draw(Stroke({{x, bough(x)}, {x + (Hash(i + 80) - 0.5) * h * 0.4, y}}, std::max(1.0, h * 0.06),
-                          std::max(1.0, h * 0.03)),
+        double x = (i + 0.5 + (ArtHash(i) - 0.5) * 0.6) * w / clusters;
+        double y = bough(x) + h * (0.2 + 0.2 * ArtHash(i + 40));
+        image.Draw(Stroke({{x, bough(x)}, {x + (ArtHash(i + 80) - 0.5) * h * 0.4, y}},
+                          std::max(1.0, h * 0.06), std::max(1.0, h * 0.03)),
                    Flat(BARK_DARK));
         DrawLeaves(image, x, y, h * 0.38, i + 100);
     }

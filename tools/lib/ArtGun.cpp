@@ -28,16 +28,6 @@ constexpr ArtColor METAL{0xB0, 0xBE, 0xC5, 255};
 using Args = std::map<std::string, std::string>;
 using Inside = std::function<bool(double, double)>;
 
-// A small fixed hash for the scattered details, so every build draws the same picture.
-double Hash(int n)
-{
-    unsigned x = (unsigned)n * 2654435761u;
-    x ^= x >> 15;
-    x *= 2246822519u;
-    x ^= x >> 13;
-    return (x & 0xFFFF) / 65535.0;
-}
-
 double SegmentDistance(double px, double py, double ax, double ay, double bx, double by, double* along)
 {
     double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
@@ -216,8 +206,8 @@ CArtImage Water(int w, int h, int frame, int frames)
                    base.a = (BYTE)std::lround(std::min(1.0, 0.55 + 1.8 * y / h) * 255);
                    // Ripples drift along in rows, each row at its own pace; the loop closes after the frames.
                    int row = (int)(y / band);
-                   double wave =
-                       std::sin(2 * PI * (x / (w / 7.0 + row * 3) + phase * (row % 2 ? 1 : -1) + Hash(row)));
+                   double wave = std::sin(
+                       2 * PI * (x / (w / 7.0 + row * 3) + phase * (row % 2 ? 1 : -1) + ArtHash(row)));
                    if (wave > 0.93 && std::fmod(y, band) < std::max(1.0, h / 24.0))
                        return ArtWithAlpha(ArtMix(base, WATER_LIGHT, 0.7), base.a);
                    return base;
@@ -235,9 +225,9 @@ CArtImage BackWash(int w, int h)
     const int reeds = std::max(4, w / 9);
     for (int i = 0; i < reeds; ++i)
     {
-        double x = (i + Hash(i) * 0.8) * w / reeds, height = h * (0.35 + 0.5 * Hash(i + 101));
-        double lean = (Hash(i + 202) - 0.5) * h * 0.2;
-        ArtColor color = ArtMix(LEAVES, LEAVES_LIGHT, Hash(i + 303));
+        double x = (i + ArtHash(i) * 0.8) * w / reeds, height = h * (0.35 + 0.5 * ArtHash(i + 101));
+        double lean = (ArtHash(i + 202) - 0.5) * h * 0.2;
+        ArtColor color = ArtMix(LEAVES, LEAVES_LIGHT, ArtHash(i + 303));
         image.Draw(Line(x, top + h * 0.05, x + lean, top + h * 0.05 - height, std::max(1.0, w / 240.0)),
                    Flat(color));
     }

@@ -25,6 +25,15 @@ ArtColor ArtWithAlpha(ArtColor c, double alpha)
     return c;
 }
 
+double ArtHash(int n)
+{
+    unsigned x = (unsigned)n * 2654435761u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    return (x & 0xFFFF) / 65535.0;
+}
+
 CArtImage ArtBubble(int size, ArtColor color, double shine)
 {
     CArtImage image(size, size);

@@ -17,3 +17,5 @@ ArtColor ArtShade(ArtColor c, double amount);
 ArtColor ArtMix(ArtColor a, ArtColor b, double t);
 // The colour with another alpha (kept to 0..255).
 ArtColor ArtWithAlpha(ArtColor c, double alpha);
+// A small fixed hash of n, 0..1: details scattered with it fall the same way in every build.
+double ArtHash(int n);
