@@ -1,5 +1,6 @@
 #include "tools/lib/ArtField.h"
 
+#include "tools/lib/ArtArgs.h"
 #include "tools/lib/ArtShapes.h"
 
 #include <algorithm>
@@ -347,26 +348,6 @@ CArtImage DeadFrame(int n, const SLook& look, int frame)
 
 // --- argument readers ---
 
-bool ReadInt(const Args& args, const std::string& key, int def, int lo, int hi, int* value,
-             std::string* error)
-{
-    auto it = args.find(key);
-    if (it == args.end())
-    {
-        if (def < lo)
-            return *error = key + "= is needed", false;
-        *value = def;
-        return true;
-    }
-    char* end = nullptr;
-    long v = std::strtol(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end != 0 || v < lo || v > hi)
-        return *error = key + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi),
-               false;
-    *value = (int)v;
-    return true;
-}
-
 bool ReadSize(const Args& args, int* w, int* h, std::string* error)
 {
     auto it = args.find("size");
@@ -399,10 +380,10 @@ bool Bubble(const Args& args, std::vector<CArtImage>* frames, std::string* error
 {
     int n, count;
     std::string kind = Arg(args, "kind"), look = Arg(args, "look");
-    if (!ReadInt(args, "size", -1, 4, 1024, &n, error))
+    if (!ArtIntArg(args, "size", -1, 4, 1024, &n, error))
         return false;
     bool chameleon = kind == "chameleon";
-    if (!ReadInt(args, "frames", look == "dead" ? 5 : chameleon ? 6 : 1, 1, 64, &count, error))
+    if (!ArtIntArg(args, "frames", look == "dead" ? 5 : chameleon ? 6 : 1, 1, 64, &count, error))
         return false;
     SLook base{};
     if (const SKind* k = FindColour(kind))
@@ -444,7 +425,8 @@ bool Overlay(const Args& args, const std::function<void(CArtImage&, double)>& dr
              std::vector<CArtImage>* frames, std::string* error)
 {
     int n, count;
-    if (!ReadInt(args, "size", -1, 4, 1024, &n, error) || !ReadInt(args, "frames", 6, 2, 64, &count, error))
+    if (!ArtIntArg(args, "size", -1, 4, 1024, &n, error) ||
+        !ArtIntArg(args, "frames", 6, 2, 64, &count, error))
         return false;
     for (int f = 0; f < count; ++f)
     {
@@ -668,8 +650,8 @@ bool ArtFieldFrames(const Args& args, std::vector<CArtImage>* frames, std::strin
         return Overlay(args, SparkFrame, frames, error);
     if (part == "drop")
     {
-        if (!ReadInt(args, "size", -1, 2, 256, &n, error) ||
-            !ReadInt(args, "frames", 4, 2, 64, &count, error))
+        if (!ArtIntArg(args, "size", -1, 2, 256, &n, error) ||
+            !ArtIntArg(args, "frames", 4, 2, 64, &count, error))
             return false;
         for (int f = 0; f < count; ++f)
             frames->push_back(DropFrame(n, (double)f / count));

@@ -2,6 +2,7 @@
 
 #include "controls/CKeyboardCtrl.h"
 #include "controls/KeyboardLayout.h"
+#include "tools/lib/ArtArgs.h"
 #include "tools/lib/ArtField.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtWood.h"
@@ -46,15 +47,7 @@ public:
     // def below lo: the key is needed.
     bool Int(const std::string& key, int def, int lo, int hi, int* value) const
     {
-        auto it = m_Args.find(key);
-        if (it == m_Args.end())
-            return def >= lo ? (*value = def, true) : Fail(key + "= is needed");
-        char* end = nullptr;
-        long v = std::strtol(it->second.c_str(), &end, 10);
-        if (it->second.empty() || *end != 0 || v < lo || v > hi)
-            return Fail(key + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-        *value = (int)v;
-        return true;
+        return ArtIntArg(m_Args, key, def, lo, hi, value, m_pError);
     }
     // "WxH"; a height of 0 is allowed when asked for.
     bool Size(int* w, int* h, bool autoHeight = false) const

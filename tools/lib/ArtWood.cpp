@@ -1,5 +1,6 @@
 #include "tools/lib/ArtWood.h"
 
+#include "tools/lib/ArtArgs.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/FontRender.h"
 
@@ -130,29 +131,6 @@ CArtImage Board(int w, int h, const CFontRenderer& font, const std::u32string& t
     return image;
 }
 
-bool Number(const Args& args, const std::string& key, int def, int lo, int hi, int* value, std::string* error)
-{
-    auto it = args.find(key);
-    if (it == args.end())
-    {
-        if (def < lo)
-            return *error = key + "= is needed", false;
-        *value = def;
-        return true;
-    }
-    try
-    {
-        size_t used = 0;
-        *value = std::stoi(it->second, &used);
-        if (used == it->second.size() && *value >= lo && *value <= hi)
-            return true;
-    }
-    catch (...)
-    {
-    }
-    return *error = key + " must be a number from " + std::to_string(lo) + " to " + std::to_string(hi), false;
-}
-
 bool Size(const Args& args, int* w, int* h, std::string* error)
 {
     auto it = args.find("size");
@@ -179,9 +157,9 @@ bool ArtWoodFrames(const Args& args, std::vector<CArtImage>* frames, std::string
     {
         int px = 0, pressed = 0, shift = 0;
         auto text = args.find("text");
-        if (!Size(args, &w, &h, error) || !Number(args, "px", -1, 4, 256, &px, error) ||
-            !Number(args, "pressed", 0, 0, 1, &pressed, error) ||
-            !Number(args, "shift", 1, 0, 16, &shift, error))
+        if (!Size(args, &w, &h, error) || !ArtIntArg(args, "px", -1, 4, 256, &px, error) ||
+            !ArtIntArg(args, "pressed", 0, 0, 1, &pressed, error) ||
+            !ArtIntArg(args, "shift", 1, 0, 16, &shift, error))
             return false;
         if (text == args.end())
             return *error = "text= is needed", false;
