@@ -42,10 +42,7 @@ bool WriteAll(int fd, const void* data, size_t size)
 bool ToolReadFile(const std::string& path, std::string* data, std::string* error)
 {
     data->clear();
-    int fd;
-    do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int fd = SysOpenFd(path.c_str(), O_RDONLY);
     if (fd < 0)
         return Fail("cannot read", path, errno, error);
     // A folder opens, and its first read fails with EISDIR.
