@@ -217,14 +217,6 @@ void Recolour(CArtImage& image, const std::function<ArtColor(ArtColor)>& change)
             image.Set(x, y, change(image.At(x, y)));
 }
 
-bool InRounded(double x, double y, double w, double h, double r)
-{
-    if (x < 0 || y < 0 || x > w || y > h)
-        return false;
-    double cx = std::clamp(x, r, w - r), cy = std::clamp(y, r, h - r);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
-}
-
 // ---- Parts
 
 bool Backdrop(const CArgs& a, const Args& args, std::vector<CArtImage>* frames, std::string* error)
@@ -391,10 +383,10 @@ bool Groove(const CArgs& a, std::vector<CArtImage>* frames)
         return false;
     CArtImage image(w, h);
     double r = std::min(w, h) * 0.3;
-    image.Draw([&](double x, double y) { return InRounded(x, y, w, h, r); },
+    image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, w, h, r); },
                [&](double, double y) { return ArtShade(WOOD_DARK, -0.45 + 0.25 * y / h); });
     double edge = std::max(1.0, h / 20.0);
-    image.Draw([&](double x, double y) { return InRounded(x, y, w, h, r) && y > h - edge; },
+    image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, w, h, r) && y > h - edge; },
                [&](double, double) {
                    return ArtColor{0x9C, 0x6B, 0x3F, 200};
                });
@@ -484,7 +476,8 @@ bool Keyboard(const CArgs& a, std::vector<CArtImage>* frames, std::string* error
                 double gap = std::max(1.0, rowHeight / 18.0), kw = end - start - 2 * gap,
                        kh = rowHeight - 2 * gap;
                 double kx = start + gap, ky = keys.rc.top + gap;
-                image.Draw([&](double x, double y) { return InRounded(x - kx, y - ky, kw, kh, kh * 0.2); },
+                image.Draw([&](double x,
+                               double y) { return ArtInRoundedRect(x - kx, y - ky, 0, 0, kw, kh, kh * 0.2); },
                            [&](double, double y) { return ArtShade(KEY_FACE, 0.1 - 0.3 * (y - ky) / kh); });
                 std::u32string label = KeyLabel(keys.pKeys[i], variant);
                 int lw = pen.Width(label);

@@ -53,27 +53,24 @@ CArtImage ArtBubble(int size, ArtColor color, double shine)
     return image;
 }
 
-namespace
-{
-bool InRoundedRect(double x, double y, double l, double t, double r, double b, double radius)
+bool ArtInRoundedRect(double x, double y, double l, double t, double r, double b, double radius)
 {
     if (x < l || x > r || y < t || y > b)
         return false;
     double cx = std::clamp(x, l + radius, r - radius), cy = std::clamp(y, t + radius, b - radius);
     return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
 }
-} // namespace
 
 CArtImage ArtButton(int width, int height, ArtColor color, bool pressed)
 {
     CArtImage image(width, height);
     double radius = std::min(width, height) * 0.25;
     ArtColor base = pressed ? ArtShade(color, -0.25) : color;
-    image.Draw([&](double x, double y) { return InRoundedRect(x, y, 0, 0, width, height, radius); },
+    image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, width, height, radius); },
                [&](double, double) { return ArtShade(base, -0.3); });
     image.Draw(
         [&](double x, double y) {
-            return InRoundedRect(x, y, 1.5, 1.5, width - 1.5, height - 1.5, radius - 1.5);
+            return ArtInRoundedRect(x, y, 1.5, 1.5, width - 1.5, height - 1.5, radius - 1.5);
         },
         [&](double, double y) {
             double t = y / height; // 0 at the top
@@ -85,9 +82,9 @@ CArtImage ArtButton(int width, int height, ArtColor color, bool pressed)
 CArtImage ArtPanel(int width, int height, ArtColor fill, ArtColor border, int radius)
 {
     CArtImage image(width, height);
-    auto outer = [&](double x, double y) { return InRoundedRect(x, y, 0, 0, width, height, radius); };
+    auto outer = [&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, width, height, radius); };
     auto inner = [&](double x, double y) {
-        return InRoundedRect(x, y, 2, 2, width - 2, height - 2, std::max(radius - 2, 0));
+        return ArtInRoundedRect(x, y, 2, 2, width - 2, height - 2, std::max(radius - 2, 0));
     };
     // The fill takes the inside and the border the ring, so a see-through fill stays see-through.
     for (int y = 0; y < height; ++y)

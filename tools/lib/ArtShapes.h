@@ -11,6 +11,9 @@ CArtImage ArtButton(int width, int height, ArtColor color, bool pressed);
 // A rounded panel with a border of its own colour; the fill may be see-through.
 CArtImage ArtPanel(int width, int height, ArtColor fill, ArtColor border, int radius);
 
+// Whether (x, y) lies in the rectangle from (l, t) to (r, b) with corners rounded to the radius.
+bool ArtInRoundedRect(double x, double y, double l, double t, double r, double b, double radius);
+
 // A colour lightened (amount > 0) or darkened (< 0), amount in -1..1.
 ArtColor ArtShade(ArtColor c, double amount);
 // The way from a to b at t (0..1), alpha included.

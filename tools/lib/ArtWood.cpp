@@ -21,14 +21,6 @@ constexpr ArtColor NAIL{0x5A, 0x50, 0x48, 255};
 
 using Args = std::map<std::string, std::string>;
 
-bool InRoundedRect(double x, double y, double l, double t, double r, double b, double radius)
-{
-    if (x < l || x > r || y < t || y > b)
-        return false;
-    double cx = std::clamp(x, l + radius, r - radius), cy = std::clamp(y, t + radius, b - radius);
-    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
-}
-
 // Long wavy grain along x, different in each plank.
 double Grain(double x, double y, int plank)
 {
@@ -41,14 +33,15 @@ CArtImage Sign(int w, int h)
     CArtImage image(w, h);
     double unit = std::min(w, h) / 45.0; // 4 pixels on a VGA sign, 2 on a QVGA one
     double radius = std::max(3.0, unit * 3), border = std::max(2.0, std::round(unit));
-    image.Draw([&](double x, double y) { return InRoundedRect(x, y, 0, 0, w, h, radius); },
+    image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, w, h, radius); },
                [&](double x, double y) { return ArtShade(WOOD_DARK, Grain(x, y, 7) * 0.5); });
     const int planks = 4;
     double top = border, bottom = h - border, plankHeight = (bottom - top) / planks;
     double seam = std::max(1.0, std::round(unit / 2));
     image.Draw(
         [&](double x, double y) {
-            if (!InRoundedRect(x, y, border, border, w - border, h - border, std::max(radius - border, 1.0)))
+            if (!ArtInRoundedRect(x, y, border, border, w - border, h - border,
+                                  std::max(radius - border, 1.0)))
                 return false;
             double within = std::fmod(y - top, plankHeight);
             return within >= seam || y < top + seam;
@@ -100,12 +93,12 @@ CArtImage Board(int w, int h, const CFontRenderer& font, const std::u32string& t
     double top = pressed ? shift : 0, bottom = top + h - shift;
     double radius = (bottom - top) * 0.25, edge = std::max(1.0, std::round(h / 24.0));
     ArtColor base = pressed ? ArtShade(BOARD, -0.25) : BOARD;
-    image.Draw([&](double x, double y) { return InRoundedRect(x, y, 0, top, w, bottom, radius); },
+    image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, top, w, bottom, radius); },
                [&](double, double) { return WOOD_DARK; });
     image.Draw(
         [&](double x, double y) {
-            return InRoundedRect(x, y, edge, top + edge, w - edge, bottom - edge,
-                                 std::max(radius - edge, 1.0));
+            return ArtInRoundedRect(x, y, edge, top + edge, w - edge, bottom - edge,
+                                    std::max(radius - edge, 1.0));
         },
         [&](double x, double y) {
             double t = (y - top) / (bottom - top); // 0 at the top
