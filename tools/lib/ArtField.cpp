@@ -502,19 +502,23 @@ CArtImage Background(int w, int h)
     for (int i = 0; i < 40; ++i)
     {
         double sx = ArtHash(i) * w, sy = ArtHash(i + 100) * horizon * 0.55, sr = 0.5 + ArtHash(i + 200) * 0.7;
-        image.Draw(Circle(sx, sy, sr), Flat(ArtWithAlpha(WHITE, 90 + ArtHash(i + 300) * 100)));
+        image.DrawIn((int)std::floor(sx - sr) - 1, (int)std::floor(sy - sr) - 1, (int)std::ceil(sx + sr) + 1,
+                     (int)std::ceil(sy + sr) + 1, Circle(sx, sy, sr),
+                     Flat(ArtWithAlpha(WHITE, 90 + ArtHash(i + 300) * 100)));
     }
     // The far shore: round crowns of trees of different heights.
     for (int i = 0; i * 9 < w + 20; ++i)
     {
         double tx = i * 9 + (ArtHash(i + 400) - 0.5) * 6, th = h * (0.025 + 0.045 * ArtHash(i + 500));
         double tr = h * (0.012 + 0.012 * ArtHash(i + 600));
-        image.Draw(
-            [=](double x, double y) {
-                return (y >= horizon - th && y <= horizon && std::fabs(x - tx) <= tr) ||
-                       std::hypot(x - tx, y - (horizon - th)) <= tr * 1.3;
-            },
-            Flat(FAR_TREES));
+        image.DrawIn((int)std::floor(tx - tr * 1.3) - 1, (int)std::floor(horizon - th - tr * 1.3) - 1,
+                     (int)std::ceil(tx + tr * 1.3) + 1,
+                     (int)std::ceil(horizon - th + std::max(th, tr * 1.3)) + 1,
+                     [=](double x, double y) {
+                         return (y >= horizon - th && y <= horizon && std::fabs(x - tx) <= tr) ||
+                                std::hypot(x - tx, y - (horizon - th)) <= tr * 1.3;
+                     },
+                     Flat(FAR_TREES));
     }
     return image;
 }

@@ -1,5 +1,6 @@
 #include "tools/lib/CArtImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <png.h>
@@ -35,8 +36,17 @@ double CArtImage::Coverage(const std::function<bool(double, double)>& inside, in
 void CArtImage::Draw(const std::function<bool(double, double)>& inside,
                      const std::function<ArtColor(double, double)>& paint)
 {
-    for (int y = 0; y < m_nHeight; ++y)
-        for (int x = 0; x < m_nWidth; ++x)
+    DrawIn(0, 0, m_nWidth, m_nHeight, inside, paint);
+}
+
+void CArtImage::DrawIn(int left, int top, int right, int bottom,
+                       const std::function<bool(double, double)>& inside,
+                       const std::function<ArtColor(double, double)>& paint)
+{
+    left = std::max(left, 0), top = std::max(top, 0);
+    right = std::min(right, m_nWidth), bottom = std::min(bottom, m_nHeight);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
         {
             double coverage = Coverage(inside, x, y);
             if (coverage > 0)

@@ -28,6 +28,10 @@ public:
     // colour from paint(x, y) at the pixel centre (coordinates in pixels, centres at .5).
     void Draw(const std::function<bool(double, double)>& inside,
               const std::function<ArtColor(double, double)>& paint);
+    // As Draw, for a shape known to lie within the pixels from (left, top) to before (right, bottom):
+    // only those are sampled (clipped to the image).
+    void DrawIn(int left, int top, int right, int bottom, const std::function<bool(double, double)>& inside,
+                const std::function<ArtColor(double, double)>& paint);
     // The part of a pixel inside a shape, from 4 x 4 samples.
     static double Coverage(const std::function<bool(double, double)>& inside, int x, int y);
     // Another image over this one at (x, y).
