@@ -476,9 +476,12 @@ bool Keyboard(const CArgs& a, std::vector<CArtImage>* frames, std::string* error
                 double gap = std::max(1.0, rowHeight / 18.0), kw = end - start - 2 * gap,
                        kh = rowHeight - 2 * gap;
                 double kx = start + gap, ky = keys.rc.top + gap;
-                image.Draw([&](double x,
-                               double y) { return ArtInRoundedRect(x - kx, y - ky, 0, 0, kw, kh, kh * 0.2); },
-                           [&](double, double y) { return ArtShade(KEY_FACE, 0.1 - 0.3 * (y - ky) / kh); });
+                image.DrawIn((int)std::floor(kx) - 1, (int)std::floor(ky) - 1, (int)std::ceil(kx + kw) + 1,
+                             (int)std::ceil(ky + kh) + 1,
+                             [&](double x, double y) {
+                                 return ArtInRoundedRect(x - kx, y - ky, 0, 0, kw, kh, kh * 0.2);
+                             },
+                             [&](double, double y) { return ArtShade(KEY_FACE, 0.1 - 0.3 * (y - ky) / kh); });
                 std::u32string label = KeyLabel(keys.pKeys[i], variant);
                 int lw = pen.Width(label);
                 pen.Draw(image, label, (int)std::lround(kx + (kw - lw) / 2),

@@ -64,8 +64,10 @@ CArtImage Sign(int w, int h)
     for (double nx : {inset, w - inset})
         for (double ny : {inset, h - inset})
         {
-            image.Draw([&](double x, double y) { return std::hypot(x - nx, y - ny) <= nail; },
-                       [&](double x, double y) { return ArtShade(NAIL, (nx - x + ny - y) / nail * 0.25); });
+            image.DrawIn((int)std::floor(nx - nail) - 1, (int)std::floor(ny - nail) - 1,
+                         (int)std::ceil(nx + nail) + 1, (int)std::ceil(ny + nail) + 1,
+                         [&](double x, double y) { return std::hypot(x - nx, y - ny) <= nail; },
+                         [&](double x, double y) { return ArtShade(NAIL, (nx - x + ny - y) / nail * 0.25); });
         }
     return image;
 }
