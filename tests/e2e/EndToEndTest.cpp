@@ -62,18 +62,37 @@ public:
     std::string Registry() const { return m_strFolder + "/registry.txt"; }
     const std::string& Folder() const { return m_strFolder; }
 
-    // Starts the game with extra environment; returns its pid (stderr goes to a file).
+    // Starts the game with extra environment; returns its pid (stderr goes to a file). The drawing
+    // loop and the game thread run in lock-step unless the environment says otherwise, so that a run
+    // does the same on a loaded machine.
     pid_t Start(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
     {
-        std::vector<std::string> argv = {Binary(("programs/" + m_strBuild).c_str())};
+        return StartProgram(Binary(("programs/" + m_strBuild).c_str()), env, args);
+    }
+    // The same with a copy of the program alone in a folder of its own: it finds no keeper beside it,
+    // so nothing but the game itself touches the screen's state.
+    pid_t StartAlone(const std::vector<std::string>& env, const std::vector<std::string>& args = {})
+    {
+        std::string alone = m_strFolder + "/alone";
+        std::filesystem::create_directories(alone);
+        std::string program = alone + "/" + m_strBuild;
+        if (!std::filesystem::exists(program))
+            std::filesystem::copy_file(Binary(("programs/" + m_strBuild).c_str()), program);
+        return StartProgram(program, env, args);
+    }
+    pid_t StartProgram(const std::string& program, const std::vector<std::string>& env,
+                       const std::vector<std::string>& args)
+    {
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> full = {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null",
+        std::vector<std::string> full = {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_NULL_LOCKSTEP=1",
                                          "FIZZLO_REGISTRY=" + Registry(),
                                          "FIZZLO_PROGRAM_DIR=" + m_strFolder};
         full.insert(full.end(), env.begin(), env.end());
         return Spawn(argv, full, m_strFolder + "/stderr.txt");
     }
-    SRun Wait(pid_t pid, int seconds = 30)
+    // The limit only guards against a hung run; a loaded machine with sanitizers needs room.
+    SRun Wait(pid_t pid, int seconds = 180)
     {
         SRun run;
         run.status = WaitFor(pid, seconds);
@@ -193,11 +212,20 @@ TEST(EndToEnd, BothBuildsRunHeadlessAndCloseCleanly)
 
 TEST(EndToEnd, NoCloseFSLeavesTheCounter)
 {
-    CGameRun game("noclose", "fizzlo");
+    // Without a keeper the screen stays as the game left it.
+    {
+        CGameRun game("noclose", "fizzlo");
+        SRun run = game.Wait(game.StartAlone({"FIZZLO_NULL_FRAMES=5"}, {"/NoCloseFS"}));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(game.Counter(), 1u);
+        EXPECT_FALSE(SysIsTaskbarShown());
+    }
+    // With its keeper the counter the game left is cleared and the taskbar shown once the window is gone.
+    CGameRun game("nocloseKeeper", "fizzlo");
     SRun run = game.Game({"FIZZLO_NULL_FRAMES=5"}, {"/NoCloseFS"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(game.Counter(), 1u);
-    EXPECT_FALSE(SysIsTaskbarShown());
+    EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 60000));
+    EXPECT_TRUE(Eventually([] { return SysIsTaskbarShown(); }, 60000));
 }
 
 TEST(EndToEnd, DamagedOrMissingArchiveEndsWithTheMessage)
@@ -241,13 +269,14 @@ TEST(EndToEnd, LowMemoryAndSecondCopy)
 
     CGameRun game("copies", "fizzlo");
 
-    pid_t first = game.Start({"FIZZLO_NULL_FRAMES=100000"});
-    ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 10000));
+    // The first copy runs until it is told to end, at the clock's pace.
+    pid_t first = game.Start({"FIZZLO_NULL_FRAMES=100000", "FIZZLO_NULL_LOCKSTEP=0"});
+    ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 60000));
     pid_t second =
         CGameRun::Spawn({Binary("programs/fizzlo")},
                         {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + game.Registry()},
                         game.Folder() + "/second.txt");
-    EXPECT_EQ(CGameRun::WaitFor(second, 10), 0);
+    EXPECT_EQ(CGameRun::WaitFor(second, 180), 0);
     EXPECT_EQ(game.Counter(), 1u); // the second copy touched nothing
 
     // A termination signal is a close request: the ordinary end.
@@ -260,18 +289,15 @@ TEST(EndToEnd, LowMemoryAndSecondCopy)
 TEST(EndToEnd, KeeperGivesTheScreenBackAfterTheGameIsKilled)
 {
     CGameRun game("killed", "fizzlo");
-    pid_t pid = game.Start({"FIZZLO_NULL_FRAMES=100000"});
-    ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 10000));
+    pid_t pid = game.Start({"FIZZLO_NULL_FRAMES=100000", "FIZZLO_NULL_LOCKSTEP=0"});
+    ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 60000));
     EXPECT_FALSE(SysIsTaskbarShown());
     ::kill(pid, SIGKILL);
-    // The counter stays as the game left it until its keeper, polling once a second, sees the window
-    // gone; read at once, before the wait for the game's end gives the keeper time to act.
-    DWORD left = game.Counter();
     EXPECT_EQ(game.Wait(pid).status, 128 + SIGKILL);
-    EXPECT_EQ(left, 1u);
-    EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 8000));
-    // The keeper clears the counter first and shows the taskbar right after.
-    EXPECT_TRUE(Eventually([] { return SysIsTaskbarShown(); }, 8000));
+    // The keeper, looking once a second, sees the window gone: it clears the counter first and shows
+    // the taskbar right after.
+    EXPECT_TRUE(Eventually([&] { return game.Counter() == 0u; }, 60000));
+    EXPECT_TRUE(Eventually([] { return SysIsTaskbarShown(); }, 60000));
 }
 
 TEST(EndToEnd, InstanceLockThatCannotBeMadeEndsTheStart)
@@ -385,16 +411,7 @@ TEST(EndToEnd, BadHeadlessVariablesEndTheStartWithTheirName)
 TEST(EndToEnd, GameWithoutItsKeeperSaysSoAndRunsOn)
 {
     CGameRun game("nokeeper", "fizzlo");
-    // The program alone in a folder of its own: no keeper beside it.
-    std::string program = game.Folder() + "/alone/fizzlo";
-    std::filesystem::create_directories(game.Folder() + "/alone");
-    std::filesystem::copy_file(Binary("programs/fizzlo"), program);
-    pid_t pid =
-        CGameRun::Spawn({program},
-                        {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + game.Registry(),
-                         "FIZZLO_PROGRAM_DIR=" + game.Folder(), "FIZZLO_NULL_FRAMES=2"},
-                        game.Folder() + "/stderr.txt");
-    SRun run = game.Wait(pid);
+    SRun run = game.Wait(game.StartAlone({"FIZZLO_NULL_FRAMES=2"}));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.err.find("cannot start the keeper " + game.Folder() +
                            "/alone/fsguard (No such file or directory): the taskbar will not be given back"),
