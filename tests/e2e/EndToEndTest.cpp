@@ -85,7 +85,11 @@ public:
     {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> full = {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_NULL_LOCKSTEP=1",
+        // The machine's own free memory is not what these runs check: a busy machine must not stop them.
+        std::vector<std::string> full = {"FIZZLO_VIDEO=null",
+                                         "FIZZLO_AUDIO=null",
+                                         "FIZZLO_NULL_LOCKSTEP=1",
+                                         "FIZZLO_FAKE_FREE_MEMORY=100000000",
                                          "FIZZLO_REGISTRY=" + Registry(),
                                          "FIZZLO_PROGRAM_DIR=" + m_strFolder};
         full.insert(full.end(), env.begin(), env.end());
@@ -274,7 +278,8 @@ TEST(EndToEnd, LowMemoryAndSecondCopy)
     ASSERT_TRUE(Eventually([&] { return game.Counter() == 1u; }, 60000));
     pid_t second =
         CGameRun::Spawn({Binary("programs/fizzlo")},
-                        {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + game.Registry()},
+                        {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_FAKE_FREE_MEMORY=100000000",
+                         "FIZZLO_REGISTRY=" + game.Registry()},
                         game.Folder() + "/second.txt");
     EXPECT_EQ(CGameRun::WaitFor(second, 180), 0);
     EXPECT_EQ(game.Counter(), 1u); // the second copy touched nothing

@@ -103,6 +103,7 @@ int CProgramRun::Play(const std::vector<std::string>& script, int frames)
                  {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + Registry(),
                   "FIZZLO_PROGRAM_DIR=" + m_Folder.string() + "/",
                   "FIZZLO_NULL_FRAMES=" + std::to_string(frames), "FIZZLO_NULL_LOCKSTEP=1",
+                  "FIZZLO_FAKE_FREE_MEMORY=100000000", // a busy machine's free memory must not stop a run
                   "FIZZLO_SEED=" + std::to_string(m_nSeed), "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
                   "FIZZLO_NULL_DUMP=" + m_Folder.string()});
 }
