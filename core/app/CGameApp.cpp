@@ -410,13 +410,14 @@ HRESULT CGameApp::DrawFrame(CKitSurface* backBuffer, DWORD)
         else
             ServeCurrentRequest();
     }
-    DWORD available = SysAvailablePhysicalMemory();
-    int32_t drop = (int32_t)(m_nLastFreeMemory - available);
-    if (drop > m_nMaxMemoryDrop)
-        m_nMaxMemoryDrop = drop;
-    m_nLastFreeMemory = available;
     if (m_bShowStats && backBuffer)
     {
+        // The free memory is read only for the overlay that shows it.
+        DWORD available = SysAvailablePhysicalMemory();
+        int32_t drop = (int32_t)(m_nLastFreeMemory - available);
+        if (drop > m_nMaxMemoryDrop)
+            m_nMaxMemoryDrop = drop;
+        m_nLastFreeMemory = available;
         CWString line;
         line.Format("%lu [%.1f][%.1f] %lu", (unsigned long)m_nFrameCount,
                     (double)m_pTimer->GetLastFrameTime(), (double)m_pTimer->GetActualRate(),
