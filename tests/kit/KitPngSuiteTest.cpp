@@ -38,16 +38,17 @@ std::vector<int> ReadReference(const fs::path& path)
     std::ifstream in(path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int> values;
-    for (size_t i = 0; i < text.size();)
+    const char* p = text.c_str();
+    while (*p)
     {
-        if (isdigit((unsigned char)text[i]))
+        if (isdigit((unsigned char)*p))
         {
-            size_t end = i;
-            values.push_back(std::stoi(text.substr(i), &end));
-            i += end;
+            char* end = nullptr;
+            values.push_back((int)std::strtol(p, &end, 10));
+            p = end;
         }
         else
-            ++i;
+            ++p;
     }
     return values;
 }
