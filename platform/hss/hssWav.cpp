@@ -1,8 +1,6 @@
 #include "platform/hss/hssWav.h"
 #include "platform/ByteOrder.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <new>
 
@@ -15,17 +13,6 @@ void PutTag(std::vector<BYTE>& out, const char* tag)
     for (int i = 0; i < 4; ++i)
         out.push_back((BYTE)tag[i]);
 }
-
-// Frees SDL's buffer on every path.
-struct SdlWavBuffer
-{
-    Uint8* pData = nullptr;
-    ~SdlWavBuffer()
-    {
-        if (pData)
-            SDL_FreeWAV(pData);
-    }
-};
 } // namespace
 
 HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
@@ -97,28 +84,12 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
     hssWavLayout layout;
     if (hssCheckWav(data, size, layout) != 0)
         return ERR_BAD_DATA;
-    if (size > (size_t)INT32_MAX)
-        return ERR_BAD_DATA;
-
-    SDL_RWops* rw = SDL_RWFromConstMem(data, (int)size);
-    if (!rw)
-        return E_OUTOFMEMORY;
-    SDL_AudioSpec spec;
-    SdlWavBuffer buffer;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer.pData, &length))
-        return ERR_BAD_DATA;
-
-    // SDL's view of the image must agree with ours.
-    SDL_AudioFormat expected = layout.nBits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
-    if (spec.format != expected || spec.channels != layout.nChannels || spec.freq != layout.nRate)
-        return ERR_BAD_DATA;
-    size_t bytes = layout.nDataSize < (size_t)length ? layout.nDataSize : (size_t)length;
     size_t frameBytes = (size_t)layout.nChannels * (size_t)(layout.nBits / 8);
-    size_t frames = bytes / frameBytes;
+    size_t frames = layout.nDataSize / frameBytes;
     if (frames == 0 || frames > UINT32_MAX)
         return ERR_BAD_DATA;
 
+    // The samples are converted straight from the image into their own buffer.
     size_t count = frames * (size_t)layout.nChannels;
     try
     {
@@ -129,16 +100,17 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
         pcm = hssPcm();
         return E_OUTOFMEMORY;
     }
-    const BYTE* src = buffer.pData;
+    const BYTE* src = (const BYTE*)data + layout.nDataOffset;
+    int16_t* out = pcm.samples.data();
     if (layout.nBits == 8)
     {
         for (size_t i = 0; i < count; ++i)
-            pcm.samples[i] = (int16_t)(((int)src[i] - 128) * 256);
+            out[i] = (int16_t)(((int)src[i] - 128) * 256);
     }
     else
     {
         for (size_t i = 0; i < count; ++i)
-            pcm.samples[i] = (int16_t)ReadLe16(src + 2 * i);
+            out[i] = (int16_t)ReadLe16(src + 2 * i);
     }
     pcm.nRate = layout.nRate;
     pcm.nChannels = layout.nChannels;

@@ -189,8 +189,8 @@ TEST_F(ArchiveTest, SizeQueryAndCallerBuffer)
     EXPECT_EQ(size, 70000u);
     DWORD packed = 0;
     EXPECT_EQ(archive.GetSizeById(id, &packed), 70000u);
-    EXPECT_GT(packed, 0u);
-    EXPECT_LT(packed, 70000u);
+    // The fixture's bytes hardly shrink: they are stored, with the stream's and two blocks' framing.
+    EXPECT_EQ(packed, 70000u + 16u);
     EXPECT_EQ(g_nReads, reads) << "a size query reads nothing";
 
     // Exactly the unpacked size, and more: the capacity stays in the size argument.

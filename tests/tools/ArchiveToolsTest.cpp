@@ -85,6 +85,52 @@ TEST(ArchiveWriter, LaysOutHeaderIndexAndStreams)
     EXPECT_EQ(dataOffset, image.size());
 }
 
+TEST(ArchiveWriter, StoresEntriesThatHardlyShrinkAndDeflatesTheOthers)
+{
+    std::vector<BYTE> noise(20000), text(20000, 'a');
+    DWORD state = 3;
+    for (BYTE& b : noise)
+    {
+        state = state * 1664525u + 1013904223u;
+        b = (BYTE)(state >> 24);
+    }
+    for (size_t i = 0; i < text.size(); i += 7)
+        text[i] = (BYTE)('a' + i % 13);
+    // Noise with two zeros in every sixteen bytes: deflating saves far less than a fifth.
+    std::vector<BYTE> mostlyNoise = noise;
+    for (size_t i = 0; i < mostlyNoise.size(); i += 16)
+        mostlyNoise[i] = mostlyNoise[i + 1] = 0;
+    const struct
+    {
+        const char* what;
+        const std::vector<BYTE>* data;
+        bool stored;
+    } cases[] = {{"noise", &noise, true}, {"mostly noise", &mostlyNoise, true}, {"text", &text, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CArchiveWriter writer;
+        ASSERT_EQ(writer.AddEntry(5, u"e", u"BIN", c.data->data(), c.data->size()), S_OK);
+        std::vector<BYTE> image;
+        ASSERT_EQ(writer.Build(image), S_OK);
+        DWORD offset = U32At(image, 100 + 4), packed = U32At(image, 100 + 8);
+        ASSERT_EQ(offset + packed, image.size());
+        // Stored blocks carry the bytes as they are, right after the stream's and the block's headers.
+        bool carried = std::search(image.begin() + offset, image.end(), c.data->begin(),
+                                   c.data->begin() + 1000) != image.end();
+        EXPECT_EQ(carried, c.stored);
+        if (!c.stored)
+        {
+            EXPECT_LT(packed, c.data->size() / 2);
+        }
+        std::vector<BYTE> out(c.data->size());
+        uLongf outSize = out.size();
+        ASSERT_EQ(uncompress(out.data(), &outSize, &image[offset], packed), Z_OK);
+        EXPECT_EQ(outSize, c.data->size());
+        EXPECT_EQ(out, *c.data);
+    }
+}
+
 TEST(ArchiveWriter, RefusesEntriesTheReaderCouldNotFind)
 {
     CArchiveWriter writer;

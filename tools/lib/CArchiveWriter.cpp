@@ -18,6 +18,17 @@ void PutText(BYTE* p, const std::u16string& text)
         WriteLe16(p + 2 * i, text[i]);
     }
 }
+
+// One zlib stream of the data at the level (0: stored blocks).
+bool Pack(const void* data, size_t size, int level, std::vector<BYTE>& packed)
+{
+    uLongf packedSize = compressBound((uLong)size);
+    packed.assign(packedSize, 0);
+    if (compress2(packed.data(), &packedSize, (const Bytef*)data, (uLong)size, level) != Z_OK)
+        return false;
+    packed.resize(packedSize);
+    return true;
+}
 } // namespace
 
 CArchiveWriter::CArchiveWriter() : m_dwHeaderDword(0), m_qwHeaderQword(0) {}
@@ -62,11 +73,12 @@ HRESULT CArchiveWriter::AddEntry(DWORD id, const std::u16string& name, const std
     HRESULT hr = CheckEntry(id, name, type);
     if (FAILED(hr))
         return hr;
-    uLongf packedSize = compressBound((uLong)size);
-    std::vector<BYTE> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, (const Bytef*)data, (uLong)size, 9) != Z_OK)
+    std::vector<BYTE> packed;
+    if (!Pack(data, size, 9, packed))
         return E_FAIL;
-    packed.resize(packedSize);
+    // Data that hardly shrinks is stored in the stream as it is: reading it then costs no inflating.
+    if (packed.size() > size - size / STORE_BELOW_SAVING && !Pack(data, size, 0, packed))
+        return E_FAIL;
     m_Entries.push_back(SEntry{id, (DWORD)size, name, type, std::move(packed)});
     return S_OK;
 }

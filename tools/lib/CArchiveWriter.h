@@ -1,5 +1,6 @@
 // Packs numbered entries into a resource archive file: a 100-byte header, an index of 92-byte
-// records sorted by id (unsigned), then one zlib stream per entry.
+// records sorted by id (unsigned), then one zlib stream per entry (deflated, or stored
+// when deflating hardly shrinks the entry).
 #pragma once
 
 #include "platform/Types.h"
@@ -25,7 +26,11 @@ public:
     void SetHeaderDword(DWORD value);
     void SetHeaderQword(uint64_t value);
 
-    // Packs the data (zlib, level 9) as the entry of the id. E_INVALIDARG for id 0, an id already
+    // Entries that packing shrinks by less than one part in this many are stored uncompressed.
+    static constexpr size_t STORE_BELOW_SAVING = 5;
+
+    // Packs the data (zlib, level 9; stored blocks when that saves less than a fifth) as the entry of
+    // the id. E_INVALIDARG for id 0, an id already
     // added, no data, a name above NAME_CHARS or a type above TYPE_CHARS characters.
     HRESULT AddEntry(DWORD id, const std::u16string& name, const std::u16string& type, const void* data,
                      size_t size);
