@@ -93,17 +93,22 @@ HRESULT CGameSurface::CheckEbmPixels(EbmFormat format, const EbmHeader& header, 
     return area <= available ? S_OK : ERR_BAD_DATA;
 }
 
-HRESULT CGameSurface::LoadEbmPixels(DWORD flags, EbmFormat format, const EbmHeader& header,
+HRESULT CGameSurface::LoadEbmPixels(DWORD /*flags*/, EbmFormat format, const EbmHeader& header,
                                     const BYTE* pixels)
 {
-    HRESULT hr = CreateSurface(flags, (LONG)header.nWidth, (LONG)header.nHeight);
+    // Every pixel is written below: the stored ones, then zeros after a short 565 image.
+    HRESULT hr = CreateSurfaceToFill((LONG)header.nWidth, (LONG)header.nHeight);
     if (FAILED(hr))
         return hr;
     KitLockInfo lock;
     if (FAILED(Lock(&lock)))
         return ERR_FAILED;
     if (format == EBM_565)
+    {
+        size_t area = (size_t)header.nWidth * header.nHeight * sizeof(WORD);
+        std::memset((BYTE*)lock.pPixels + header.nPixelBytes, 0, area - header.nPixelBytes);
         Copy565(pixels, lock.pPixels, header.nPixelBytes);
+    }
     else
         for (DWORD y = 0; y < header.nHeight; ++y)
             WidenRow(pixels + (size_t)y * header.nWidth, lock.pPixels + (size_t)y * (lock.nYPitch / 2),

@@ -110,14 +110,26 @@ CKitSurface::~CKitSurface() = default;
 
 HRESULT CKitSurface::CreateSurface(DWORD /*flags*/, LONG width, LONG height)
 {
+    return Allocate(width, height, true);
+}
+
+HRESULT CKitSurface::CreateSurfaceToFill(LONG width, LONG height)
+{
+    return Allocate(width, height, false);
+}
+
+HRESULT CKitSurface::Allocate(LONG width, LONG height, bool clear)
+{
     ReleaseSurface();
     if (width <= 0 || height <= 0 || width > KIT_MAX_DIMENSION || height > KIT_MAX_DIMENSION ||
         (int64_t)width * height > KIT_MAX_PIXELS)
         return E_INVALIDARG;
     // One pixel more than the surface holds: a wide loop reads 32 bits at a pixel, the last one too.
-    m_pPixels.reset(new (std::nothrow) WORD[(size_t)width * height + 1]());
+    size_t count = (size_t)width * height + 1;
+    m_pPixels.reset(clear ? new (std::nothrow) WORD[count]() : new (std::nothrow) WORD[count]);
     if (!m_pPixels)
         return E_OUTOFMEMORY;
+    m_pPixels[count - 1] = 0;
     m_nWidth = width;
     m_nHeight = height;
     return S_OK;
@@ -152,7 +164,7 @@ HRESULT CKitSurface::CopySurface(const CKitSurface* source)
         return E_INVALIDARG;
     if (source == this)
         return S_OK;
-    HRESULT hr = CreateSurface(0, source->m_nWidth, source->m_nHeight);
+    HRESULT hr = CreateSurfaceToFill(source->m_nWidth, source->m_nHeight);
     if (FAILED(hr))
         return hr;
     std::memcpy(m_pPixels.get(), source->m_pPixels.get(), (size_t)m_nWidth * m_nHeight * sizeof(WORD));

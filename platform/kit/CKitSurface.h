@@ -25,6 +25,8 @@ public:
     // Makes the surface empty (all pixels 0) at the given size; a size <= 0 or too large gives
     // E_INVALIDARG, no memory E_OUTOFMEMORY. On failure the surface has no pixels.
     HRESULT CreateSurface(DWORD flags, LONG width, LONG height);
+    // As CreateSurface, but the pixels are left unset: for a caller that writes every pixel next.
+    HRESULT CreateSurfaceToFill(LONG width, LONG height);
     // Decodes PNG or BMP data; anything else gives ERR_BAD_DATA. The colour key stays as it was, and
     // on failure the old pixels are kept.
     HRESULT CreateFromImage(const void* data, size_t size, DWORD flags = 0);
@@ -85,6 +87,7 @@ public:
 
 private:
     RECT ClipRect() const;
+    HRESULT Allocate(LONG width, LONG height, bool clear);
     HRESULT RotateBlt(const RECT* destRect, const CKitSurface* source, const RECT* sourceRect, DWORD flags,
                       const KitEffect* effect, WORD color, unsigned opacity);
 

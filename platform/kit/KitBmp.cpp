@@ -28,7 +28,7 @@ bool SizeFits(const BYTE* data, size_t size)
 }
 } // namespace
 
-HRESULT KitDecodeBmp(const BYTE* data, size_t size, DWORD flags, CKitSurface* out)
+HRESULT KitDecodeBmp(const BYTE* data, size_t size, DWORD /*flags*/, CKitSurface* out)
 {
     if (size < 2 || data[0] != 'B' || data[1] != 'M' || size > (size_t)INT32_MAX || !SizeFits(data, size))
         return ERR_BAD_DATA;
@@ -42,7 +42,7 @@ HRESULT KitDecodeBmp(const BYTE* data, size_t size, DWORD flags, CKitSurface* ou
     SDL_FreeSurface(loaded);
     if (!rgba)
         return E_OUTOFMEMORY;
-    HRESULT hr = out->CreateSurface(flags, rgba->w, rgba->h);
+    HRESULT hr = out->CreateSurfaceToFill(rgba->w, rgba->h);
     if (SUCCEEDED(hr) && SDL_LockSurface(rgba) == 0)
     {
         WORD* pixels = out->Pixels();

@@ -39,7 +39,7 @@ void RowTo565(const BYTE* rgba, WORD* out, png_uint_32 width)
 } // namespace
 
 // No object with a destructor may live in this frame: libpng leaves it by longjmp on errors.
-HRESULT KitDecodePng(const BYTE* data, size_t size, DWORD flags, CKitSurface* out)
+HRESULT KitDecodePng(const BYTE* data, size_t size, DWORD /*flags*/, CKitSurface* out)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return ERR_BAD_DATA;
@@ -89,7 +89,8 @@ HRESULT KitDecodePng(const BYTE* data, size_t size, DWORD flags, CKitSurface* ou
     if (png_get_rowbytes(png, info) != (size_t)width * 4)
         png_error(png, "unexpected row layout");
 
-    HRESULT hr = out->CreateSurface(flags, (LONG)width, (LONG)height);
+    // Every row is written below.
+    HRESULT hr = out->CreateSurfaceToFill((LONG)width, (LONG)height);
     if (FAILED(hr))
     {
         failure = hr;
