@@ -50,8 +50,8 @@ public:
 
     struct SPair
     {
-        CSprite image{1};
-        CSprite mask{1};
+        CSprite image;
+        CSprite mask;
     };
 
     double m_dDX = 0;
@@ -73,7 +73,9 @@ public:
     CBubble() = default;
     explicit CBubble(const CBubble* other);
     CBubble(const CBubble& other) = default;
+    CBubble(CBubble&& other) noexcept = default;
     CBubble& operator=(const CBubble& other) = default;
+    CBubble& operator=(CBubble&& other) noexcept = default;
     ~CBubble() = default;
 
     // A store prototype from its settings section: 0, E_INVALIDARG (null section, no BubOnField key) or

@@ -9,10 +9,12 @@
 #include "game/CGunLink.h"
 #include "game/SpritePair.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -60,6 +62,7 @@ CBubbleField::CBubbleField()
 CBubbleField::~CBubbleField()
 {
     delete m_pBackground;
+    delete m_pBackdrop;
 }
 
 HRESULT CBubbleField::Init(const RECT& rect, int32_t rows, int32_t cols, const char* storeName)
@@ -293,6 +296,8 @@ int32_t CBubbleField::GetNeighbours(int32_t col, int32_t row, POINT out[6]) cons
 void CBubbleField::RenderBackground()
 {
     delete m_pBackground;
+    delete m_pBackdrop;
+    m_pBackdrop = nullptr;
     m_pBackground = new (std::nothrow) CGameSurface();
     if (!m_pBackground)
         return;
@@ -304,8 +309,34 @@ void CBubbleField::RenderBackground()
         m_pBackground->CreateFromMemory(0, data, size);
     RECT whole{0, 0, m_pBackground->GetWidth(), m_pBackground->GetHeight()};
     m_pBackground->SetClipper(&whole);
-    for (SDecor* decor : {&m_Rope, &m_LeftTree, &m_LeftBranches, &m_RightTree, &m_RightBranches, &m_Branches})
+    for (SDecor* decor : {&m_Rope, &m_LeftTree, &m_LeftBranches, &m_RightTree, &m_RightBranches})
         DrawPair(m_pBackground, decor->image, decor->mask, decor->rc.left, decor->rc.top);
+    // Everything but the ceiling, which is drawn last and alone moves.
+    m_pBackdrop = new (std::nothrow) CGameSurface();
+    if (m_pBackdrop && (!m_pBackground->HasPixels() || FAILED(m_pBackdrop->CopySurface(m_pBackground))))
+    {
+        delete m_pBackdrop;
+        m_pBackdrop = nullptr;
+    }
+    DrawPair(m_pBackground, m_Branches.image, m_Branches.mask, m_Branches.rc.left, m_Branches.rc.top);
+    m_pBackground->SetClipper(nullptr);
+}
+
+void CBubbleField::RedrawCeiling(const RECT& old)
+{
+    if (!m_pBackground || !m_pBackdrop)
+    {
+        RenderBackground();
+        return;
+    }
+    RECT whole{0, 0, m_pBackground->GetWidth(), m_pBackground->GetHeight()};
+    SIZE drawn = m_Branches.image.GetSize();
+    RECT covered{std::max(old.left, (LONG)0), std::max(old.top, (LONG)0),
+                 std::min(old.left + drawn.cx, whole.right), std::min(old.top + drawn.cy, whole.bottom)};
+    m_pBackground->SetClipper(&whole);
+    if (covered.left < covered.right && covered.top < covered.bottom)
+        m_pBackground->Blt(covered.left, covered.top, m_pBackdrop, &covered, 0);
+    DrawPair(m_pBackground, m_Branches.image, m_Branches.mask, m_Branches.rc.left, m_Branches.rc.top);
     m_pBackground->SetClipper(nullptr);
 }
 
@@ -673,7 +704,7 @@ int32_t CBubbleField::DropFloating()
             {
                 CBubble falling(cell);
                 falling.StartFalling();
-                m_FallingBubbles.Add(falling);
+                m_FallingBubbles.Add(std::move(falling));
                 cell.m_nPhizBubIdx = 0;
                 ++dropped;
             }
@@ -686,38 +717,32 @@ int32_t CBubbleField::DropFloating()
 void CBubbleField::UpdateFallingBubbles(CKitSurface* target)
 {
     LONG ropeLine = GetRopeLine();
-    for (int32_t i = 0; i < m_FallingBubbles.GetSize();)
-    {
-        CBubble& bubble = m_FallingBubbles[i];
+    m_FallingBubbles.KeepIf([&](CBubble& bubble) {
         bubble.Move(m_oFieldRect);
         bubble.m_dDY += m_dFallingAccel;
         if (bubble.m_dY > (double)(ropeLine - bubble.GetHeight() / 2))
         {
             PlaySound(SND_BUBBLE_FELL);
             bubble.Clear();
-            m_DyingBubbles.Add(bubble);
-            m_FallingBubbles.RemoveAt(i);
-            continue;
+            m_DyingBubbles.Add(std::move(bubble));
+            return false;
         }
         bubble.Draw(target);
-        ++i;
-    }
+        return true;
+    });
 }
 
 void CBubbleField::UpdateDyingBubbles(CKitSurface* target)
 {
-    for (int32_t i = 0; i < m_DyingBubbles.GetSize();)
-    {
-        CBubble& bubble = m_DyingBubbles[i];
+    m_DyingBubbles.KeepIf([&](CBubble& bubble) {
         if (bubble.m_curBubState == BUBSTATE_HIDDEN)
         {
             SpawnParticles(bubble.m_oRect.left, bubble.m_oRect.top);
-            m_DyingBubbles.RemoveAt(i);
-            continue;
+            return false;
         }
         bubble.Draw(target);
-        ++i;
-    }
+        return true;
+    });
 }
 
 void CBubbleField::ShiftRowsDown()
@@ -745,12 +770,13 @@ int32_t CBubbleField::LowerCeiling()
     ++m_nLowestRow;
     ++m_nFirstRowWithBubbles;
     UpdateLowestRow(TRUE);
+    RECT oldCeiling = m_Branches.rc;
     m_Branches.rc.top += m_nRowsYOffset;
     m_Branches.rc.bottom += m_nRowsYOffset;
     if (m_pGun)
         m_pGun->InvalidateTrace();
     PlaySound(SND_CEILING_DOWN);
-    RenderBackground();
+    RedrawCeiling(oldCeiling);
     return 1;
 }
 
@@ -808,17 +834,12 @@ int32_t CBubbleField::UpdateEffects()
             }
         }
     }
-    for (int32_t i = 0; i < m_Particles.GetSize();)
-    {
-        CParticle& particle = m_Particles[i];
+    m_Particles.KeepIf([&](CParticle& particle) {
         if (particle.HasReachedWater())
             PlaySound(SND_PARTICLE_SPLASH);
         particle.Update();
-        if (particle.GetPhase() == PARTICLE_DONE)
-            m_Particles.RemoveAt(i);
-        else
-            ++i;
-    }
+        return particle.GetPhase() != PARTICLE_DONE;
+    });
     return 0;
 }
 

@@ -45,6 +45,7 @@ public:
     SDecor m_Rope;
     SDecor m_Branches; // the ceiling
     CGameSurface* m_pBackground = nullptr;
+    CGameSurface* m_pBackdrop = nullptr; // the background without the ceiling, kept for its drops
     CGunLink* m_pGun = nullptr;
     RECT m_rcCell = {};
     int32_t m_nRowsXOffset = 0;
@@ -109,6 +110,9 @@ public:
     int32_t GetNeighbours(int32_t col, int32_t row, POINT out[6]) const;
 
     void RenderBackground();
+    // The ceiling's old place in the background given back from the backdrop, the ceiling drawn at its
+    // new place; the whole background made again when there is no backdrop.
+    void RedrawCeiling(const RECT& old);
     // Background, grid, then the dying and the falling bubbles (which move and finish here).
     void Draw(CKitSurface* target);
     void DrawParticles(CKitSurface* target);

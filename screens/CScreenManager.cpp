@@ -1,6 +1,7 @@
 #include "screens/CScreenManager.h"
 
 #include "core/app/CBacklightKeeper.h"
+#include "core/graphics/CFrameSetCache.h"
 #include "core/graphics/TextDrawing.h"
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CSoundManager.h"
@@ -58,12 +59,15 @@ void Nothing(void*) {}
 
 CScreenManager::CScreenManager() : m_pfnIsOnAcPower(::IsOnAcPower), m_pfnSetBacklight(::SetBacklight)
 {
+    // Pictures shared by id stay decoded across screen changes while the manager runs the screens.
+    g_FrameSetCache.SetKeeping(true);
     EnsureDefaultFont();
     GetSoundManager()->LoadAll();
 }
 
 CScreenManager::~CScreenManager()
 {
+    g_FrameSetCache.SetKeeping(false);
     delete m_pGameWnd;
     delete m_pIntroWnd;
     delete m_pMainMenu;

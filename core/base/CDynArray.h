@@ -195,6 +195,24 @@ public:
         m_nSize -= count;
     }
 
+    // Visits the elements in order and keeps those for which keep returns true, moved together in one
+    // pass; the others are destroyed. The capacity and the block stay.
+    template <class F>
+    void KeepIf(F keep)
+    {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < m_nSize; ++i)
+        {
+            if (!keep(m_pData[i]))
+                continue;
+            if (kept != i)
+                m_pData[kept] = std::move(m_pData[i]);
+            ++kept;
+        }
+        DestroyRange(kept, m_nSize);
+        m_nSize = kept;
+    }
+
     // Assigns value at index, first growing the array to index + 1 elements when it is shorter.
     void SetAtGrow(int32_t index, T value)
     {

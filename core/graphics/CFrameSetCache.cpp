@@ -1,5 +1,7 @@
 #include "core/graphics/CFrameSetCache.h"
 
+#include "core/graphics/CFrameSet.h"
+
 CFrameSetCache g_FrameSetCache;
 
 int32_t CFrameSetCache::LowerBound(uintptr_t key) const
@@ -37,6 +39,24 @@ void CFrameSetCache::Add(CFrameSet* set, uintptr_t key)
     if (!set || key == 0 || IndexOf(key) >= 0)
         return;
     m_Entries.InsertAt(LowerBound(key), CFrameSetCacheEntry{key, set});
+    if (m_bKeeping && m_Kept.Add(set) >= 0)
+        ++set->m_nRefs;
+}
+
+void CFrameSetCache::SetKeeping(bool keep)
+{
+    m_bKeeping = keep;
+    if (keep)
+        return;
+    for (CFrameSet* set : m_Kept)
+    {
+        if (--set->m_nRefs > 0)
+            continue;
+        if (Find(set->m_pKey) == set)
+            Remove(set->m_pKey);
+        delete set;
+    }
+    m_Kept.SetSize(0);
 }
 
 void CFrameSetCache::Remove(uintptr_t key)

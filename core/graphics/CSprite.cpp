@@ -18,15 +18,27 @@ struct FreeBlock
 };
 } // namespace
 
-CSprite::CSprite()
+CFrameSet* CSprite::EmptySet()
 {
-    m_pFrames = new (std::nothrow) CFrameSet();
+    // Never counted: sprites on any thread may point at it.
+    static CFrameSet* empty = new CFrameSet();
+    return empty;
 }
+
+CSprite::CSprite() : m_pFrames(EmptySet()) {}
 
 CSprite::CSprite(const CSprite& other)
 {
     ShareSet(other.m_pFrames);
     CopyAnimation(other);
+}
+
+CSprite::CSprite(CSprite&& other) noexcept : m_pFrames(other.m_pFrames)
+{
+    CopyAnimation(other);
+    other.m_pFrames = EmptySet();
+    if (other.m_bResetOnRelease)
+        other.RestoreDefaults();
 }
 
 CSprite::CSprite(int32_t slots)
@@ -44,11 +56,24 @@ CSprite& CSprite::operator=(const CSprite& other)
     if (this == &other)
         return *this;
     CFrameSet* set = other.m_pFrames;
-    if (set)
+    if (set && set != EmptySet())
         ++set->m_nRefs; // held while our own set goes, in case it is the same one
     Release(true);
     m_pFrames = set;
     CopyAnimation(other);
+    return *this;
+}
+
+CSprite& CSprite::operator=(CSprite&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Release(true);
+    m_pFrames = other.m_pFrames;
+    CopyAnimation(other);
+    other.m_pFrames = EmptySet();
+    if (other.m_bResetOnRelease)
+        other.RestoreDefaults();
     return *this;
 }
 
@@ -75,7 +100,7 @@ void CSprite::CopyAnimation(const CSprite& other)
 void CSprite::ShareSet(CFrameSet* set)
 {
     m_pFrames = set;
-    if (set)
+    if (set && set != EmptySet())
         ++set->m_nRefs;
 }
 
@@ -83,7 +108,7 @@ void CSprite::Release(bool restoreDefaults)
 {
     CFrameSet* set = m_pFrames;
     m_pFrames = nullptr;
-    if (set && --set->m_nRefs <= 0)
+    if (set && set != EmptySet() && --set->m_nRefs <= 0)
     {
         if (set->m_pKey && g_FrameSetCache.Find(set->m_pKey) == set)
             g_FrameSetCache.Remove(set->m_pKey);
@@ -96,7 +121,7 @@ void CSprite::Release(bool restoreDefaults)
 void CSprite::Reset(bool restoreDefaults)
 {
     Release(restoreDefaults);
-    m_pFrames = new (std::nothrow) CFrameSet();
+    m_pFrames = EmptySet();
 }
 
 HRESULT CSprite::Create(int32_t slots)
@@ -172,7 +197,8 @@ HRESULT CSprite::LoadFrames(EbmFormat format, const EbmHeader& header, uint64_t 
         {
             CGameSurface& frame = set->m_pSurfaces[i];
             RECT cell{i * fw, 0, (i + 1) * fw, h};
-            hr = frame.CreateSurface(m_nCreateFlags, fw, h);
+            // The blit below covers the whole frame.
+            hr = frame.CreateSurfaceToFill(fw, h);
             if (SUCCEEDED(hr))
                 hr = frame.Blt(0, 0, &strip, &cell, 0, nullptr);
             if (FAILED(hr))

@@ -23,13 +23,16 @@ public:
     int32_t m_bResetOnRelease = 1;
     uint32_t m_nCreateFlags = 0;
 
-    // An empty frame set of its own.
+    // The empty frame set (no surfaces, no frames), one for the process: making it allocates nothing.
     CSprite();
     // Shares the other's frame set and copies its animation state.
     CSprite(const CSprite& other);
+    // Takes the other's frame set and animation state; the other is left with the empty frame set.
+    CSprite(CSprite&& other) noexcept;
     explicit CSprite(int32_t slots);
     ~CSprite();
     CSprite& operator=(const CSprite& other);
+    CSprite& operator=(CSprite&& other) noexcept;
 
     // A new frame set of empty surfaces.
     HRESULT Create(int32_t slots);
@@ -85,6 +88,9 @@ public:
     HRESULT DrawStretched(CKitSurface* dest, int32_t frame, const RECT* destRect,
                           const RECT* sourceRect = nullptr, DWORD flags = 0,
                           const KitEffect* effect = nullptr) const;
+
+    // The shared empty frame set of default sprites; it is never freed.
+    static CFrameSet* EmptySet();
 
 private:
     void RestoreDefaults();

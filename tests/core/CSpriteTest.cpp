@@ -400,3 +400,92 @@ TEST(Sprite, ArchiveLoadsShareByIdAndReadOnce)
     c.Release();
     archive.Close();
 }
+
+TEST(Sprite, DefaultSpritesShareOneEmptySetThatNothingChanges)
+{
+    CSprite a, b;
+    EXPECT_EQ(a.m_pFrames, CSprite::EmptySet());
+    EXPECT_EQ(b.m_pFrames, a.m_pFrames);
+    EXPECT_EQ(a.GetFrameCount(), 0);
+    EXPECT_EQ(a.AddFrame(2, 2, 0), E_OUTOFMEMORY); // no slot to fill
+    CGameSurface target;
+    ASSERT_EQ(target.CreateSurface(0, 4, 4), S_OK);
+    EXPECT_EQ(a.Draw(&target, -1, 0, 0), E_OUTOFMEMORY);
+
+    // Copies, loads and releases leave the empty set as it was.
+    CSprite copy(a);
+    ASSERT_EQ(LoadBytes(b, Strip(2)), S_OK);
+    EXPECT_NE(b.m_pFrames, CSprite::EmptySet());
+    copy = b;
+    copy.Reset();
+    EXPECT_EQ(copy.m_pFrames, CSprite::EmptySet());
+    const CFrameSet* empty = CSprite::EmptySet();
+    EXPECT_EQ(empty->m_nSlots, 0);
+    EXPECT_EQ(empty->m_nFrames, 0);
+    EXPECT_EQ(empty->m_pSurfaces, nullptr);
+    EXPECT_EQ(b.m_pFrames->m_nRefs, 1);
+}
+
+TEST(Sprite, MovesTakeTheSetAndLeaveTheSourceEmpty)
+{
+    CSprite a;
+    ASSERT_EQ(LoadBytes(a, Strip(3)), S_OK);
+    a.SetAnimation(1, 0, 1, 1, 0);
+    a.SetFrame(2);
+    CFrameSet* set = a.m_pFrames;
+
+    CSprite b(std::move(a));
+    EXPECT_EQ(b.m_pFrames, set);
+    EXPECT_EQ(set->m_nRefs, 1);
+    EXPECT_EQ(b.m_nCurFrame, 2);
+    EXPECT_EQ(b.m_bAnimStop, 1);
+    EXPECT_EQ(a.m_pFrames, CSprite::EmptySet());
+    EXPECT_EQ(a.GetFrameCount(), 0);
+    EXPECT_EQ(a.m_nCurFrame, 0);
+
+    CSprite c;
+    ASSERT_EQ(LoadBytes(c, Strip(2), 91), S_OK);
+    c = std::move(b); // the old set of c goes with its last user
+    EXPECT_EQ(g_FrameSetCache.IndexOf(91), -1);
+    EXPECT_EQ(c.m_pFrames, set);
+    EXPECT_EQ(set->m_nRefs, 1);
+    EXPECT_EQ(c.m_nCurFrame, 2);
+    EXPECT_EQ(b.m_pFrames, CSprite::EmptySet());
+    CSprite& same = c;
+    c = std::move(same); // a move onto itself keeps everything
+    EXPECT_EQ(c.m_pFrames, set);
+    EXPECT_EQ(c.GetFrameCount(), 3);
+}
+
+TEST(FrameSetCache, KeptSetsOutliveTheirSpritesUntilKeepingEnds)
+{
+    g_FrameSetCache.SetKeeping(true);
+    {
+        CSprite a;
+        ASSERT_EQ(LoadBytes(a, Strip(2), 92), S_OK);
+        EXPECT_EQ(a.m_pFrames->m_nRefs, 2); // the sprite's and the cache's
+    }
+    CFrameSet* kept = g_FrameSetCache.Find(92);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->m_nRefs, 1);
+    CSprite b;
+    ASSERT_EQ(LoadBytes(b, Strip(3), 92), S_OK); // shared, not loaded anew
+    EXPECT_EQ(b.m_pFrames, kept);
+    EXPECT_EQ(b.GetFrameCount(), 2);
+
+    // Ending it lets go of the cache's references: a set still shown stays until its sprite goes.
+    g_FrameSetCache.SetKeeping(false);
+    EXPECT_EQ(kept->m_nRefs, 1);
+    EXPECT_EQ(g_FrameSetCache.Find(92), kept);
+    b.Release();
+    EXPECT_EQ(g_FrameSetCache.IndexOf(92), -1);
+
+    g_FrameSetCache.SetKeeping(true);
+    {
+        CSprite c;
+        ASSERT_EQ(LoadBytes(c, Strip(2), 93), S_OK);
+    }
+    EXPECT_NE(g_FrameSetCache.Find(93), nullptr);
+    g_FrameSetCache.SetKeeping(false);
+    EXPECT_EQ(g_FrameSetCache.IndexOf(93), -1); // nobody held it: freed
+}

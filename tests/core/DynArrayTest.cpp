@@ -257,3 +257,46 @@ TEST(Rects, Helpers)
         EXPECT_EQ(RectsDiffer(&a, &other), 1);
     }
 }
+
+TEST(DynArray, KeepIfVisitsInOrderAndCompactsInOnePass)
+{
+    const struct
+    {
+        const char* keep; // one letter an element: k kept, - removed
+        std::vector<int> left;
+    } cases[] = {
+        {"kkkkkk", {0, 1, 2, 3, 4, 5}}, {"------", {}},        {"-kkkkk", {1, 2, 3, 4, 5}},
+        {"kkkkk-", {0, 1, 2, 3, 4}},    {"k-k--k", {0, 2, 5}}, {"--kk--", {2, 3}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keep);
+        CDynArray<int> array;
+        for (int i = 0; i < 6; ++i)
+            array.Add(i);
+        std::vector<int> visited;
+        array.KeepIf([&](int& value) {
+            visited.push_back(value);
+            return c.keep[value] == 'k';
+        });
+        EXPECT_EQ(visited, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+        EXPECT_EQ(std::vector<int>(array.begin(), array.end()), c.left);
+        EXPECT_GE(array.m_nMaxSize, 6); // the block stays
+    }
+
+    // Objects: the removed ones are destroyed, the kept ones keep their own buffers and values.
+    Counted::s_alive = 0;
+    {
+        CDynArray<Counted> objects;
+        objects.SetSize(5);
+        for (int i = 0; i < 5; ++i)
+            *objects[i].m_pBuffer = i;
+        int seen = 0;
+        objects.KeepIf([&](Counted& object) { return *object.m_pBuffer == seen++ && seen % 2 == 0; });
+        ASSERT_EQ(objects.GetSize(), 2);
+        EXPECT_EQ(*objects[0].m_pBuffer, 1);
+        EXPECT_EQ(*objects[1].m_pBuffer, 3);
+        EXPECT_EQ(Counted::s_alive, 2);
+    }
+    EXPECT_EQ(Counted::s_alive, 0);
+}

@@ -2,6 +2,9 @@
 
 #include "tests/support/CPixelReader.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 using LayoutTest = FieldFixture;
@@ -273,6 +276,23 @@ TEST_F(LayoutTest, BackgroundHoldsTheDecorWithTheCeilingBranchesOnTop)
     m_Field.Draw(&m_Target);
     EXPECT_TRUE(pixels.All(RECT{0, 30, 240, 56}, RGB(255, 255, 255)));
     EXPECT_TRUE(pixels.All(RECT{40, 4, 200, 30}, RGB(0, 0, 0)));
+}
+
+TEST_F(LayoutTest, CeilingDropsKeepTheBackgroundAWholeRenderingWouldMake)
+{
+    ASSERT_EQ(S_OK, InitField(8, 7));
+    for (int drop = 1; drop <= 3; ++drop)
+    {
+        SCOPED_TRACE(drop);
+        m_Field.LowerCeiling();
+        ASSERT_NE(nullptr, m_Field.m_pBackground);
+        const CGameSurface& kept = *m_Field.m_pBackground;
+        std::vector<WORD> redrawn(kept.Pixels(), kept.Pixels() + kept.GetWidth() * kept.GetHeight());
+        m_Field.RenderBackground();
+        const CGameSurface& whole = *m_Field.m_pBackground;
+        ASSERT_EQ(redrawn.size(), (size_t)whole.GetWidth() * whole.GetHeight());
+        EXPECT_TRUE(std::equal(redrawn.begin(), redrawn.end(), whole.Pixels()));
+    }
 }
 
 TEST_F(LayoutTest, DecorWithoutEffectKeysFlashesOnAlmostEveryTick)
