@@ -228,6 +228,8 @@ DWORD CScrollPanel::RemoveItem(DWORD id, BOOL deleteItem)
             continue;
         m_Items.RemoveAt(i);
         m_LayoutFlags.RemoveAt(i);
+        // A page window taken out without deleting is the caller's from now on.
+        Remove(m_LoaderWindows, pItem);
         Release(pItem, deleteItem);
         return 0;
     }
@@ -579,17 +581,29 @@ HRESULT CScrollPanel::LoadFonts(const CIniSection* pSection)
     int32_t count = pSection->GetInt("font_count", 0);
     for (int32_t n = 1; n <= count; ++n)
     {
+        // Font n stays at index n - 1 of both lists, whatever fails: a number that cannot be kept ends
+        // the list, so no later font moves down onto it.
+        COLORREF color = 0;
+        pSection->GetColor(FontKey(n, "_color").c_str(), &color);
+        int32_t number = m_FontsByNumber.Add(nullptr);
+        if (number < 0)
+            break;
+        if (m_FontColors.Add(color) < 0)
+        {
+            m_FontsByNumber.SetSize(number);
+            break;
+        }
         CBitmapFont* pFont = new (std::nothrow) CBitmapFont();
         if (pFont == nullptr)
             continue;
-        m_Fonts.Add(pFont);
-        CBitmapFont* pLoaded =
+        if (m_Fonts.Add(pFont) < 0)
+        {
+            delete pFont;
+            continue;
+        }
+        m_FontsByNumber[number] =
             LoadFontFromSection(g_pResourceManager, pFont, pSection, FontKey(n, "").c_str(),
                                 FontKey(n, "_a").c_str(), FontKey(n, "_chars").c_str());
-        m_FontsByNumber.Add(pLoaded);
-        COLORREF color = 0;
-        pSection->GetColor(FontKey(n, "_color").c_str(), &color);
-        m_FontColors.Add(color);
     }
     return S_OK;
 }

@@ -20,6 +20,7 @@ namespace
 constexpr const char* LAYOUT_SECTION = "main_wnd";
 constexpr int32_t CLASSIC_FIELD_ROWS = 5;
 constexpr int32_t MUSIC_VOLUME = 64;
+constexpr DWORD VERSION_BOX_STYLE = 0x30000;       // centred text, OK alone
 constexpr int32_t PUZZLE_SHOTS_TO_NEW_ROW = 30000; // a puzzle never gets a new row in practice
 // A held key turns the crossbow at most this much per tick: a turn through the whole range.
 constexpr int32_t MAX_ROTATE_STEP = 16000;
@@ -155,7 +156,7 @@ HRESULT CGameWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD styl
 {
     CWindow::Create(id, prc, pParent, style | WND_OVERLAY);
     m_sBubbleStore = Wide(CBubbleField::DEFAULT_STORE);
-    // The version box is not made: hidden, it would stay the modal window for the game's whole life.
+    CreateVersionBox();
     ReadLayout();
 
     if (m_nGameState == GWS_RESTORE)
@@ -195,6 +196,18 @@ HRESULT CGameWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD styl
     m_nGameState = GWS_PLAYING;
     PlayGameMusic();
     return S_OK;
+}
+
+void CGameWnd::CreateVersionBox()
+{
+    // The line breaks of the text are a backslash and an n each, as the game has them.
+    CWString text;
+    text.Format("\\nVelkoFizzlo.\\nVersion %d.%d (%d)\\n%s %s", 1, 1, 879, "May  4 2006",
+                g_pBuild && g_pBuild->pszBuildTime ? g_pBuild->pszBuildTime : "11:55:27");
+    // A box of the root window; while hidden it takes no input and is neither drawn nor ticked.
+    m_VersionBox.CreateFromSection(IDW_VERSION_BOX, text.GetString(), VERSION_BOX_STYLE, 150,
+                                   g_GuiSettings.FindSection("message_box"));
+    m_VersionBox.m_bVisible = FALSE;
 }
 
 void CGameWnd::StartClassicGame()
@@ -399,6 +412,9 @@ DWORD CGameWnd::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)
             Notify(CMD_GAME_MENU, 0, 0);
         return MR_HANDLED;
     }
+    if (msg == MSG_BOX_RESULT && extra == MB_RESULT_OK && value != 0 &&
+        reinterpret_cast<const CWindow*>(value)->m_nID == IDW_VERSION_BOX)
+        m_VersionBox.m_bVisible = FALSE;
     return MR_UNHANDLED;
 }
 

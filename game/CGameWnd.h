@@ -6,6 +6,7 @@
 #pragma once
 
 #include "controls/CButton.h"
+#include "controls/CMessageBox.h"
 #include "core/base/CWString.h"
 #include "core/window/CWindow.h"
 #include "game/CBubble.h"
@@ -70,8 +71,9 @@ public:
     // game is over), stops the window's music and gives the focus to the parent.
     ~CGameWnd() override;
 
-    // Starts the game the state chose (restore, puzzle level or new classic game; a restore or a level
-    // that fails starts a new classic game), creates the menu button and takes the focus. Returns 0.
+    // Makes the hidden version box, starts the game the state chose (restore, puzzle level or new classic
+    // game; a restore or a level that fails starts a new classic game), creates the menu button and takes
+    // the focus. Returns 0.
     HRESULT Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style) override;
     // The field, the crossbow and the flying shot.
     void Draw(CGameSurface* pSurface, int x, int y, DWORD user) override;
@@ -86,7 +88,7 @@ public:
     HRESULT OnPenUp(int x, int y, const POINT* pReceived) override;
     HRESULT OnPenDblClick(int x, int y, const POINT* pReceived) override;
     HRESULT OnPenMove(int x, int y, const POINT* pReceived) override;
-    // A press on the menu button sends CMD_GAME_MENU.
+    // A press on the menu button sends CMD_GAME_MENU; the version box's OK hides the box.
     DWORD OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra) override;
     // The counter shows the score at once; only points gained beyond it are reported to the shell.
     virtual void SetScore(int32_t score);
@@ -159,8 +161,9 @@ public:
     CBubbleField m_Field;
     CBubbleGun m_Gun;
     int32_t m_nShootCounter;
-    RECT m_rcWnd;  // the field's area
-    RECT m_rcInfo; // the stylus does not aim here
+    RECT m_rcWnd;             // the field's area
+    RECT m_rcInfo;            // the stylus does not aim here
+    CMessageBox m_VersionBox; // made hidden; nothing shows it
 
 private:
     bool IsShotFlying() const { return m_Shot.GetIndex() != 0; }
@@ -168,6 +171,8 @@ private:
     bool IsShown() const;
     void Fire();
     void LoadMusic();
+    // The version box from "message_box", hidden at once.
+    void CreateVersionBox();
     // Reads the keys of "main_wnd" that the window keeps.
     void ReadLayout();
     // The field's area from "main_wnd".

@@ -15,6 +15,7 @@ static const BuildConfig s_Build = {
     .pszPluginName = u"Fizzlo",
     .nHighScoreRows = 4,
     .nInstructionPages = 2,
+    .pszBuildTime = "11:53:54",
 };
 
 int main(int argc, char** argv)

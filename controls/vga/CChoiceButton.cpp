@@ -7,8 +7,11 @@ constexpr int32_t PRESS_SOUND_VOLUME = 30;
 
 HRESULT CChoiceButton::Tick(DWORD flags)
 {
+    // The receiver of the button's end notice may delete it.
+    CDeletionWatch watch(m_pWatch);
     CButton::Tick(flags);
-    ShowValue();
+    if (!watch.Deleted())
+        ShowValue();
     return S_OK;
 }
 

@@ -151,15 +151,9 @@ bool CScrollBar::InThumb(int x, int y) const
 
 bool CScrollBar::IsTransparentThumbAt(int x, int y) const
 {
+    // The thumb's picture is read at the bar's coordinates, however far the drawing stretches it.
     const CStateImages& thumb = m_Thumb[m_nThumbState];
-    SIZE size = thumb.m_Image.GetSize();
-    LONG w = m_rcThumb.right - m_rcThumb.left, h = m_rcThumb.bottom - m_rcThumb.top;
-    if (!thumb.m_bLoaded || w <= 0 || h <= 0)
-        return false;
-    // The picture's pixel that the stretched drawing puts under the point.
-    int px = (int)(((int64_t)x - m_rcThumb.left) * size.cx / w);
-    int py = (int)(((int64_t)y - m_rcThumb.top) * size.cy / h);
-    return IsTransparentPixel(thumb.m_Image, px, py, thumb.m_crColorKey);
+    return thumb.m_bLoaded && IsTransparentPixel(thumb.m_Image, x, y, thumb.m_crColorKey);
 }
 
 void CScrollBar::TakeThumbPosition()

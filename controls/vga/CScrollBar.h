@@ -55,7 +55,7 @@ private:
     // The position the thumb's place stands for.
     int32_t PosOfThumb() const;
     bool InThumb(int x, int y) const;
-    // Whether the thumb picture is key-coloured under the point, as the picture is drawn stretched.
+    // Whether the thumb picture's pixel at the point, in the bar's coordinates, is key-coloured.
     bool IsTransparentThumbAt(int x, int y) const;
     // Sets the position from the thumb's place and reports a change.
     void TakeThumbPosition();

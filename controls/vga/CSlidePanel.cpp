@@ -272,7 +272,5 @@ HRESULT CSlidePanel::OnPenUp(int x, int y, const POINT*)
 
 DWORD CSlidePanel::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)
 {
-    if (CWindow::OnMessage(msg, value, extra) == MR_HANDLED)
-        return MR_HANDLED;
     return Notify(msg, value, extra);
 }

@@ -26,6 +26,7 @@ public:
     HRESULT Tick(DWORD flags) override;
     void DrawSnapshot(CGameSurface* pSurface, int x, int y, DWORD user) override;
     HRESULT OnPenUp(int x, int y, const POINT* pReceived) override;
+    // Every message goes on to the parent unchanged.
     DWORD OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra) override;
 
     // The picture by resource id (0 = none) through the resource manager; then the snapshot surface at

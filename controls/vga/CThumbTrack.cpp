@@ -90,8 +90,6 @@ void CThumbTrack::OnKeyUp(int, DWORD)
 
 DWORD CThumbTrack::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)
 {
-    if (CWindow::OnMessage(msg, value, extra) == MR_HANDLED)
-        return MR_HANDLED;
     if (msg == MSG_RELEASE_SURFACES)
         ReleasePicturesById({&m_Track, &m_Thumb[0], &m_Thumb[1], &m_Thumb[2]});
     else if (msg == MSG_RESTORE_SURFACES)

@@ -28,8 +28,8 @@ public:
     void OnKeyDown(int key, DWORD vk) override;
     void OnKeyUp(int key, DWORD vk) override;
     void OnCaptureLost(CWindow* pNewCapture) override;
-    // The window's own messages; the pictures loaded by id are dropped and loaded again with the
-    // surfaces; everything else goes on to the parent.
+    // The pictures loaded by id are dropped and loaded again with the surfaces; every message then goes
+    // on to the parent unchanged.
     DWORD OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra) override;
 
     // A disabled thumb stays so; a state of 3 or more is taken as 0. With restart the state's pictures

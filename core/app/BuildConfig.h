@@ -17,6 +17,8 @@ struct BuildConfig
     const WCHAR* pszPluginName;    // the game's name in its reports to the game shell
     int32_t nHighScoreRows = 5;    // row buttons on each high-score screen
     int32_t nInstructionPages = 3; // page buttons on the instructions screen
+    // The build time that the game window's version text names.
+    const char* pszBuildTime = "11:55:27";
 };
 
 // The build of the running program (set by GameMain before anything else runs).

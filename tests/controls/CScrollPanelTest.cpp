@@ -601,3 +601,28 @@ TEST_F(ScrollLoaderTest, LoaderWindowsGoWithAPanelThatKeepsItsItems)
     pPanel.reset(); // no leak: the sanitizer build checks
     EXPECT_EQ(0, m_Root.m_Children.GetSize());
 }
+
+// A page window taken out without deleting is the caller's: the panel neither deletes it then nor later.
+TEST_F(ScrollLoaderTest, PageWindowRemovedWithoutDeletingIsKept)
+{
+    m_Settings.Add("[page]\nitem_count=2\n1_type=1 1 0 0 50 10 0 0\n1_value=one\n"
+                   "2_type=2 0 0 1 0\n2_value=1500\n");
+    for (DWORD style : {0u, (DWORD)SPS_KEEP_ITEMS})
+    {
+        SCOPED_TRACE(style);
+        auto pPanel = std::make_unique<CScrollPanel>();
+        Make(*pPanel, style);
+        ASSERT_EQ(S_OK, pPanel->LoadFromSection(m_Settings.Section("page")));
+        CWindow* pLabel = pPanel->FindItem(SP_LOADER_FIRST_ID);
+        ASSERT_NE(nullptr, pLabel);
+        EXPECT_EQ(0u, pPanel->RemoveItem(SP_LOADER_FIRST_ID, FALSE));
+        std::unique_ptr<CWindow> kept(pLabel);
+        EXPECT_EQ(nullptr, kept->m_pParent);
+        EXPECT_EQ(1, pPanel->GetItemCount());
+        // Deleted when asked.
+        EXPECT_EQ(0u, pPanel->RemoveItem(SP_LOADER_FIRST_ID + 1, TRUE));
+        EXPECT_EQ(0, pPanel->GetItemCount());
+        pPanel.reset(); // the kept window is not deleted twice: the sanitizer build checks
+        EXPECT_EQ(SP_LOADER_FIRST_ID, kept->m_nID);
+    }
+}

@@ -1,3 +1,4 @@
+#include "core/app/BuildConfig.h"
 #include "core/sound/CSoundObserver.h"
 #include "tests/game/FieldGrid.h"
 #include "tests/game/GameWndFixture.h"
@@ -108,8 +109,75 @@ TEST_F(GameWndTest, NewClassicGameStartsFromTheSettingsRecord)
     EXPECT_EQ(game.m_MenuButton.m_nID, IDC_GAME_MENU);
     EXPECT_EQ(game.m_MenuButton.m_rcWindow.left, MENU_BUTTON.left);
     EXPECT_EQ(game.m_MenuButton.m_rcWindow.bottom, MENU_BUTTON.bottom);
-    // No version box: nothing holds the modal window.
-    EXPECT_EQ(g_pModalWindow, nullptr);
+    // The version box is the root's and holds the modal window, hidden.
+    EXPECT_EQ(g_pModalWindow, &game.m_VersionBox);
+    EXPECT_FALSE(game.m_VersionBox.m_bVisible);
+}
+
+TEST_F(GameWndTest, VersionBoxIsMadeHiddenAndTakesNothing)
+{
+    const BuildConfig* pOldBuild = g_pBuild;
+    BuildConfig qvga = {};
+    qvga.pszBuildTime = "11:53:54";
+    const struct
+    {
+        const BuildConfig* pBuild;
+        const char16_t* text;
+    } cases[] = {
+        {nullptr, u"\\nVelkoFizzlo.\\nVersion 1.1 (879)\\nMay  4 2006 11:55:27"},
+        {&qvga, u"\\nVelkoFizzlo.\\nVersion 1.1 (879)\\nMay  4 2006 11:53:54"},
+    };
+    for (const auto& c : cases)
+    {
+        g_pBuild = c.pBuild;
+        NewGame();
+        CMessageBox& box = Game().m_VersionBox;
+        EXPECT_EQ(std::u16string(box.m_Label.m_strText.GetString()), c.text);
+        EXPECT_EQ(box.m_nID, IDW_VERSION_BOX);
+        EXPECT_EQ(box.m_pParent, &m_Root);
+        EXPECT_EQ(box.m_rcWindow.left, 70);
+        EXPECT_EQ(box.m_rcWindow.top, 120);
+        EXPECT_EQ(box.m_OkButton.m_pParent, &box) << "OK alone";
+        EXPECT_EQ(box.m_CancelButton.m_pParent, nullptr);
+        EXPECT_EQ(box.m_Label.m_nAlign, LBL_ALIGN_CENTER);
+        EXPECT_EQ(g_pModalWindow, &box);
+        EXPECT_FALSE(box.m_bVisible);
+
+        // Hidden, the box is neither ticked nor drawn, and the stylus still reaches the game.
+        Frames(3);
+        EXPECT_EQ(box.m_nTicks, 0);
+        CPixelReader pixels(m_Screen);
+        EXPECT_FALSE(pixels.Is(120, 150, 0x0000FF00)) << "the box's green picture";
+        m_Driver.PenDown(120, 290);
+        EXPECT_TRUE(Game().m_Gun.m_bDragging);
+        m_Driver.PenUp(120, 290);
+
+        // The game window's own answer to the box: its OK hides it; nothing else does.
+        CWindow other;
+        other.m_nID = 5;
+        const struct
+        {
+            const CWindow* pSender;
+            MSGPARAM extra;
+            bool hidden;
+        } answers[] = {{&box, MB_RESULT_OK, true},
+                       {&box, MB_RESULT_CANCEL, false},
+                       {&other, MB_RESULT_OK, false},
+                       {nullptr, MB_RESULT_OK, false}};
+        for (const auto& a : answers)
+        {
+            box.m_bVisible = TRUE;
+            EXPECT_EQ(Game().OnMessage(MSG_BOX_RESULT, (MSGPARAM)a.pSender, a.extra), MR_UNHANDLED);
+            EXPECT_EQ(box.m_bVisible == FALSE, a.hidden) << a.extra;
+        }
+        box.m_bVisible = FALSE;
+
+        // The box goes with the game window and hands the modal window back.
+        EndGame();
+        EXPECT_EQ(g_pModalWindow, nullptr);
+        EXPECT_EQ(m_Root.m_Children.GetSize(), 0);
+    }
+    g_pBuild = pOldBuild;
 }
 
 TEST_F(GameWndTest, PuzzleLevelStartsFromItsLayout)
@@ -468,4 +536,33 @@ TEST_F(GameWndTest, SaveFolderIsTheProgramFolderOrElseTheStateFolder)
     EndGame();
     EXPECT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
     EXPECT_FALSE(IsFinishedSave((state.Path().u16string() + u"/gamestate.ino").c_str()));
+}
+
+// The game is lost once the lowest bubble's bottom edge reaches the rope line: at it counts.
+TEST_F(GameWndTest, LoseTestAtTheRopeLine)
+{
+    const struct
+    {
+        const char* what;
+        int32_t ropeFromLowest; // the rope line less the lowest bubble's bottom edge
+        int32_t state;
+    } cases[] = {
+        {"rope one pixel above the edge", -1, GWS_LOSING},
+        {"rope at the edge", 0, GWS_LOSING},
+        {"rope one pixel below the edge", 1, GWS_PLAYING},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NewGame();
+        CBubbleField& field = Game().m_Field;
+        ASSERT_GT(field.m_nLowestBubY, 0);
+        LONG height = field.m_Rope.rc.bottom - field.m_Rope.rc.top;
+        field.m_Rope.rc.top = field.m_nLowestBubY + c.ropeFromLowest;
+        field.m_Rope.rc.bottom = field.m_Rope.rc.top + height;
+        ASSERT_EQ(field.GetRopeLine(), field.m_nLowestBubY + c.ropeFromLowest);
+        Frame();
+        EXPECT_EQ(Game().GetState(), c.state);
+        Game().SetGameOver();
+    }
 }

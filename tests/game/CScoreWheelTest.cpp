@@ -161,18 +161,31 @@ TEST_F(ScoreWheelTest, SetScoreShowsTheFiveLowestDigitsAtOnce)
     }
 }
 
-TEST_F(ScoreWheelTest, PointsRollOnFromASetScore)
+TEST_F(ScoreWheelTest, PointsRollOnFromASetScoreAndCarryUpToTheTopWheel)
 {
-    CScoreWheel wheel;
-    LoadWheel(wheel);
-    wheel.SetScore(99);
-    wheel.AddPoints(2);
-    EXPECT_EQ(wheel.GetScore(), 101);
-    for (int i = 0; i < 30 && !wheel.IsIdle(); ++i)
-        wheel.Draw(&m_Target);
-    wheel.Draw(&m_Target);
-    EXPECT_EQ(wheel.IsIdle(), 1);
-    EXPECT_EQ(Digits(wheel), (std::vector<int32_t>{0, 0, 1, 0, 1}));
+    const struct
+    {
+        int32_t score, points;
+        std::vector<int32_t> digits;
+    } cases[] = {
+        {99, 2, {0, 0, 1, 0, 1}},     // into the hundreds
+        {9999, 1, {1, 0, 0, 0, 0}},   // through every wheel into the top one
+        {19990, 10, {2, 0, 0, 0, 0}}, // the top wheel moves on from a digit it already shows
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.score);
+        CScoreWheel wheel;
+        LoadWheel(wheel);
+        wheel.SetScore(c.score);
+        wheel.AddPoints(c.points);
+        EXPECT_EQ(wheel.GetScore(), c.score + c.points);
+        // A carry reaches the next wheel only in the frame after the turn, so idle frames come between.
+        for (int i = 0; i < 200; ++i)
+            wheel.Draw(&m_Target);
+        EXPECT_EQ(wheel.IsIdle(), 1);
+        EXPECT_EQ(Digits(wheel), c.digits);
+    }
 }
 
 TEST_F(ScoreWheelTest, WithoutSpeedKeysPointsCountButNothingMoves)

@@ -14,6 +14,11 @@ GameWndFixture::GameWndFixture()
                          "infoTopX=0\ninfoTopY=0\ninfoBotX=60\ninfoBotY=20\n"
                          "rotateIncrease=100\nrotateTurboStep=100\nrotateSwitch=10\n");
     Override("mainwnd_menu_btn", "rect=200 0 20 20\nrel_ID=4000\npres_ID=4001\n");
+    m_Archive.AddSolidStrip(ID_VERSION_BOX, 100, 60, {0x07E0});
+    m_Archive.AddSolidStrip(ID_VERSION_BOX + 1, 20, 10, {0x001F});
+    m_Archive.AddSolidStrip(ID_VERSION_BOX + 2, 20, 10, {0xFFE0});
+    Override("message_box", "image=4010\nok_bnt=version_ok\n");
+    Override("version_ok", "rel_ID=4011\npres_ID=4012\n");
     Override("test_lvl",
              "m_nFieldCols=7\nm_nFieldInitRows=3\nm_nShootsToFieldDown=20\nm_nShootsToNewRow=40\n"
              "m_nGunAmmoSize=30\nm_nMaxAmmoBomb=0\nm_nMaxAmmoPointers=0\nm_nMaxAmmoMulticolors=0\n"

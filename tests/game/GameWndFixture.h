@@ -2,8 +2,9 @@
 // 30 x 30, the crossbow turning about (120, 280), shots flying 5 pixels a tick straight up): a recording
 // root window as the game's parent, a memory back buffer and a frame driver, a registry in memory, a
 // temporary program folder for the saved game and the shell's file, a seeded random source, the
-// classic difficulty "test_lvl" (7 columns), the menu button "mainwnd_menu_btn" (20 x 20 at (200, 0))
-// and puzzle levels written compactly (the letters of FieldGrid.h).
+// classic difficulty "test_lvl" (7 columns), the menu button "mainwnd_menu_btn" (20 x 20 at (200, 0)),
+// the version box "message_box" (100 x 60, centred: (70, 120)) and puzzle levels written compactly (the
+// letters of FieldGrid.h).
 #pragma once
 
 #include "core/base/CRandomSource.h"
@@ -45,6 +46,7 @@ protected:
     enum : DWORD
     {
         ID_MENU_BUTTON = 4000, // released; + 1 pressed
+        ID_VERSION_BOX = 4010, // the box's picture, 100 x 60; + 1, + 2 its OK button
     };
     static constexpr const char* KINDS = "kinds R G Y a:3 b:3 c:3 X:2 C:1\n";
     static constexpr RECT MENU_BUTTON = {200, 0, 220, 20};

@@ -134,6 +134,57 @@ TEST(GameFlow, LostGameWithAHighScoreTakesTheNameFromTheKeyboard)
     }
 }
 
+// A lost game is judged against the table of its own kind, and the name goes into that table.
+TEST(GameFlow, LostGameIsJudgedAgainstTheTableOfItsKind)
+{
+    const struct
+    {
+        const char* what;
+        bool classicGame;
+        bool classicFull, puzzleFull;
+        int32_t state;
+    } cases[] = {
+        {"puzzle game, classic table full", false, true, false, ST_ENTER_NAME},
+        {"puzzle game, puzzle table full", false, false, true, ST_YOU_LOSE},
+        {"classic game, puzzle table full", true, false, true, ST_ENTER_NAME},
+        {"classic game, classic table full", true, true, false, ST_YOU_LOSE},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CScreenFlow flow(kVgaBuild);
+        CScreenManager& m = flow.Manager();
+        if (c.classicFull)
+            FillTable(m.m_pClassicTable);
+        if (c.puzzleFull)
+            FillTable(m.m_pPuzzleTable);
+        const int32_t classicBefore = m.m_pClassicTable->GetEntries()->GetSize();
+        const int32_t puzzleBefore = m.m_pPuzzleTable->GetEntries()->GetSize();
+        StartGame(flow, c.classicGame);
+        ASSERT_EQ(c.classicGame ? GAME_CLASSIC : GAME_PUZZLE, m.m_pGameWnd->GetGameType());
+        EndGame(flow, GWS_LOSING, 4321);
+        ASSERT_EQ(c.state, flow.State());
+        if (c.state != ST_ENTER_NAME)
+        {
+            EXPECT_EQ((std::vector<DWORD>{IDW_YOULOSE, IDW_CLOSE}), flow.Shown());
+            continue;
+        }
+        CAddHighScoreWnd* pEntry = m.m_pAddScoreWnd;
+        ASSERT_NE(nullptr, pEntry);
+        EXPECT_EQ(c.classicGame ? GAME_CLASSIC : GAME_PUZZLE, pEntry->GetGameType());
+        UntilOpen(flow, pEntry);
+        ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, 'q'));
+        ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, '\r'));
+        ASSERT_TRUE(flow.RunUntil(ST_MAIN_MENU));
+        CHighScoreTable* pOwn = c.classicGame ? m.m_pClassicTable : m.m_pPuzzleTable;
+        CHighScoreTable* pOther = c.classicGame ? m.m_pPuzzleTable : m.m_pClassicTable;
+        ASSERT_EQ((c.classicGame ? classicBefore : puzzleBefore) + 1, pOwn->GetEntries()->GetSize());
+        EXPECT_EQ(u"q", std::u16string((*pOwn->GetEntries())[0].m_strName.GetString()));
+        EXPECT_EQ(4321, (*pOwn->GetEntries())[0].m_nScore);
+        EXPECT_EQ(c.classicGame ? puzzleBefore : classicBefore, pOther->GetEntries()->GetSize());
+    }
+}
+
 TEST(GameFlow, WonClassicGameShowsYouWinThenNameEntryOrMainMenu)
 {
     for (bool high : {true, false})
@@ -273,7 +324,8 @@ TEST(GameFlow, InGameMenuLeavesTheGameAfterConfirmation)
         pBox->RectToScreen(&rc);
         flow.Driver().Tap((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         ASSERT_TRUE(flow.Settle());
-        EXPECT_EQ(nullptr, g_pModalWindow);
+        // The box is gone; only a new game's hidden version box holds the modal window.
+        EXPECT_EQ(m.m_pGameWnd != nullptr ? &m.m_pGameWnd->m_VersionBox : nullptr, g_pModalWindow);
         EXPECT_EQ(nullptr, m.m_pGameMenu);
         EXPECT_TRUE(flow.FileExists(kSaved));
         std::vector<std::string> sections = flow.Sections(kSaved, true);

@@ -174,3 +174,34 @@ TEST_F(HighScoreScreensTest, DeviceEnterConfirmsOnce)
     pEntry.reset();
     EXPECT_EQ(static_cast<CWindow*>(&m_Root), g_pFocusWindow);
 }
+
+// A tap on OK takes the name typed so far, from the on-screen keyboard or the device's keys.
+TEST_F(HighScoreScreensTest, OkButtonTakesTheTypedName)
+{
+    const struct
+    {
+        const char* keys;      // tapped on the on-screen keyboard
+        const char16_t* chars; // typed on the device
+        const char16_t* name;
+    } cases[] = {
+        {"ab", u"", u"ab"},
+        {"", u"Z9", u"Z9"},
+        {"x", u"7", u"x7"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.keys);
+        std::unique_ptr<CAddHighScoreWnd> pEntry(Open<CAddHighScoreWnd>(IDW_ADDHSCORE));
+        ASSERT_TRUE(UntilOpen(pEntry.get()));
+        for (const char* p = c.keys; *p != '\0'; ++p)
+            TapKey(pEntry->m_Keyboard, (BYTE)*p);
+        for (const char16_t* p = c.chars; *p != u'\0'; ++p)
+            m_Root.DispatchChar(*p, 0);
+        ASSERT_EQ(std::u16string(c.name), Text(pEntry->m_EditBox.m_strText));
+        Commands();
+        TapButton(pEntry.get(), IDC_ADDHS_OK);
+        m_Driver.Frames(4);
+        EXPECT_EQ(std::vector<DWORD>{CMD_ADDHS_OK}, Commands());
+        EXPECT_EQ(std::u16string(c.name), Text(pEntry->GetName()));
+    }
+}

@@ -116,7 +116,10 @@ std::vector<DWORD> CScreenFlow::Shown() const
 {
     std::vector<DWORD> ids;
     for (const CWindow* pChild : m_pManager->m_Children)
-        ids.push_back(pChild->m_nID);
+    {
+        if (pChild->m_bVisible)
+            ids.push_back(pChild->m_nID);
+    }
     return ids;
 }
 

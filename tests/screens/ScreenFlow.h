@@ -59,7 +59,8 @@ public:
     bool TapButton(CPopupWnd* pPopup, int32_t buttonId, int limit = 200);
     // TapButton, then Settle.
     bool Choose(CPopupWnd* pPopup, int32_t buttonId);
-    // The ids of the manager's children, in drawing order.
+    // The ids of the manager's visible children, in drawing order (the game's hidden version box is not
+    // among them).
     std::vector<DWORD> Shown() const;
 
     // Files of the program folder.

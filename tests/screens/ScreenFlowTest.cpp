@@ -221,25 +221,35 @@ TEST(ScreenFlow, HighScoreTablesTakeTurnsForTheirDelays)
     ASSERT_EQ(classic, m.m_nClassicShowDelay);
     ASSERT_EQ(puzzle, m.m_nPuzzleShowDelay);
     ASSERT_GT(classic, 1);
+    ASSERT_GT(puzzle, 1);
     m.m_pClassicTable->AddScore(u"Ann", 300);
     m.m_pPuzzleTable->AddScore(u"Bob", 200);
     flow.Send(CMD_INTRO_DONE);
     flow.Frame();
     flow.Send(CMD_MAINMENU_HIGHSCORES);
     flow.Frame();
-    ASSERT_EQ(ST_HS_CLASSIC, flow.State());
-    EXPECT_EQ(m.m_pClassicTable->GetEntries(), m.m_pClassicScoresWnd->m_pEntries);
-    // The opening tick counted none; the table stays for its delay.
-    flow.Frames(classic - 1);
-    EXPECT_EQ(ST_HS_CLASSIC, flow.State());
-    flow.Frame();
-    EXPECT_EQ(ST_HS_PUZZLE, flow.State());
-    EXPECT_EQ(nullptr, m.m_pClassicScoresWnd);
-    ASSERT_NE(nullptr, m.m_pPuzzleScoresWnd);
-    EXPECT_EQ(m.m_pPuzzleTable->GetEntries(), m.m_pPuzzleScoresWnd->m_pEntries);
-    flow.Frames(puzzle);
-    EXPECT_EQ(ST_HS_CLASSIC, flow.State());
-    EXPECT_EQ((std::vector<DWORD>{IDW_HS_CLASSIC, IDW_CLOSE}), flow.Shown());
+    // Two full turns, each screen with its own table every time it shows; the opening tick counted
+    // none, and each table stays for its delay.
+    for (int turn = 1; turn <= 2; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        ASSERT_EQ(ST_HS_CLASSIC, flow.State());
+        EXPECT_EQ((std::vector<DWORD>{IDW_HS_CLASSIC, IDW_CLOSE}), flow.Shown());
+        EXPECT_EQ(nullptr, m.m_pPuzzleScoresWnd);
+        ASSERT_NE(nullptr, m.m_pClassicScoresWnd);
+        EXPECT_EQ(m.m_pClassicTable->GetEntries(), m.m_pClassicScoresWnd->m_pEntries);
+        flow.Frames(classic - 1);
+        EXPECT_EQ(ST_HS_CLASSIC, flow.State());
+        flow.Frame();
+        ASSERT_EQ(ST_HS_PUZZLE, flow.State());
+        EXPECT_EQ((std::vector<DWORD>{IDW_HS_PUZZLE, IDW_CLOSE}), flow.Shown());
+        EXPECT_EQ(nullptr, m.m_pClassicScoresWnd);
+        ASSERT_NE(nullptr, m.m_pPuzzleScoresWnd);
+        EXPECT_EQ(m.m_pPuzzleTable->GetEntries(), m.m_pPuzzleScoresWnd->m_pEntries);
+        flow.Frames(puzzle - 1);
+        EXPECT_EQ(ST_HS_PUZZLE, flow.State());
+        flow.Frame();
+    }
     // Back from the puzzle table.
     flow.Frames(classic);
     ASSERT_EQ(ST_HS_PUZZLE, flow.State());

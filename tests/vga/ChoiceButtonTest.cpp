@@ -3,6 +3,7 @@
 #include "tests/controls/ControlTest.h"
 #include "tests/support/CTestArchive.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -179,5 +180,54 @@ TEST_F(ChoiceButtonTest, PixelTestCaptureAndRestartedPictures)
         m_Driver.Frame();
         EXPECT_EQ(pPressed->m_nCurFrame, 0);
         EXPECT_TRUE(m_Pixels.Is(5, 35, 0x0000FFFF)) << "frame 0 is yellow";
+    }
+}
+
+// The receiver of the end notice may delete the button from inside its tick: the button touches nothing
+// of itself afterwards (checked by the sanitizer build) and sends nothing more.
+TEST_F(ChoiceButtonTest, ReceiverMayDeleteTheButtonFromItsTick)
+{
+    int32_t value = 0;
+    const struct
+    {
+        const char* name;
+        std::function<CButton*()> make;
+    } cases[] = {
+        {"toggle",
+         [&]() -> CButton* {
+             RECT rc = {0, 30, 10, 40};
+             auto* p = new CToggleButton(41, &rc, &m_Root, BS_NOTIFY_ANIM_END, DIS_ID, 0, REL_ID, PRES_ID);
+             p->BindCheck(&value);
+             return p;
+         }},
+        {"radio",
+         [&]() -> CButton* {
+             RECT rc = {0, 30, 10, 40};
+             auto* p = new CRadioButton(42, &rc, &m_Root, BS_NOTIFY_ANIM_END, DIS_ID, 0, REL_ID, PRES_ID);
+             p->SetGroupVariable(&value);
+             return p;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CButton* pButton = c.make();
+        // The released picture plays once, so the first tick ends it.
+        pButton->GetStateSprite(BST_RELEASED)->SetAnimation(1, 0, 1, 1, 0);
+        m_Root.Take();
+        m_Root.m_onMessage = [&](const CRecordedMessage& m) {
+            if (m.msg == MSG_ANIM_DONE && pButton != nullptr)
+            {
+                delete pButton;
+                pButton = nullptr;
+            }
+        };
+        for (int i = 0; i < 3 && pButton != nullptr; ++i)
+            pButton->Tick(0);
+        m_Root.m_onMessage = nullptr;
+        EXPECT_EQ(pButton, nullptr);
+        EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_ANIM_DONE}));
+        EXPECT_EQ(m_Root.m_Children.GetSize(), 0);
+        delete pButton;
     }
 }

@@ -156,7 +156,12 @@ TEST_F(ScrollBarTest, DraggingReportsPositionsFromTheMinimum)
     m_Driver.PenUp(110, 140);
     EXPECT_EQ(CWindow::SendTo(&bar, MSG_SET_SCROLLINFO, 0, 0), MR_UNHANDLED);
     EXPECT_EQ(CWindow::SendTo(&bar, 12345, 1, 2), MR_UNHANDLED);
-    EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_SET_SCROLLINFO, 12345}));
+    // The window base's own messages go on to the parent as well.
+    EXPECT_EQ(CWindow::SendTo(&bar, MSG_SET_VISIBLE, FALSE, 0), MR_HANDLED);
+    EXPECT_TRUE(bar.m_bVisible);
+    EXPECT_FALSE(m_Root.m_bVisible);
+    m_Root.m_bVisible = TRUE;
+    EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_SET_SCROLLINFO, 12345, MSG_SET_VISIBLE}));
     bar.m_pListener = nullptr;
 }
 
@@ -210,15 +215,33 @@ TEST_F(ScrollBarTest, DisabledThumbAndDrawing)
     EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_RELEASE_SURFACES, MSG_RESTORE_SURFACES}));
 }
 
-TEST_F(ScrollBarTest, PixelTestReadsTheThumbPictureAsDrawn)
+// The pixel test reads the thumb's picture at the bar's coordinates, not where the stretched drawing
+// puts it; a point beyond the picture is never transparent.
+TEST_F(ScrollBarTest, PixelTestReadsTheThumbPictureAtBarCoordinates)
 {
     CScrollBar bar;
     Make(bar, SBS_PIXEL_TEST, {100, 50, 120, 150}, KEYED_THUMB);
-    Set(bar, 0, 50, 50); // thumb at 50..100 of the bar: its left half shows the key colour
-    EXPECT_EQ(bar.OnPenDown(5, 60, nullptr), S_OK);
-    EXPECT_EQ(bar.m_nThumbState, THUMB_NORMAL) << "a press on the key colour is ignored";
-    EXPECT_EQ(g_pCaptureWindow, nullptr);
-    EXPECT_EQ(bar.OnPenDown(15, 60, nullptr), S_OK);
-    EXPECT_EQ(bar.m_nThumbState, THUMB_PRESSED);
-    EXPECT_TRUE(Changes().empty());
+    const struct
+    {
+        int32_t pos; // 0: the thumb at 0..50 of the bar, 50: at 50..100
+        int x, y;
+        bool ignored;
+    } cases[] = {
+        {0, 0, 0, true},    // the picture's key-coloured column
+        {0, 0, 1, true},    //
+        {0, 1, 1, false},   // its white column
+        {0, 5, 20, false},  // beyond the 2 x 2 picture, though drawn stretched it shows the key colour
+        {50, 0, 60, false}, // the thumb lower down: the picture is not read there
+        {50, 1, 1, false},  // outside the thumb: the thumb jumps there
+    };
+    for (const auto& c : cases)
+    {
+        Set(bar, 0, 50, c.pos);
+        EXPECT_EQ(bar.OnPenDown(c.x, c.y, nullptr), S_OK);
+        EXPECT_EQ(bar.m_nThumbState, c.ignored ? THUMB_NORMAL : THUMB_PRESSED)
+            << c.pos << " " << c.x << "," << c.y;
+        EXPECT_EQ(g_pCaptureWindow, c.ignored ? nullptr : &bar);
+        CWindow::SetCapture(nullptr);
+        bar.ForceThumbState(THUMB_NORMAL);
+    }
 }

@@ -227,13 +227,14 @@ TEST_F(SlidePanelTest, ItemsBackgroundTapsAndMessages)
         EXPECT_EQ(panel.OnPenUp(0, 10, nullptr), ERR_FAILED);
         panel.m_bVisible = TRUE;
 
-        // Messages go on to the parent.
+        // Every message goes on to the parent, the window base's own as well.
         CWindow::SendTo(&panel, MSG_CLICKED, 1, 2);
         EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_CLICKED}));
         EXPECT_NE(panel.GetPicture(), nullptr);
-        CWindow::SendTo(&panel, MSG_SET_VISIBLE, FALSE, 0);
-        EXPECT_FALSE(panel.m_bVisible);
-        EXPECT_TRUE(m_Root.m_bVisible) << "the panel's own message stays with it";
+        EXPECT_EQ(CWindow::SendTo(&panel, MSG_SET_VISIBLE, FALSE, 0), MR_HANDLED);
+        EXPECT_TRUE(panel.m_bVisible);
+        EXPECT_FALSE(m_Root.m_bVisible) << "the parent took it";
+        m_Root.m_bVisible = TRUE;
     }
     EXPECT_TRUE(deleted[0] && deleted[2]) << "the panel deletes its items";
 }

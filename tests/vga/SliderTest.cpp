@@ -152,7 +152,12 @@ TEST_F(SliderTest, SetUpMessagesOfTheScrollPanel)
     EXPECT_EQ(slider.m_nRange, 100);
     EXPECT_TRUE(Notes(slider).empty()) << "set-up messages are not reported";
     EXPECT_EQ(CWindow::SendTo(&slider, MSG_SET_SCROLLINFO, 0, 0), MR_UNHANDLED);
-    EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_SET_SCROLLINFO}));
+    // The window base's own messages go on to the parent as well.
+    EXPECT_EQ(CWindow::SendTo(&slider, MSG_SET_VISIBLE, FALSE, 0), MR_HANDLED);
+    EXPECT_TRUE(slider.m_bVisible);
+    EXPECT_FALSE(m_Root.m_bVisible);
+    m_Root.m_bVisible = TRUE;
+    EXPECT_EQ(m_Root.Codes(), (std::vector<DWORD>{MSG_SET_SCROLLINFO, MSG_SET_VISIBLE}));
 }
 
 TEST_F(SliderTest, DefaultThumbColoursPerState)
