@@ -113,25 +113,6 @@ TEST(SysFile, ReadAllChecksSizeAndShortReads)
     SysFileRemove(path.c_str());
 }
 
-namespace
-{
-std::string ReadText(const std::filesystem::path& path)
-{
-    std::vector<BYTE> bytes = ReadTestFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The names in a folder.
-std::vector<std::string> Names(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-} // namespace
-
 // A replaced file that is a link keeps the link: the file at the end of its chain gets the bytes.
 TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
 {
@@ -159,8 +140,8 @@ TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
             std::filesystem::create_symlink(to, dir.Path(name));
         std::u16string path = dir.WidePath("game.ino");
         ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 2, 0), SYSREPLACE_OK);
-        EXPECT_EQ(ReadText(dir.Path(c.target)), "new bytes");
-        EXPECT_EQ(ReadText(dir.Path("game.ino")), "new bytes");
+        EXPECT_EQ(ReadTestText(dir.Path(c.target)), "new bytes");
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
         for (const auto& [name, to] : c.links)
             EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(name))) << name;
         EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.target) + ".tmp")));
@@ -220,8 +201,8 @@ TEST(SysFile, FailedReplaceKeepsTheOldFileAndSaysWhy)
         SysSetFileOps(nullptr);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(err, "could not save " + dir.Path(c.name).string() + ": " + c.reason + "\n");
-        EXPECT_EQ(ReadText(dir.Path("game.ino")), "old");
-        EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"game.ino"});
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "old");
+        EXPECT_EQ(TestFolderNames(dir.Path()), std::vector<std::string>{"game.ino"});
     }
 }
 
@@ -259,8 +240,9 @@ TEST(SysFile, ReplaceRetriesAfterAPause)
         testing::internal::GetCapturedStderr();
         SysSetFileOps(nullptr);
         EXPECT_EQ(s_Pauses, c.pauses);
-        EXPECT_EQ(Names(dir.Path()), c.result == SYSREPLACE_OK ? std::vector<std::string>{"game.ino"}
-                                                               : std::vector<std::string>{});
+        EXPECT_EQ(TestFolderNames(dir.Path()), c.result == SYSREPLACE_OK
+                                                   ? std::vector<std::string>{"game.ino"}
+                                                   : std::vector<std::string>{});
     }
     SysSetSleepHook(nullptr);
 }
