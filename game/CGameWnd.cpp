@@ -485,16 +485,24 @@ void CGameWnd::WriteMainSection(CIniStore& store, int32_t file) const
     store.SetInt(s, "m_nMaxAmmoMulticolors", m_Settings.m_nMaxAmmoMulticolors);
 }
 
+void CGameWnd::RemoveSavedGame(const CWString& path)
+{
+    CIniStore old;
+    old.SetScramble(TRUE);
+    if (old.Load(path.GetString()) < 0)
+        return;
+    // A link stays: the saved game it points to goes.
+    std::u16string target;
+    SysFileRemove(SysFileFollowLinks(path.GetString(), &target) ? target.c_str() : path.GetString());
+}
+
 HRESULT CGameWnd::SaveGameState()
 {
     CWString path = SavePath(SAVED_GAME_NAME);
     if (m_bGameOver)
     {
         // A lost or won game leaves no saved game.
-        CIniStore old;
-        old.SetScramble(TRUE);
-        if (old.Load(path.GetString()) >= 0)
-            SysFileRemove(path.GetString());
+        RemoveSavedGame(path);
         return S_OK;
     }
     // The new file replaces the old one only once it is whole.
@@ -504,7 +512,9 @@ HRESULT CGameWnd::SaveGameState()
     m_Field.Save(&store, file);
     m_Gun.Save(&store, file);
     store.SetBool(store.AddSection(file, "finalize", 1024), "saved_ok", true);
-    store.Save(file, path.GetString());
+    // A save that fails leaves no saved game, so that the next start offers no older one.
+    if (store.Save(file, path.GetString()) != 1)
+        RemoveSavedGame(path);
     return S_OK;
 }
 

@@ -182,6 +182,8 @@ private:
     void StartClassicGame();
     // The save folder, set up when first needed, followed by the name.
     CWString SavePath(const WCHAR* name);
+    // Deletes the saved game at path when it loads (through a link, the file it points to).
+    static void RemoveSavedGame(const CWString& path);
     void WriteMainSection(CIniStore& store, int32_t file) const;
     // Appends one report section to the file.
     void AddReport(CIniStore& store, int32_t file, int32_t gained) const;

@@ -3,11 +3,16 @@
 #include "core/app/BuildConfig.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
+#include "platform/system/SysFile.h"
 #include "platform/system/SysProcess.h"
+#include "platform/system/SysText.h"
 #include "screens/CScoreFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,29 @@ int32_t EntryIndex(const char* name, int32_t count)
             return -1;
     }
     return n > 0 ? (int32_t)n : -1;
+}
+
+// Why a table file that is there did not load, from the store's result (errno after a failed open).
+std::string LoadFailure(int32_t result, int error)
+{
+    switch (result)
+    {
+    case -3:
+        return error != 0 ? std::strerror(error) : "it cannot be opened";
+    case -4:
+        return "it is too large to load";
+    case -5:
+        return "it is empty or cannot be read whole";
+    case -10:
+        return "its checksum does not match";
+    default:
+        return "it holds no high-score table";
+    }
+}
+
+std::string Narrow(const CWString& text)
+{
+    return SysUtf16ToUtf8(text.GetString());
 }
 
 void FillProgramDir()
@@ -114,6 +142,10 @@ int32_t CHighScoreTable::AddScore(CWString name, int32_t score)
     file.AddEntry(name.GetString(), score, nullptr);
     file.SortAndTrim();
     file.Save(g_strProgramDir.GetString(), FALSE);
+
+    // The table's own file too, so that a score the player has seen outlives a crash.
+    m_bChanged = TRUE;
+    Save();
     return 0;
 }
 
@@ -126,12 +158,25 @@ int32_t CHighScoreTable::Load()
 {
     FillProgramDir();
     m_Entries.SetSize(0);
+    m_bUnreadable = FALSE;
+    m_bChanged = FALSE;
+    const CWString path = GetFilePath();
     CIniStore store;
     store.SetScramble(TRUE);
-    if (store.Load(GetFilePath().GetString()) < 0)
+    errno = 0;
+    int32_t result = store.Load(path.GetString());
+    int error = errno;
+    if (result < 0 && !SysFileExists(path.GetString()))
         return 0;
-    const CIniSection* head = store.FindSection(kTableSection);
-    int32_t count = head != nullptr ? head->GetInt("total_scores", 0) : 0;
+    if (result < 0 || store.FindSection(kTableSection) == nullptr)
+    {
+        // Whatever the file holds is the player's: it is not written over by an empty table.
+        m_bUnreadable = TRUE;
+        std::fprintf(stderr, "high-score table %s cannot be read: %s; it is left as it is\n",
+                     Narrow(path).c_str(), LoadFailure(result < 0 ? result : 0, error).c_str());
+        return 0;
+    }
+    int32_t count = store.FindSection(kTableSection)->GetInt("total_scores", 0);
     if (count <= 0)
         return 0;
 
@@ -159,9 +204,44 @@ int32_t CHighScoreTable::Load()
     return 0;
 }
 
+bool CHighScoreTable::KeepUnreadableFile(const CWString& path)
+{
+    std::u16string target;
+    if (!SysFileFollowLinks(path.GetString(), &target))
+        return false;
+    if (!SysFileExists(target.c_str()))
+        return true; // gone meanwhile: nothing to keep
+    for (int n = 1; n <= 100; ++n)
+    {
+        std::u16string kept = target + u".unreadable";
+        if (n > 1)
+            kept += SysUtf8ToUtf16(("." + std::to_string(n)).c_str());
+        if (SysFileExists(kept.c_str()))
+            continue;
+        errno = 0;
+        if (!SysFileRename(target.c_str(), kept.c_str()))
+            break;
+        std::fprintf(stderr, "high-score table %s could not be read; it is kept as %s\n",
+                     Narrow(path).c_str(), SysUtf16ToUtf8(kept).c_str());
+        return true;
+    }
+    std::fprintf(stderr,
+                 "high-score table %s could not be read and cannot be put aside (%s); it is not saved\n",
+                 Narrow(path).c_str(), errno != 0 ? std::strerror(errno) : "no free name");
+    return false;
+}
+
 int32_t CHighScoreTable::Save()
 {
     FillProgramDir();
+    const CWString path = GetFilePath();
+    if (m_bUnreadable)
+    {
+        // The file that could not be read is replaced only for a new entry, and kept beside it.
+        if (!m_bChanged || !KeepUnreadableFile(path))
+            return 0;
+        m_bUnreadable = FALSE;
+    }
     CIniStore store;
     int32_t file = store.NewFile(TRUE);
     if (file < 0)
@@ -175,7 +255,8 @@ int32_t CHighScoreTable::Save()
         store.SetString(section, "player_name", m_Entries[i].m_strName);
         store.SetInt(section, "player_score", m_Entries[i].m_nScore);
     }
-    // Written through a temporary file and renamed over the old one, which stays until then.
-    store.Save(file, GetFilePath().GetString());
+    // Written through a temporary file and renamed over the old one, which stays until then; a failure
+    // is told on stderr.
+    store.Save(file, path.GetString());
     return 0;
 }

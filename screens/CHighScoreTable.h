@@ -1,8 +1,11 @@
 // One list of best results (player name and points) for the whole run. It lives in a scrambled settings
-// file in the program folder, <name>.ino, read by Load and written when the table is destroyed:
+// file in the program folder, <name>.ino, read by Load and written by every AddScore and when the table
+// is destroyed:
 //   [highscores] total_scores=<count>
 //   [0] player_name=<name> player_score=<points>    and so on for each entry, best first
 // Every AddScore also updates the signed score file of the program folder at once.
+// A file that is there but cannot be read is never written over: the table stays empty and leaves it
+// alone until it gains an entry, and then the old file is first renamed to <name>.ino.unreadable.
 #pragma once
 
 #include "core/base/CDynArray.h"
@@ -28,14 +31,17 @@ public:
     int32_t Init(const char* name);
     // Whether a score would enter the table.
     bool IsHighScore(int32_t score) const;
-    // Adds, sorts best first, trims to the maximum and adds the score to the signed score file.
-    // Returns 0.
+    // Adds, sorts best first, trims to the maximum, adds the score to the signed score file and saves
+    // the table. Returns 0.
     int32_t AddScore(CWString name, int32_t score);
     CDynArray<CHighScoreEntry>* GetEntries() { return &m_Entries; }
     void SetName(const char* name);
-    // Replaces the entries with the file's; a missing or damaged file gives an empty table. Returns 0.
+    // Replaces the entries with the file's; a missing or damaged file gives an empty table (a damaged one
+    // is told on stderr). Returns 0.
     int32_t Load();
-    // Writes the file through a temporary one, so a failed write keeps the old file. Returns 0.
+    // Writes the file through a temporary one, so a failed write keeps the old file. A file that Load
+    // could not read stays as it is until the table gains an entry; then it is kept beside the new one.
+    // Returns 0.
     int32_t Save();
 
     // The default length of the lists in this build (also the score file's maximum).
@@ -45,5 +51,11 @@ public:
     static CWString GetScoreSalt();
 
 private:
+    BOOL m_bUnreadable = FALSE; // Load found a file it could not read, and it is still in place
+    BOOL m_bChanged = FALSE;    // AddScore ran since Load
+
     CWString GetFilePath() const;
+    // Renames the unreadable file at the end of path's links to a free name "<file>.unreadable",
+    // ".unreadable.2", ...: false when it stays in place.
+    static bool KeepUnreadableFile(const CWString& path);
 };

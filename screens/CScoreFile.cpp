@@ -135,25 +135,16 @@ int32_t CScoreFile::Save(const WCHAR* directory, BOOL forceSignature)
     CScoreFileBuffer buffer;
     if (!Format(&buffer, forceSignature))
         return SCORE_FILE_SHORT_WRITE;
-    // The old file is replaced only by a complete new one.
-    CWString temporary = path + u".tmp";
-    SYSFILE file = SysFileOpen(temporary.GetString(), SYSFILE_CREATE);
-    if (file == SYSFILE_INVALID)
-        return SCORE_FILE_CANNOT_CREATE;
-    int64_t written = SysFileWrite(file, buffer.GetData(), buffer.GetLength());
-    bool whole = written == (int64_t)buffer.GetLength() && SysFileSync(file);
-    SysFileClose(file);
-    if (!whole)
+    // The old file is replaced only by a complete new one, in one try.
+    switch (SysFileReplace(path.GetString(), buffer.GetData(), buffer.GetLength(), 1, 0))
     {
-        SysFileRemove(temporary.GetString());
+    case SYSREPLACE_OK:
+        return SCORE_FILE_OK;
+    case SYSREPLACE_WRITE_FAILED:
         return SCORE_FILE_SHORT_WRITE;
-    }
-    if (!SysFileRename(temporary.GetString(), path.GetString()))
-    {
-        SysFileRemove(temporary.GetString());
+    default:
         return SCORE_FILE_CANNOT_CREATE;
     }
-    return SCORE_FILE_OK;
 }
 
 bool CScoreFile::Qualifies(int32_t score) const

@@ -7,9 +7,12 @@
 #include "platform/kit/CKitTimer.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysState.h"
+#include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
+#include "platform/system/SysWindow.h"
 
 #include <new>
+#include <string>
 
 CApplication* g_pApplication = nullptr;
 
@@ -309,7 +312,12 @@ HRESULT CApplication::CreateMainWindow()
     if (!m_hWnd)
     {
         SysUnregisterClass(m_szClassName.GetString());
-        SetError(u"Could not create main window.", 0);
+        // The window record that could not be written is named, with the reason.
+        std::string why = SysWindowCreateError();
+        SetError(why.empty()
+                     ? u"Could not create main window."
+                     : (u"Could not create main window (" + SysUtf8ToUtf16(why.c_str()) + u").").c_str(),
+                 0);
         return E_FAIL;
     }
     SysShowWindow(m_hWnd, SW_SHOW);

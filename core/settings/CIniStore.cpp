@@ -424,50 +424,21 @@ int32_t CIniStore::Save(int32_t file, const WCHAR* path)
     int32_t size = 0;
     if (BuildImage(file, &image, &size) != 1)
         return -3;
-    CWString temporary(path);
-    temporary += u".tmp";
-
-    int attempts = 2;
-    SYSFILE f = SYSFILE_INVALID;
-    bool written = false;
-    bool scrambled = false;
-    bool rewind = false;
-    while (attempts > 0)
-    {
-        if (f == SYSFILE_INVALID)
-        {
-            f = SysFileOpen(temporary.GetString(), SYSFILE_CREATE);
-            if (f == SYSFILE_INVALID)
-            {
-                SysSleep(1000);
-                --attempts;
-                continue;
-            }
-        }
-        if (!scrambled)
-        {
-            Scramble(image, size);
-            scrambled = true;
-        }
-        // A retry starts again from an empty file, so a partial first write leaves nothing behind.
-        bool ready = !rewind || (SysFileSeek(f, 0) && SysFileTruncate(f, 0));
-        if (ready && SysFileWrite(f, image, (size_t)size) == size && SysFileSync(f))
-        {
-            written = true;
-            break;
-        }
-        rewind = true;
-        SysSleep(1000);
-        --attempts;
-    }
+    Scramble(image, size);
+    // Two tries a second apart; the old file stays whole until the new one is complete.
+    int result = SysFileReplace(path, image, (size_t)size, 2, 1000);
     std::free(image);
-    if (f == SYSFILE_INVALID)
+    switch (result)
+    {
+    case SYSREPLACE_OK:
+        return 1;
+    case SYSREPLACE_CANNOT_CREATE:
         return -1;
-    SysFileClose(f);
-    if (!written)
+    case SYSREPLACE_WRITE_FAILED:
         return -2;
-    // rename replaces the old file atomically: it stays whole until the new one is in place.
-    return SysFileRename(temporary.GetString(), path) ? 1 : -10;
+    default:
+        return -10;
+    }
 }
 
 void CIniStore::SetKey(const char* key)

@@ -1,10 +1,13 @@
 #include "platform/system/SysFile.h"
 
+#include "platform/system/SysFd.h"
 #include "platform/system/SysText.h"
+#include "platform/system/SysTime.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -123,6 +126,20 @@ bool PosixRename(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
+// One line on stderr about a file that could not be saved: the system's reason, or the step that failed
+// when the system gave none.
+void ReportFailedSave(const WCHAR* path, int error, const char* step)
+{
+    std::fprintf(stderr, "could not save %s: %s\n", path ? SysUtf16ToUtf8(path).c_str() : "",
+                 error != 0 ? std::strerror(error) : step);
+}
+
+void Pause(DWORD milliseconds)
+{
+    if (milliseconds > 0)
+        SysSleep(milliseconds);
+}
+
 const SSysFileOps g_PosixOps = {PosixOpen, PosixClose,    PosixRead, PosixWrite,  PosixSeek,
                                 PosixSize, PosixTruncate, PosixSync, PosixRemove, PosixRename};
 
@@ -195,6 +212,86 @@ bool SysFileRemove(const WCHAR* path)
 bool SysFileRename(const WCHAR* from, const WCHAR* to)
 {
     return from && to && SysFileOps().pfnRename(SysUtf16ToUtf8(from).c_str(), SysUtf16ToUtf8(to).c_str());
+}
+
+bool SysFileFollowLinks(const WCHAR* path, std::u16string* end)
+{
+    std::string target;
+    if (!path || !end || !SysFollowLinks(SysUtf16ToUtf8(path), &target))
+        return false;
+    *end = SysUtf8ToUtf16(target.c_str());
+    return true;
+}
+
+bool SysFileExists(const WCHAR* path)
+{
+    struct stat st;
+    return path && ::stat(SysUtf16ToUtf8(path).c_str(), &st) == 0;
+}
+
+int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs)
+{
+    std::u16string target;
+    errno = 0;
+    if (!SysFileFollowLinks(path, &target))
+    {
+        ReportFailedSave(path, errno, "its links cannot be followed");
+        return SYSREPLACE_CANNOT_CREATE;
+    }
+    std::u16string temporary = target + u".tmp";
+    SYSFILE f = SYSFILE_INVALID;
+    bool written = false;
+    bool rewind = false;
+    int error = 0;
+    const char* step = "the temporary file cannot be created";
+    while (attempts > 0)
+    {
+        if (f == SYSFILE_INVALID)
+        {
+            errno = 0;
+            f = SysFileOpen(temporary.c_str(), SYSFILE_CREATE);
+            if (f == SYSFILE_INVALID)
+            {
+                error = errno;
+                Pause(pauseMs);
+                --attempts;
+                continue;
+            }
+        }
+        // A retry starts again from an empty file, so a partial first write leaves nothing behind.
+        errno = 0;
+        bool ready = !rewind || (SysFileSeek(f, 0) && SysFileTruncate(f, 0));
+        if (ready && SysFileWrite(f, data, size) == (int64_t)size && SysFileSync(f))
+        {
+            written = true;
+            break;
+        }
+        error = errno;
+        step = "writing failed";
+        rewind = true;
+        Pause(pauseMs);
+        --attempts;
+    }
+    if (f == SYSFILE_INVALID)
+    {
+        ReportFailedSave(path, error, step);
+        return SYSREPLACE_CANNOT_CREATE;
+    }
+    SysFileClose(f);
+    if (!written)
+    {
+        SysFileRemove(temporary.c_str());
+        ReportFailedSave(path, error, step);
+        return SYSREPLACE_WRITE_FAILED;
+    }
+    // rename replaces the old file atomically: it stays whole until the new one is in place.
+    errno = 0;
+    if (SysFileRename(temporary.c_str(), target.c_str()))
+        return SYSREPLACE_OK;
+    error = errno;
+    SysFileRemove(temporary.c_str());
+    ReportFailedSave(path, error, "the temporary file cannot be renamed over it");
+    return SYSREPLACE_RENAME_FAILED;
 }
 
 HRESULT SysFileReadAll(const WCHAR* path, int64_t maxSize, std::vector<BYTE>& bytes)

@@ -3,6 +3,7 @@
 
 #include "platform/Types.h"
 
+#include <string>
 #include <vector>
 
 typedef intptr_t SYSFILE;
@@ -49,6 +50,27 @@ bool SysFileTruncate(SYSFILE file, int64_t size);
 bool SysFileSync(SYSFILE file);
 bool SysFileRemove(const WCHAR* path);
 bool SysFileRename(const WCHAR* from, const WCHAR* to);
+
+// The end of the chain of symbolic links that starts at path (path itself when it is no link; the end
+// need not exist). False when a link cannot be read or the chain is too long.
+bool SysFileFollowLinks(const WCHAR* path, std::u16string* end);
+// Whether something exists at path (a link counts by what it points to).
+bool SysFileExists(const WCHAR* path);
+
+enum : int
+{
+    SYSREPLACE_OK = 0,
+    SYSREPLACE_CANNOT_CREATE = 1, // the temporary file could not be made (or path's links followed)
+    SYSREPLACE_WRITE_FAILED = 2,
+    SYSREPLACE_RENAME_FAILED = 3,
+};
+
+// Replaces the file at the end of path's chain of links (a link stays a link) with the bytes: they go
+// to that name followed by ".tmp", are synced, and the temporary file is renamed over the old one, which
+// stays whole until then. Up to attempts tries, each failed one followed by a pause of pauseMs
+// (SysSleep; none when pauseMs is 0); a retry starts again from an empty temporary file. A failure
+// removes the temporary file and says so in one line on stderr that names path and the reason.
+int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs);
 
 // Reads a whole file of at most maxSize bytes: S_OK; ERR_CANNOT_OPEN when it cannot be opened or read;
 // ERR_BAD_DATA when it is empty or larger than maxSize; E_OUTOFMEMORY.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -33,6 +34,14 @@ std::mutex g_ownLock;
 std::map<SYSWND, SOwnWindow> g_ownWindows;
 std::atomic<uint32_t> g_nSerial{0};
 std::atomic<PFN_SYS_INVALIDATE> g_pfnInvalidate{nullptr};
+thread_local std::string t_createError;
+
+// Records why SysWindowCreate failed: what was done to which file, and the system's reason.
+SYSWND CreateFailed(const std::string& what, int error)
+{
+    t_createError = what + ": " + (error != 0 ? std::strerror(error) : "failed");
+    return SYSWND_NONE;
+}
 
 SYSWND Normalize(SYSWND window)
 {
@@ -357,19 +366,22 @@ std::string SysWindowDirectoryPath()
 
 SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible)
 {
+    t_createError.clear();
     if (!className)
         return SYSWND_NONE;
     std::string dir = SysWindowDirectoryPath();
+    errno = 0;
     if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
-        return SYSWND_NONE;
+        return CreateFailed("cannot make the window folder " + dir, errno);
+    errno = 0;
     CDirLock lock(dir, true);
     if (!lock.Held())
-        return SYSWND_NONE;
+        return CreateFailed("cannot lock the window folder " + dir, errno);
     SweepDead(dir);
 
     uint32_t serial = g_nSerial.fetch_add(1) + 1;
     if (serial > 0x7FFFFFFFu)
-        return SYSWND_NONE;
+        return CreateFailed("no window number left in " + dir, 0);
     SYSWND window = ((SYSWND)(uint32_t)::getpid() << 32) | ((SYSWND)serial << 1);
     SSysWindowInfo info{(DWORD)::getpid(),     className, title ? std::u16string(title) : std::u16string(),
                         SysGetModulePath(),    rect,      visible,
@@ -384,16 +396,23 @@ SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& r
         fd = SysOpenFd(path.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
     }
     if (fd < 0)
-        return SYSWND_NONE;
+        return CreateFailed("cannot create the window record " + path, errno);
+    errno = 0;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !SysRewriteFd(fd, SysWindowFormatRecord(info)))
     {
+        int error = errno;
         ::unlink(path.c_str());
         ::close(fd);
-        return SYSWND_NONE;
+        return CreateFailed("cannot write the window record " + path, error);
     }
     std::lock_guard<std::mutex> own(g_ownLock);
     g_ownWindows[window] = SOwnWindow{fd, dir};
     return window;
+}
+
+std::string SysWindowCreateError()
+{
+    return t_createError;
 }
 
 bool SysWindowDestroy(SYSWND window)

@@ -39,6 +39,9 @@ std::string SysWindowDirectoryPath();
 
 // Registers a top-level window of this process on top of all others. SYSWND_NONE on failure.
 SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible);
+// Why the last SysWindowCreate of this thread failed, naming the file and the reason; empty after one
+// that succeeded (or failed for want of a class name).
+std::string SysWindowCreateError();
 // Removes a window of this process. False for another process's window or an unknown handle.
 bool SysWindowDestroy(SYSWND window);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -464,7 +465,7 @@ TEST(IniStore, LoadErrors)
     EXPECT_EQ(store.m_Files.m_nSize, 1);
 }
 
-TEST(IniStore, SaveReplacesTheOldFileOnlyWhenTheNewOneIsComplete)
+TEST(IniStore, SaveReplacesTheOldFileOnlyWhenTheNewOneIsCompleteAndLeavesNoTemporaryFile)
 {
     struct Case
     {
@@ -472,16 +473,15 @@ TEST(IniStore, SaveReplacesTheOldFileOnlyWhenTheNewOneIsComplete)
         Faults faults;
         int32_t result;
         int sleeps;
-        bool tmpLeft;
     };
     const Case cases[] = {
-        {"clean", {}, 1, 0, false},
-        {"create fails once", {.createFailures = 1}, 1, 1, false},
-        {"create fails twice", {.createFailures = 2}, -1, 2, false},
-        {"partial write, then a good one", {.writeFailures = 1}, 1, 1, false},
-        {"create and write fail once each", {.createFailures = 1, .writeFailures = 1}, -2, 2, true},
-        {"write fails twice", {.writeFailures = 2}, -2, 2, true},
-        {"rename fails", {.renameFails = true}, -10, 0, true},
+        {"clean", {}, 1, 0},
+        {"create fails once", {.createFailures = 1}, 1, 1},
+        {"create fails twice", {.createFailures = 2}, -1, 2},
+        {"partial write, then a good one", {.writeFailures = 1}, 1, 1},
+        {"create and write fail once each", {.createFailures = 1, .writeFailures = 1}, -2, 2},
+        {"write fails twice", {.writeFailures = 2}, -2, 2},
+        {"rename fails", {.renameFails = true}, -10, 0},
     };
     TempDir dir;
     CIniStore oldStore;
@@ -499,12 +499,18 @@ TEST(IniStore, SaveReplacesTheOldFileOnlyWhenTheNewOneIsComplete)
         Bytes before = ReadBytes(path);
         {
             FaultScope scope(c.faults);
+            testing::internal::CaptureStderr();
             EXPECT_EQ(store.Save(0, path.c_str()), c.result) << c.what;
+            // A failure is told in one line that names the file.
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err.rfind("could not save " + SysUtf16ToUtf8(path) + ": ", 0) == 0, c.result != 1)
+                << c.what << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.result != 1 ? 1 : 0) << c.what;
             EXPECT_EQ(g_faults.sleeps, c.sleeps) << c.what;
             for (const std::string& created : g_faults.created)
                 EXPECT_EQ(created, SysUtf16ToUtf8(tmp)) << c.what;
         }
-        EXPECT_EQ(Exists(tmp), c.tmpLeft) << c.what;
+        EXPECT_FALSE(Exists(tmp)) << c.what;
         CIniStore reader;
         reader.SetScramble(TRUE);
         if (c.result == 1)

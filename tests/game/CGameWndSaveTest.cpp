@@ -1,12 +1,15 @@
 #include "core/settings/CIniStore.h"
 #include "platform/system/SysFile.h"
+#include "platform/system/SysTime.h"
 #include "tests/game/FieldGrid.h"
 #include "tests/game/GameWndFixture.h"
 #include "tools/lib/CIniText.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -296,18 +299,65 @@ TEST_F(GameWndSaveTest, LevelWithoutCeilingPaceBringsTheCeilingDownEveryTenShots
     Game().SetGameOver();
 }
 
-TEST_F(GameWndSaveTest, FailedSaveKeepsThePreviousSavedGame)
+// A save that fails leaves no saved game (the next start must not offer an older one), no temporary file,
+// and a line on stderr that names the file.
+TEST_F(GameWndSaveTest, FailedSaveLeavesNoSavedGame)
 {
+    static SSysFileOps noCreate = SysDefaultFileOps();
+    noCreate.pfnOpen = [](const char* path, int mode) {
+        return mode == SYSFILE_CREATE ? SYSFILE_INVALID : SysDefaultFileOps().pfnOpen(path, mode);
+    };
+    static SSysFileOps diskFull = SysDefaultFileOps();
+    diskFull.pfnWrite = [](SYSFILE, const void*, size_t) -> int64_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    static SSysFileOps noRename = SysDefaultFileOps();
+    noRename.pfnRename = [](const char*, const char*) { return false; };
+    struct Case
+    {
+        const char* what;
+        const SSysFileOps* ops;
+    };
+    const Case cases[] = {
+        {"cannot create", &noCreate}, {"disk full", &diskFull}, {"cannot rename", &noRename}};
+    SysSetSleepHook([](DWORD) {});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlayAndLeave();
+        EndGame();
+        ASSERT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+        NewGame();
+        ASSERT_TRUE(FireAndWait());
+        SysSetFileOps(c.ops);
+        testing::internal::CaptureStderr();
+        EndGame();
+        std::string err = testing::internal::GetCapturedStderr();
+        SysSetFileOps(nullptr);
+        EXPECT_FALSE(FileExists("gamestate.ino"));
+        for (const std::string& name : TestFolderNames(m_Dir.Path()))
+            EXPECT_FALSE(name.ends_with(".tmp")) << name;
+        EXPECT_NE(err.find("could not save " + m_Dir.Path("gamestate.ino").string() + ": "),
+                  std::string::npos)
+            << err;
+    }
+    SysSetSleepHook(nullptr);
+}
+
+// A saved game that is a link stays one: the game is saved into the file it points to, and a game over
+// removes that file alone.
+TEST_F(GameWndSaveTest, SavedGameThatIsALinkStaysALink)
+{
+    std::filesystem::create_directories(m_Dir.Path("kept"));
+    std::filesystem::create_symlink("kept/game.ino", m_Dir.Path("gamestate.ino"));
     PlayAndLeave();
     EndGame();
-    const std::vector<BYTE> previous = ReadTestFile(m_Dir.Path("gamestate.ino"));
-    SSysFileOps failing = SysDefaultFileOps();
-    failing.pfnRename = [](const char*, const char*) { return false; };
+    EXPECT_TRUE(std::filesystem::is_symlink(m_Dir.Path("gamestate.ino")));
+    EXPECT_TRUE(IsFinishedSave(m_Dir.WidePath("kept/game.ino").c_str()));
     NewGame();
-    ASSERT_TRUE(FireAndWait());
-    SysSetFileOps(&failing);
+    Game().SetGameOver();
     EndGame();
-    SysSetFileOps(nullptr);
-    EXPECT_EQ(ReadTestFile(m_Dir.Path("gamestate.ino")), previous);
-    EXPECT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_Dir.Path("gamestate.ino")));
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("kept/game.ino")));
 }

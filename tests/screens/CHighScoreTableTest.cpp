@@ -3,7 +3,10 @@
 #include "core/settings/CIniStore.h"
 #include "tests/screens/HighScoreFixture.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +60,20 @@ protected:
         EXPECT_TRUE(CIniText::LoadPath(&store, TablePath().string(), &file, &error)) << error;
         EXPECT_TRUE(CIniText::Dump(store, file, &text, &error)) << error;
         return text;
+    }
+    // A run of the game: the table read at start, the scores added, and saved as it goes. What it said
+    // on stderr.
+    std::string Run(const Rows& added)
+    {
+        testing::internal::CaptureStderr();
+        {
+            CHighScoreTable table;
+            table.Init("hscores_classic");
+            table.Load();
+            for (const auto& [name, score] : added)
+                table.AddScore(name.c_str(), score);
+        }
+        return testing::internal::GetCapturedStderr();
     }
     Rows Loaded()
     {
@@ -315,6 +332,181 @@ TEST_F(HighScoreTableTest, FailedSaveKeepsTheOldTableFile)
         table.m_strName = u"scratch";
     }
     EXPECT_EQ(Loaded(), old);
+}
+
+// A score is in the table's file as soon as it is added, not only when the table goes.
+TEST_F(HighScoreTableTest, AddScoreSavesTheTableAtOnce)
+{
+    CHighScoreTable table;
+    table.Init("hscores_classic");
+    table.Load();
+    table.AddScore(u"Anna", 300);
+    EXPECT_EQ(Loaded(), (Rows{{u"Anna", 300}}));
+    table.AddScore(u"Bo", 500);
+    EXPECT_EQ(Loaded(), (Rows{{u"Bo", 500}, {u"Anna", 300}}));
+}
+
+namespace
+{
+// Kinds of damage to a table file, each made from the bytes of a good one.
+struct SDamage
+{
+    const char* what;
+    std::vector<BYTE> (*damage)(std::vector<BYTE> bytes);
+    bool unopenable; // the file is there but opening it for reading fails
+};
+
+std::vector<BYTE> Truncated(std::vector<BYTE> bytes)
+{
+    bytes.resize(bytes.size() / 2);
+    return bytes;
+}
+
+std::vector<BYTE> FlippedByte(std::vector<BYTE> bytes)
+{
+    bytes[bytes.size() * 2 / 3] ^= 0x04;
+    return bytes;
+}
+
+std::vector<BYTE> RandomBytes(std::vector<BYTE> bytes)
+{
+    return TestBytes(7, bytes.size());
+}
+
+std::vector<BYTE> Emptied(std::vector<BYTE>)
+{
+    return {};
+}
+
+std::vector<BYTE> Unchanged(std::vector<BYTE> bytes)
+{
+    return bytes;
+}
+
+// Scrambled with another key, as after a start with another settings key.
+std::vector<BYTE> OtherKey(std::vector<BYTE> bytes)
+{
+    const char key[] = "another key";
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] ^= (BYTE)(CIniStore::GetBuiltInKey()[i % 73] ^ key[i % (sizeof key - 1)]);
+    return bytes;
+}
+
+// The settings file unscrambled: it loads, but holds no table.
+std::vector<BYTE> Unscrambled(std::vector<BYTE> bytes)
+{
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] ^= (BYTE)CIniStore::GetBuiltInKey()[i % 73];
+    return bytes;
+}
+
+const SDamage kDamages[] = {
+    {"truncated", Truncated, false},       {"one flipped byte", FlippedByte, false},
+    {"random bytes", RandomBytes, false},  {"empty", Emptied, false},
+    {"other key", OtherKey, false},        {"unscrambled", Unscrambled, false},
+    {"cannot be opened", Unchanged, true},
+};
+
+// Opening the table file for reading fails while one lives, as for a file the account cannot read.
+class CUnopenable
+{
+public:
+    CUnopenable()
+    {
+        m_Ops = SysDefaultFileOps();
+        m_Ops.pfnOpen = [](const char* path, int mode) -> SYSFILE {
+            if (mode == SYSFILE_READ && std::string(path).ends_with("/hscores_classic.ino"))
+            {
+                errno = EACCES;
+                return SYSFILE_INVALID;
+            }
+            return SysDefaultFileOps().pfnOpen(path, mode);
+        };
+        SysSetFileOps(&m_Ops);
+    }
+    ~CUnopenable() { SysSetFileOps(nullptr); }
+    CUnopenable(const CUnopenable&) = delete;
+    CUnopenable& operator=(const CUnopenable&) = delete;
+
+private:
+    SSysFileOps m_Ops;
+};
+
+} // namespace
+
+// A table file that cannot be read is left as it is by a table that gains nothing; a table that gains
+// an entry keeps the old bytes beside its new file. Either way the player is told.
+TEST_F(HighScoreTableTest, UnreadableTableFileIsNeverLost)
+{
+    for (const SDamage& d : kDamages)
+    {
+        SCOPED_TRACE(d.what);
+        std::filesystem::remove_all(m_Dir.Path());
+        std::filesystem::create_directories(m_Dir.Path());
+        WriteTableFile("[highscores]\ntotal_scores=2\n[0]\nplayer_name=Old\nplayer_score=900\n"
+                       "[1]\nplayer_name=Older\nplayer_score=800\n");
+        const std::vector<BYTE> damaged = d.damage(ReadTestFile(TablePath()));
+        WriteTestFile(TablePath(), damaged);
+        {
+            std::unique_ptr<CUnopenable> unopenable(d.unopenable ? new CUnopenable : nullptr);
+            // Read at start and saved at exit without a new score: the file stays as it was.
+            std::string err = Run({});
+            EXPECT_EQ(err.rfind("high-score table " + TablePath().string() + " cannot be read: ", 0), 0u)
+                << err;
+            EXPECT_EQ(ReadTestFile(TablePath()), damaged);
+            EXPECT_EQ(TestFolderNames(m_Dir.Path()), std::vector<std::string>{"hscores_classic.ino"});
+
+            // A new score: the old bytes go beside the new table.
+            err = Run({{u"New", 100}, {u"Newer", 200}});
+            EXPECT_NE(err.find(" is kept as " + TablePath().string() + ".unreadable\n"), std::string::npos)
+                << err;
+        }
+        EXPECT_EQ(ReadTestFile(m_Dir.Path("hscores_classic.ino.unreadable")), damaged);
+        EXPECT_EQ(TestFolderNames(m_Dir.Path()),
+                  (std::vector<std::string>{"HighScores.sco", "hscores_classic.ino",
+                                            "hscores_classic.ino.unreadable"}));
+        EXPECT_EQ(Loaded(), (Rows{{u"Newer", 200}, {u"New", 100}}));
+    }
+}
+
+// An older kept file is not written over by a newer one; a table that cannot put its unreadable file
+// aside does not write over it.
+TEST_F(HighScoreTableTest, KeptUnreadableFilesAreNotWrittenOver)
+{
+    WriteTestFile(TablePath(), std::string("damaged 1"));
+    WriteTestFile(m_Dir.Path("hscores_classic.ino.unreadable"), std::string("damaged 0"));
+    std::string err;
+    {
+        CFileFaults faults({.rename = true}); // for the table's whole life, its saving at the end too
+        err = Run({{u"New", 100}});
+    }
+    EXPECT_NE(err.find("cannot be put aside"), std::string::npos) << err;
+    auto text = [&](const char* name) { return ReadTestText(m_Dir.Path(name)); };
+    EXPECT_EQ(text("hscores_classic.ino"), "damaged 1");
+
+    Run({{u"New", 100}});
+    EXPECT_EQ(text("hscores_classic.ino.unreadable"), "damaged 0");
+    EXPECT_EQ(text("hscores_classic.ino.unreadable.2"), "damaged 1");
+    EXPECT_EQ(Loaded(), (Rows{{u"New", 100}}));
+}
+
+// A table file that is a symbolic link stays one: the file it points to is read and written, and an
+// unreadable one is kept beside that file.
+TEST_F(HighScoreTableTest, TableFileThatIsALinkStaysALink)
+{
+    std::filesystem::create_directories(m_Dir.Path("kept"));
+    const std::filesystem::path target = m_Dir.Path("kept/classic.ino");
+    std::filesystem::create_symlink("kept/classic.ino", TablePath());
+    WriteTableFile("[highscores]\ntotal_scores=1\n[0]\nplayer_name=Old\nplayer_score=900\n");
+    Run({{u"New", 100}});
+    EXPECT_TRUE(std::filesystem::is_symlink(TablePath()));
+    EXPECT_EQ(Loaded(), (Rows{{u"Old", 900}, {u"New", 100}}));
+
+    WriteTestFile(target, std::string("damaged"));
+    Run({{u"Newest", 50}});
+    EXPECT_TRUE(std::filesystem::is_symlink(TablePath()));
+    EXPECT_EQ(ReadTestText(m_Dir.Path("kept/classic.ino.unreadable")), "damaged");
+    EXPECT_EQ(Loaded(), (Rows{{u"Newest", 50}}));
 }
 
 TEST_F(HighScoreTableTest, EmptyProgramFolderIsFilledFromTheStateFolder)

@@ -374,13 +374,32 @@ TEST_F(ScoreFileTest, FailedSaveKeepsTheOldFile)
         file.SortAndTrim();
         {
             CFileFaults faults(c.faults);
+            testing::internal::CaptureStderr();
             EXPECT_EQ(file.Save(Folder().c_str(), FALSE), c.result);
+            std::string err = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(err.rfind("could not save " + ScoreFilePath().string() + ": ", 0), 0u) << err;
         }
         EXPECT_EQ(ReadScoreFile(), kFiveSigned);
         EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("HighScores.sco.tmp")));
         EXPECT_EQ(file.Save(Folder().c_str(), FALSE), SCORE_FILE_OK);
         EXPECT_EQ(ReadScoreFile(), kFayReplacesEve);
     }
+}
+
+// A score file that is a link stays one: its target gets the new text.
+TEST_F(ScoreFileTest, SaveWritesThroughALinkToItsTarget)
+{
+    std::filesystem::create_directories(m_Dir.Path("kept"));
+    WriteTestFile(m_Dir.Path("kept/scores.txt"), kFiveSigned);
+    std::filesystem::create_symlink("kept/scores.txt", ScoreFilePath());
+    CScoreFile file(5, Widen(kTestSalt).c_str());
+    ASSERT_EQ(Load(&file), SCORE_FILE_OK);
+    ASSERT_EQ(file.AddEntry(u"Fay", 501, nullptr), 1);
+    file.SortAndTrim();
+    EXPECT_EQ(file.Save(Folder().c_str(), FALSE), SCORE_FILE_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(ScoreFilePath()));
+    std::vector<BYTE> target = ReadTestFile(m_Dir.Path("kept/scores.txt"));
+    EXPECT_EQ(std::string(target.begin(), target.end()), kFayReplacesEve);
 }
 
 TEST_F(ScoreFileTest, ForcedSignatureSignsAnUnsignedFile)

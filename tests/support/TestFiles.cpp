@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,21 @@ std::vector<BYTE> ReadTestFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<BYTE>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ReadTestText(const std::filesystem::path& path)
+{
+    std::vector<BYTE> bytes = ReadTestFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> TestFolderNames(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<BYTE> TestBytes(DWORD seed, size_t size)

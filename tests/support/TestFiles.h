@@ -29,6 +29,9 @@ private:
 void WriteTestFile(const std::filesystem::path& path, const std::vector<BYTE>& bytes);
 void WriteTestFile(const std::filesystem::path& path, const std::string& text);
 std::vector<BYTE> ReadTestFile(const std::filesystem::path& path);
+std::string ReadTestText(const std::filesystem::path& path);
+// The names of the entries of a folder, sorted.
+std::vector<std::string> TestFolderNames(const std::filesystem::path& folder);
 
 // size bytes that differ with the seed: runs of repeats mixed with noise, so that they pack a little.
 std::vector<BYTE> TestBytes(DWORD seed, size_t size);

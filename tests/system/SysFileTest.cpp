@@ -1,9 +1,12 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
+#include "platform/system/SysTime.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -108,4 +111,138 @@ TEST(SysFile, ReadAllChecksSizeAndShortReads)
     EXPECT_TRUE(bytes.empty());
     SysSetFileOps(nullptr);
     SysFileRemove(path.c_str());
+}
+
+// A replaced file that is a link keeps the link: the file at the end of its chain gets the bytes.
+TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        const char* target;                                     // the file that gets the bytes
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"plain file", {}, "game.ino", true},
+        {"one link", {{"game.ino", "real.ino"}}, "real.ino", true},
+        {"chain of two", {{"game.ino", "mid.ino"}, {"mid.ino", "sub/real.ino"}}, "sub/real.ino", true},
+        {"link to a missing file", {{"game.ino", "new.ino"}}, "new.ino", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir dir;
+        std::filesystem::create_directories(dir.Path("sub"));
+        if (c.targetExists)
+            WriteTestFile(dir.Path(c.target), std::string("old"));
+        for (const auto& [name, to] : c.links)
+            std::filesystem::create_symlink(to, dir.Path(name));
+        std::u16string path = dir.WidePath("game.ino");
+        ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 2, 0), SYSREPLACE_OK);
+        EXPECT_EQ(ReadTestText(dir.Path(c.target)), "new bytes");
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
+        for (const auto& [name, to] : c.links)
+            EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(name))) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.target) + ".tmp")));
+
+        std::u16string end;
+        ASSERT_TRUE(SysFileFollowLinks(path.c_str(), &end));
+        EXPECT_EQ(end, dir.WidePath(c.target));
+        EXPECT_TRUE(SysFileExists(path.c_str()));
+    }
+}
+
+// Every failure leaves the old file and no temporary one, and says so in one line naming the file and
+// the reason.
+TEST(SysFile, FailedReplaceKeepsTheOldFileAndSaysWhy)
+{
+    static int s_nFailWith = 0;
+    static SSysFileOps full = SysDefaultFileOps();
+    full.pfnWrite = [](SYSFILE file, const void* buffer, size_t count) -> int64_t {
+        SysDefaultFileOps().pfnWrite(file, buffer, count / 2);
+        errno = s_nFailWith;
+        return -1;
+    };
+    static SSysFileOps noRename = SysDefaultFileOps();
+    noRename.pfnRename = [](const char*, const char*) {
+        errno = s_nFailWith;
+        return false;
+    };
+    struct Case
+    {
+        const char* what;
+        const SSysFileOps* ops;
+        const char* name; // of the replaced file
+        int error;        // errno the failing call leaves
+        int result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"disk full", &full, "game.ino", ENOSPC, SYSREPLACE_WRITE_FAILED, "No space left on device"},
+        {"write fails without a reason", &full, "game.ino", 0, SYSREPLACE_WRITE_FAILED, "writing failed"},
+        {"rename refused", &noRename, "game.ino", EACCES, SYSREPLACE_RENAME_FAILED, "Permission denied"},
+        {"rename fails without a reason", &noRename, "game.ino", 0, SYSREPLACE_RENAME_FAILED,
+         "the temporary file cannot be renamed over it"},
+        {"folder missing", nullptr, "gone/game.ino", 0, SYSREPLACE_CANNOT_CREATE,
+         "No such file or directory"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir dir;
+        WriteTestFile(dir.Path("game.ino"), std::string("old"));
+        std::u16string path = dir.WidePath(c.name);
+        s_nFailWith = c.error;
+        SysSetFileOps(c.ops);
+        testing::internal::CaptureStderr();
+        int result = SysFileReplace(path.c_str(), "new bytes", 9, 1, 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        SysSetFileOps(nullptr);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(err, "could not save " + dir.Path(c.name).string() + ": " + c.reason + "\n");
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "old");
+        EXPECT_EQ(TestFolderNames(dir.Path()), std::vector<std::string>{"game.ino"});
+    }
+}
+
+// Tries and pauses: each failed try is followed by the pause; a later good try succeeds.
+TEST(SysFile, ReplaceRetriesAfterAPause)
+{
+    static int s_nFailures = 0;
+    static std::vector<DWORD> s_Pauses;
+    static SSysFileOps flaky = SysDefaultFileOps();
+    flaky.pfnSync = [](SYSFILE file) { return s_nFailures-- <= 0 && SysDefaultFileOps().pfnSync(file); };
+    struct Case
+    {
+        int failures, attempts;
+        DWORD pause;
+        int result;
+        std::vector<DWORD> pauses;
+    };
+    const Case cases[] = {
+        {0, 2, 1000, SYSREPLACE_OK, {}},
+        {1, 2, 1000, SYSREPLACE_OK, {1000}},
+        {2, 2, 1000, SYSREPLACE_WRITE_FAILED, {1000, 1000}},
+        {1, 1, 0, SYSREPLACE_WRITE_FAILED, {}},
+    };
+    SysSetSleepHook([](DWORD ms) { s_Pauses.push_back(ms); });
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.failures);
+        CTestDir dir;
+        std::u16string path = dir.WidePath("game.ino");
+        s_nFailures = c.failures;
+        s_Pauses.clear();
+        SysSetFileOps(&flaky);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(SysFileReplace(path.c_str(), "abc", 3, c.attempts, c.pause), c.result);
+        testing::internal::GetCapturedStderr();
+        SysSetFileOps(nullptr);
+        EXPECT_EQ(s_Pauses, c.pauses);
+        EXPECT_EQ(TestFolderNames(dir.Path()), c.result == SYSREPLACE_OK
+                                                   ? std::vector<std::string>{"game.ino"}
+                                                   : std::vector<std::string>{});
+    }
+    SysSetSleepHook(nullptr);
 }

@@ -2,6 +2,7 @@
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysState.h"
 #include "platform/system/SysText.h"
+#include "tests/support/CTestTmpfs.h"
 #include "tests/support/RegistryTestEnv.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
 #include <unistd.h>
 
 namespace
@@ -192,4 +196,62 @@ TEST(SysWindow, InvalidateReachesOnlyThisProcesssWindows)
     EXPECT_EQ(painted, std::vector<SYSWND>{mine});
     SysSetInvalidateHook(nullptr);
     SysWindowDestroy(mine);
+}
+
+// A window record that cannot be made says which file and why.
+TEST(SysWindow, FailedCreateNamesTheRecordAndTheReason)
+{
+    CTempRegistryDir dir("wndfail");
+    const std::string windows = dir.RegistryPath() + ".windows";
+    struct Case
+    {
+        const char* what;
+        std::string registry;                        // FIZZLO_REGISTRY for the case
+        void (*prepare)(const std::string& windows); // of the folder the records go to
+        std::string expected;                        // the start of the error
+        bool disk;                                   // on a small file system that is full
+    };
+    const Case cases[] = {
+        {"folder of the registry missing", dir.Dir() + "/none/registry.txt", [](const std::string&) {},
+         "cannot make the window folder " + dir.Dir() +
+             "/none/registry.txt.windows: No such file or directory",
+         false},
+        {"a file where the folder goes", dir.RegistryPath(),
+         [](const std::string& w) { std::ofstream(w) << "x"; },
+         "cannot lock the window folder " + windows + ": Not a directory", false},
+        {"disk full", dir.Dir() + "/small/registry.txt", [](const std::string&) {},
+         "cannot write the window record " + dir.Dir() + "/small/registry.txt.windows/w-" +
+             std::to_string(::getpid()) + "-",
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CTestTmpfs> disk;
+        if (c.disk)
+        {
+            disk = std::make_unique<CTestTmpfs>(dir.Dir() + "/small", 16);
+            if (!disk->Mounted())
+            {
+                std::cout << "skipped: " << disk->Error() << "\n";
+                continue;
+            }
+            ASSERT_TRUE(disk->Fill());
+        }
+        ::setenv("FIZZLO_REGISTRY", c.registry.c_str(), 1);
+        c.prepare(SysWindowDirectoryPath());
+        EXPECT_EQ(SysWindowCreate(u"Game WndCls", u"Game", FULL, true), SYSWND_NONE);
+        std::string error = SysWindowCreateError();
+        EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+        if (c.disk)
+        {
+            EXPECT_NE(error.find(": No space left on device"), std::string::npos) << error;
+        }
+        std::filesystem::remove(windows);
+        ::setenv("FIZZLO_REGISTRY", dir.RegistryPath().c_str(), 1);
+    }
+    SYSWND window = SysWindowCreate(u"Game WndCls", u"Game", FULL, true);
+    EXPECT_NE(window, SYSWND_NONE);
+    EXPECT_EQ(SysWindowCreateError(), "");
+    SysWindowDestroy(window);
 }
