@@ -3,6 +3,7 @@
 #include "controls/ControlSections.h"
 #include "controls/ControlSprites.h"
 #include "core/resources/CResourceManager.h"
+#include "core/window/PenPress.h"
 
 #include <algorithm>
 
@@ -51,6 +52,7 @@ void CButton::CreateWindow(DWORD id, const RECT* prc, CWindow* pParent, DWORD st
 {
     CWindow::Create(id, prc, pParent, style);
     m_bPixelTest = (style & BS_PIXEL_TEST) ? TRUE : FALSE;
+    m_nPressAtCreate = g_nPenPress;
 }
 
 void CButton::FinishCreate()
@@ -264,6 +266,10 @@ HRESULT CButton::OnPenUp(int x, int y, const POINT*)
     if (g_pCaptureWindow == this)
         SetCapture(m_pPrevCapture);
     if (!m_bVisible || (m_nState != BST_PRESSED && !(m_nStyle & BS_CLICK_ON_RELEASE)))
+        return ERR_FAILED;
+    // The release of a press that began before this button existed (the screen changed under a held
+    // stylus) clicks nothing; a tap on a button still appearing does.
+    if (m_nState != BST_PRESSED && m_nPressAtCreate != 0 && m_nPressAtCreate == g_nPenPress)
         return ERR_FAILED;
     if (m_nStyle & BS_DEFERRED_CLICK)
     {

@@ -77,4 +77,5 @@ protected:
     bool Send(DWORD msg, MSGPARAM value);
 
     CDeletionWatch* m_pWatch = nullptr;
+    DWORD m_nPressAtCreate = 0; // the stylus press in progress when the button was made, 0 none
 };

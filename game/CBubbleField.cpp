@@ -33,17 +33,17 @@ constexpr POINT BLAST[2][14] = {
 };
 // clang-format on
 
-// A random number from 0 to n - 1 (n > 0).
-int32_t RandomBelow(int32_t n)
+// A random number from 0 to n - 1 (n > 0), from the game's stream or another.
+int32_t RandomBelow(int32_t n, int32_t (*next)() = GameRand)
 {
-    int32_t v = GameRand() % n;
+    int32_t v = next() % n;
     return v < 0 ? v + n : v;
 }
 
-// A random number below n, or 0 without drawing when n gives no range.
-int32_t RandomPart(int32_t n)
+// A random number of the effects' stream below n, or 0 without drawing when n gives no range.
+int32_t EffectsPart(int32_t n)
 {
-    return n > 0 ? RandomBelow(n) : 0;
+    return n > 0 ? RandomBelow(n, EffectsRand) : 0;
 }
 
 RECT PlacedRect(LONG left, LONG top, const CSprite& image)
@@ -849,13 +849,14 @@ void CBubbleField::SpawnParticles(int32_t x, int32_t y)
     int32_t px = x + GetCellWidth() / 2 - (rc.right - rc.left) / 2;
     int32_t py = y + GetCellHeight() / 2 - (rc.bottom - rc.top) / 2;
     int32_t frames = m_Particle.GetFrameCount();
-    int32_t r = RandomBelow(100);
+    // Drawn with the frame: the numbers come from the effects' stream, never the game's.
+    int32_t r = RandomBelow(100, EffectsRand);
     if (m_nParticlesQuantity <= 0)
         return;
     auto launch = [&](bool mirrored) {
-        double dx = RandomPart(m_nParticlesRandomDX) + m_dParticlesInitialDX + m_dParticlesBaseDX;
-        double dy = RandomPart(m_nParticlesRandomDY) + m_dParticlesInitialDY + m_dParticlesBaseDY;
-        int32_t frame = RandomPart(frames - 1);
+        double dx = EffectsPart(m_nParticlesRandomDX) + m_dParticlesInitialDX + m_dParticlesBaseDX;
+        double dy = EffectsPart(m_nParticlesRandomDY) + m_dParticlesInitialDY + m_dParticlesBaseDY;
+        int32_t frame = EffectsPart(frames - 1);
         AddParticle(px, py, mirrored ? -dx : dx, dy, frame);
     };
     for (int32_t i = 0; i < m_nParticlesQuantity; ++i)

@@ -1,5 +1,6 @@
 #include "core/app/CGameApp.h"
 
+#include "core/base/CRandomSource.h"
 #include "core/base/TextNoCase.h"
 #include "core/graphics/CBitmapFont.h"
 #include "core/graphics/CGameSurface.h"
@@ -188,7 +189,9 @@ HRESULT CGameApp::OnStart()
 
 HRESULT CGameApp::InitInstance()
 {
-    std::srand(SysRandomSeed());
+    DWORD seed = SysRandomSeed();
+    std::srand(seed);
+    SeedEffectsRand(seed);
     SetProgramDir();
     g_pResourceManager = &g_ResourceManager;
 

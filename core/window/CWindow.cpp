@@ -1,4 +1,5 @@
 #include "core/window/CWindow.h"
+#include "core/window/PenPress.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,20 @@ CWindow* g_pRootWindow = nullptr;
 CWindow* g_pFocusWindow = nullptr;
 CWindow* g_pCaptureWindow = nullptr;
 CWindow* g_pModalWindow = nullptr;
+DWORD g_nPenPress = 0;
+
+namespace
+{
+DWORD g_nLastPenPress = 0;
+
+// Starts the next press: never 0, which means the stylus is up.
+void BeginPenPress()
+{
+    if (++g_nLastPenPress == 0)
+        ++g_nLastPenPress;
+    g_nPenPress = g_nLastPenPress;
+}
+} // namespace
 
 namespace
 {
@@ -550,16 +565,20 @@ HRESULT CWindow::DispatchPen(int x, int y, const PenArgs& args)
 
 HRESULT CWindow::DispatchPenDown(int x, int y, const POINT* pReceived)
 {
+    BeginPenPress();
     return DispatchPen(x, y, PenArgs{PEN_DOWN, pReceived, 0, 0});
 }
 
 HRESULT CWindow::DispatchPenUp(int x, int y, const POINT* pReceived)
 {
-    return DispatchPen(x, y, PenArgs{PEN_UP, pReceived, 0, 0});
+    HRESULT hr = DispatchPen(x, y, PenArgs{PEN_UP, pReceived, 0, 0});
+    g_nPenPress = 0;
+    return hr;
 }
 
 HRESULT CWindow::DispatchPenDblClick(int x, int y, const POINT* pReceived)
 {
+    BeginPenPress();
     return DispatchPen(x, y, PenArgs{PEN_DBLCLICK, pReceived, 0, 0});
 }
 

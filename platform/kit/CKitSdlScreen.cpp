@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,25 +40,35 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
         SDL_SetError("no desktop to show a window on");
         return Fail("no video device");
     }
-    SDL_Rect usable{0, 0, width, height};
-    int displayIndex = window ? SDL_GetWindowDisplayIndex((SDL_Window*)window) : 0;
-    if (SDL_GetDisplayUsableBounds(displayIndex < 0 ? 0 : displayIndex, &usable) != 0)
-        usable = SDL_Rect{0, 0, width, height};
-    m_nScale = std::max<LONG>(1, std::min(usable.w / width, usable.h / height));
-
+    m_nWidth = width;
+    m_nHeight = height;
     if (window)
-    {
         m_pWindow = (SDL_Window*)window;
-        SDL_SetWindowSize(m_pWindow, width * m_nScale, height * m_nScale);
-    }
     else
     {
-        m_pWindow = SDL_CreateWindow("Fizzlo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     width * m_nScale, height * m_nScale, SDL_WINDOW_SHOWN);
+        m_pWindow = SDL_CreateWindow("Fizzlo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                     SDL_WINDOW_SHOWN);
         if (!m_pWindow)
             return Fail("no window");
         m_bOwnWindow = true;
     }
+    // The whole window, frame included, goes inside the usable area of its display.
+    int displayIndex = SDL_GetWindowDisplayIndex(m_pWindow);
+    SDL_Rect usable{0, 0, width, height};
+    if (SDL_GetDisplayUsableBounds(displayIndex < 0 ? 0 : displayIndex, &usable) != 0)
+        usable = SDL_Rect{0, 0, width, height};
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    RECT area{usable.x + left, usable.y + top, usable.x + usable.w - right, usable.y + usable.h - bottom};
+    RECT client = FitWindow(area, width, height);
+    SDL_SetWindowResizable(m_pWindow, SDL_TRUE);
+    SDL_SetWindowMinimumSize(m_pWindow, (int)std::max<LONG>(1, width / 2),
+                             (int)std::max<LONG>(1, height / 2));
+    SDL_SetWindowSize(m_pWindow, (int)(client.right - client.left), (int)(client.bottom - client.top));
+    SDL_SetWindowPosition(m_pWindow, (int)client.left, (int)client.top);
+    m_rcDest = RECT{0, 0, client.right - client.left, client.bottom - client.top};
+
     m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
     m_bOwnRenderer = m_pRenderer != nullptr;
     if (!m_pRenderer)
@@ -95,15 +106,12 @@ HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
         return ERR_FAILED;
     if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, width * (int)sizeof(WORD)) != 0)
         return ERR_FAILED;
-    // Follow the window's current size: the largest integer scale that fits, centred.
+    // Follow the window's current size, keeping the picture's aspect.
     int outW = 0, outH = 0;
     if (SDL_GetRendererOutputSize(m_pRenderer, &outW, &outH) == 0 && outW > 0 && outH > 0)
-    {
-        m_nScale = std::max<LONG>(1, std::min(outW / width, outH / height));
-        m_nOffsetX = std::max<LONG>(0, (outW - width * m_nScale) / 2);
-        m_nOffsetY = std::max<LONG>(0, (outH - height * m_nScale) / 2);
-    }
-    SDL_Rect dst{m_nOffsetX, m_nOffsetY, width * m_nScale, height * m_nScale};
+        m_rcDest = Letterbox(outW, outH, width, height);
+    SDL_Rect dst{(int)m_rcDest.left, (int)m_rcDest.top, (int)(m_rcDest.right - m_rcDest.left),
+                 (int)(m_rcDest.bottom - m_rcDest.top)};
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dst);
@@ -113,7 +121,43 @@ HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
 
 void CKitSdlScreen::WindowToBackBuffer(POINT* point) const
 {
-    auto down = [](LONG v, LONG scale) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
-    point->x = down(point->x - m_nOffsetX, m_nScale);
-    point->y = down(point->y - m_nOffsetY, m_nScale);
+    if (m_nWidth > 0 && m_nHeight > 0)
+        *point = OutputToPicture(*point, m_rcDest, m_nWidth, m_nHeight);
+}
+
+RECT CKitSdlScreen::FitWindow(const RECT& area, LONG width, LONG height)
+{
+    LONG areaW = area.right - area.left;
+    LONG areaH = area.bottom - area.top;
+    LONG scale = std::max<LONG>(1, std::min(areaW / width, areaH / height));
+    LONG w = width * scale;
+    LONG h = height * scale;
+    // A picture larger than the area at scale 1 keeps its top left corner inside it.
+    LONG x = area.left + std::max<LONG>(0, (areaW - w) / 2);
+    LONG y = area.top + std::max<LONG>(0, (areaH - h) / 2);
+    return RECT{x, y, x + w, y + h};
+}
+
+RECT CKitSdlScreen::Letterbox(LONG outWidth, LONG outHeight, LONG width, LONG height)
+{
+    // The larger side ratio that fits, in whole pixels: w / width <= outWidth / width and so on.
+    LONG w = outWidth;
+    LONG h = (LONG)((int64_t)outWidth * height / width);
+    if (h > outHeight)
+    {
+        h = outHeight;
+        w = (LONG)((int64_t)outHeight * width / height);
+    }
+    LONG x = (outWidth - w) / 2;
+    LONG y = (outHeight - h) / 2;
+    return RECT{x, y, x + w, y + h};
+}
+
+POINT CKitSdlScreen::OutputToPicture(POINT point, const RECT& dest, LONG width, LONG height)
+{
+    LONG w = std::max<LONG>(1, dest.right - dest.left);
+    LONG h = std::max<LONG>(1, dest.bottom - dest.top);
+    auto down = [](int64_t v, int64_t d) { return (LONG)(v >= 0 ? v / d : -((-v + d - 1) / d)); };
+    return POINT{down((int64_t)(point.x - dest.left) * width, w),
+                 down((int64_t)(point.y - dest.top) * height, h)};
 }

@@ -1,5 +1,6 @@
-// The desktop window of the display: shows a 5:6:5 back buffer through a streaming texture at the
-// largest integer scale that fits the desktop.
+// The desktop window of the display: opens centred in the usable screen area at the largest integer
+// scale of the back buffer that fits, can be resized and maximised, and shows the 5:6:5 back buffer
+// scaled to the window with its aspect kept (bars at the sides).
 #pragma once
 
 #include "platform/kit/KitTypes.h"
@@ -16,14 +17,21 @@ public:
     CKitSdlScreen(const CKitSdlScreen&) = delete;
     CKitSdlScreen& operator=(const CKitSdlScreen&) = delete;
 
-    // Uses the given SDL_Window (resized to the scaled back buffer) or makes one. Failures are told on
-    // stderr, naming the way to run without a window, and return ERR_FAILED.
+    // Uses the given SDL_Window (sized and centred) or makes one. Failures are told on stderr, naming
+    // the way to run without a window, and return ERR_FAILED.
     HRESULT Open(void* window, LONG width, LONG height);
     void Close();
     HRESULT Present(const WORD* pixels, LONG width, LONG height);
     void WindowToBackBuffer(POINT* point) const;
 
-    LONG GetScale() const { return m_nScale; }
+    // The window's client rectangle for a picture of width x height inside an area (the usable screen
+    // less the window's frame): the largest integer scale that fits, at least 1, centred.
+    static RECT FitWindow(const RECT& area, LONG width, LONG height);
+    // Where a picture of width x height goes in an output of outWidth x outHeight: as large as fits
+    // with its aspect kept, centred.
+    static RECT Letterbox(LONG outWidth, LONG outHeight, LONG width, LONG height);
+    // A window point to the picture's point for a picture shown at dest (rounded down).
+    static POINT OutputToPicture(POINT point, const RECT& dest, LONG width, LONG height);
 
 private:
     HRESULT Fail(const char* what);
@@ -34,7 +42,7 @@ private:
     bool m_bOwnWindow = false;
     bool m_bOwnRenderer = false;
     bool m_bOwnVideo = false;
-    LONG m_nScale = 1;
-    LONG m_nOffsetX = 0;
-    LONG m_nOffsetY = 0;
+    LONG m_nWidth = 0;
+    LONG m_nHeight = 0;
+    RECT m_rcDest{0, 0, 0, 0};
 };

@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <vector>
 
 namespace
 {
-// The rounds of the timers that wait in lock-step, by timer.
+// The timers that take turns in lock-step, in the order they joined, and whose turn it is: each
+// timer's step (the work between two waits) runs alone, one timer after the other, so that a run
+// repeats whatever the machine's load.
 struct SLockStep
 {
     std::mutex mutex;
     std::condition_variable turn;
     bool on = false;
-    std::map<const CKitTimer*, uint64_t> rounds;
+    std::vector<const CKitTimer*> order;
+    size_t nTurn = 0;
 };
 
 SLockStep& LockStep()
@@ -21,7 +24,24 @@ SLockStep& LockStep()
     return step;
 }
 
-constexpr std::chrono::seconds LOCK_STEP_PATIENCE{1};
+// Long enough for a step that loads a screen on a busy machine; a timer that stays away longer has
+// stopped taking turns and leaves the order (it joins again at its next wait).
+constexpr std::chrono::seconds LOCK_STEP_PATIENCE{10};
+constexpr std::chrono::seconds LOCK_STEP_PARTNER_PATIENCE{1};
+
+void LeaveOrder(SLockStep& step, const CKitTimer* timer)
+{
+    auto it = std::find(step.order.begin(), step.order.end(), timer);
+    if (it == step.order.end())
+        return;
+    size_t index = (size_t)(it - step.order.begin());
+    step.order.erase(it);
+    if (index < step.nTurn)
+        --step.nTurn;
+    if (step.nTurn >= step.order.size())
+        step.nTurn = 0;
+    step.turn.notify_all();
+}
 } // namespace
 
 void CKitTimer::SetLockStep(bool on)
@@ -29,7 +49,8 @@ void CKitTimer::SetLockStep(bool on)
     SLockStep& step = LockStep();
     std::lock_guard<std::mutex> lock(step.mutex);
     step.on = on;
-    step.rounds.clear();
+    step.order.clear();
+    step.nTurn = 0;
     step.turn.notify_all();
 }
 
@@ -46,33 +67,24 @@ bool CKitTimer::WaitForRound() const
     std::unique_lock<std::mutex> lock(step.mutex);
     if (!step.on)
         return false;
-    auto [mine, joined] = step.rounds.try_emplace(this, 0);
-    if (joined)
+    if (std::find(step.order.begin(), step.order.end(), this) == step.order.end())
     {
-        // A newcomer joins the round the others wait in.
-        uint64_t top = 0;
-        for (const auto& [timer, other] : step.rounds)
-            top = std::max(top, other);
-        mine->second = top > 0 ? top - 1 : 0;
+        step.order.push_back(this); // a newcomer waits for its turn after the others
+        step.turn.notify_all();
     }
-    const uint64_t round = ++mine->second;
-    step.turn.notify_all();
-    // Another timer has come this far, and none lags behind.
-    auto ready = [&] {
-        bool partner = false;
-        for (const auto& [timer, other] : step.rounds)
-        {
-            if (timer == this)
-                continue;
-            if (other < round)
-                return false;
-            partner = true;
-        }
-        return partner;
-    };
-    if (!step.turn.wait_for(lock, LOCK_STEP_PATIENCE, [&] { return !step.on || ready(); }))
-        std::erase_if(step.rounds,
-                      [&](const auto& entry) { return entry.first != this && entry.second < round; });
+    else if (step.order[step.nTurn] == this)
+    {
+        // This timer's step has ended: the next one's begins.
+        step.nTurn = (step.nTurn + 1) % step.order.size();
+        step.turn.notify_all();
+    }
+    // Alone, a timer waits a while for a partner, so that the first steps of a run pair up too.
+    if (step.order.size() < 2)
+        step.turn.wait_for(lock, LOCK_STEP_PARTNER_PATIENCE,
+                           [&] { return !step.on || step.order.size() >= 2; });
+    auto mine = [&] { return !step.on || step.order.empty() || step.order[step.nTurn] == this; };
+    while (!step.turn.wait_for(lock, LOCK_STEP_PATIENCE, mine))
+        LeaveOrder(step, step.order[step.nTurn]);
     return true;
 }
 
@@ -82,8 +94,7 @@ CKitTimer::~CKitTimer()
 {
     SLockStep& step = LockStep();
     std::lock_guard<std::mutex> lock(step.mutex);
-    step.rounds.erase(this);
-    step.turn.notify_all();
+    LeaveOrder(step, this);
 }
 
 CKitTimer::Clock::time_point CKitTimer::Now() const

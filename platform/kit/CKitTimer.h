@@ -47,7 +47,7 @@ protected:
 
 private:
     void RecordFrame(Clock::time_point now);
-    // False when lock-step is off; else waits for the round of this timer's next frame.
+    // False when lock-step is off; else ends this timer's step and waits for its next turn.
     bool WaitForRound() const;
 
     mutable std::mutex m_Mutex;

@@ -102,9 +102,12 @@ void SysTranslateDesktopEvent(const void* event)
         PushLocked(q, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        // The handheld's game owns the screen: it is deactivated when it goes out of sight. On a
+        // desktop a window beside it may take the keyboard while the game stays in view, so only
+        // minimising or hiding deactivates it.
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
             PushLocked(q, WM_ACTIVATE, WA_ACTIVE, 0);
-        else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
             PushLocked(q, WM_ACTIVATE, WA_INACTIVE, 0);
         else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             PushLocked(q, WM_SYSCOMMAND, SC_CLOSE, 0);

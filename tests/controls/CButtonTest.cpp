@@ -105,6 +105,32 @@ TEST_F(ButtonTest, StateMachine)
          {"state 0", "up 27 35"},
          2,
          {"released", "clicked"}},
+        // "held": the stylus went down (elsewhere) before the button was made and is still down.
+        {"release of a press begun before the button",
+         BS_CLICK_ON_RELEASE,
+         APPEARING,
+         {"held", "up 27 35"},
+         1,
+         {}},
+        {"release of a press begun before a released button",
+         BS_CLICK_ON_RELEASE,
+         PLAIN,
+         {"held", "up 27 35"},
+         2,
+         {}},
+        {"a tap on it while it appears, after such a release",
+         BS_CLICK_ON_RELEASE,
+         APPEARING,
+         {"held", "up 27 35", "down 27 35", "up 27 35"},
+         2,
+         {"released", "clicked"}},
+        {"a tap on it once released, after such a release",
+         BS_CLICK_ON_RELEASE,
+         PLAIN,
+         {"held", "up 200 300", "down 27 35", "up 27 35"},
+         2,
+         {"pressed", "released", "clicked"}},
+        {"a press begun before the button, without click on release", 0, PLAIN, {"held", "up 27 35"}, 2, {}},
         {"no press in state 0", 0, DISABLED, {"state 0", "down 27 35", "up 27 35"}, 0, {}},
         {"no press while appearing", 0, APPEARING, {"down 27 35"}, 1, {}},
         {"deferred: nothing before the pressed picture ends",
@@ -171,10 +197,15 @@ TEST_F(ButtonTest, StateMachine)
         SCOPED_TRACE(c.name);
         CRecordingWindow other;
         CButton button;
+        bool held = !c.events.empty() && c.events[0] == "held";
+        if (held)
+            m_Driver.PenDown(200, 300);
         Make(button, c.style, c.keys);
         m_Root.Take();
         for (const std::string& event : c.events)
         {
+            if (event == "held")
+                continue;
             char what[16] = {};
             int x = 0, y = 0;
             std::sscanf(event.c_str(), "%15s %d %d", what, &x, &y);

@@ -131,8 +131,10 @@ TEST_F(DropAndRowsTest, FallingBubbleSplashesBelowTheRopeLine)
     EXPECT_EQ((std::vector<DWORD>{SND_BUBBLE_FELL}), m_Sounds.Ids());
     EXPECT_EQ(0, CPixelReader(m_Target).Count(RECT{100, 266, 130, 296}, RGB(0, 255, 0))); // not drawn
 
-    // The next drawn frame splashes it where it stood.
-    CScriptedRandom random({99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    // The next drawn frame splashes it where it stood, from the effects' numbers alone.
+    CScriptedRandom random({99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                           CScriptedRandom::EFFECTS);
+    CScriptedRandom none; // the game's stream is not drawn
     m_Field.Draw(&m_Target);
     EXPECT_EQ(0, m_Field.m_DyingBubbles.GetSize());
     ASSERT_EQ(6, m_Field.m_Particles.GetSize());
@@ -159,9 +161,11 @@ TEST_F(DropAndRowsTest, BurstBubbleShowsItsLastFrameOnceThenSplashes)
     EXPECT_TRUE(HasColour(first, RGB(0, 0, 0)));
     EXPECT_EQ(3, m_Field.m_DyingBubbles.GetSize());
     EXPECT_EQ(0, m_Field.m_Particles.GetSize());
-    // Each splash draws r (0: no twins), then three numbers for each of its three particles.
-    CScriptedRandom random;
+    // Each splash draws r (0: no twins), then three numbers for each of its three particles, all from
+    // the effects' stream.
+    CScriptedRandom random({}, CScriptedRandom::EFFECTS);
     random.Add(std::vector<int32_t>(3 * 10, 0));
+    CScriptedRandom none;
     m_Field.Draw(&m_Target);
     EXPECT_EQ(0, m_Field.m_DyingBubbles.GetSize());
     EXPECT_EQ(9, m_Field.m_Particles.GetSize());

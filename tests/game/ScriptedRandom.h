@@ -1,5 +1,6 @@
-// A scripted random source for game tests: GameRand() gives the listed numbers in order while it is
-// installed, and a draw past the end fails the test (and gives 0).
+// A scripted random source for game tests: GameRand() (or EffectsRand() for an effects script) gives
+// the listed numbers in order while it is installed, and a draw past the end fails the test (and gives
+// 0).
 #pragma once
 
 #include "core/base/CRandomSource.h"
@@ -12,11 +13,24 @@
 class CScriptedRandom : public CRandomSource
 {
 public:
-    explicit CScriptedRandom(std::initializer_list<int32_t> numbers = {}) : m_Numbers(numbers)
+    enum EStream
     {
-        m_pPrevious = CRandomSource::Install(this);
+        GAME,
+        EFFECTS
+    };
+
+    explicit CScriptedRandom(std::initializer_list<int32_t> numbers = {}, EStream stream = GAME)
+        : m_Numbers(numbers), m_eStream(stream)
+    {
+        m_pPrevious = stream == GAME ? CRandomSource::Install(this) : CRandomSource::InstallEffects(this);
     }
-    ~CScriptedRandom() override { CRandomSource::Install(m_pPrevious); }
+    ~CScriptedRandom() override
+    {
+        if (m_eStream == GAME)
+            CRandomSource::Install(m_pPrevious);
+        else
+            CRandomSource::InstallEffects(m_pPrevious);
+    }
 
     // Appends numbers to the script.
     void Add(std::initializer_list<int32_t> numbers) { m_Numbers.insert(m_Numbers.end(), numbers); }
@@ -40,5 +54,6 @@ public:
 private:
     std::vector<int32_t> m_Numbers;
     size_t m_nNext = 0;
+    EStream m_eStream;
     CRandomSource* m_pPrevious = nullptr;
 };

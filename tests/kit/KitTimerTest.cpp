@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -95,25 +98,64 @@ TEST(KitTimer, RestartFromAnotherThreadWakesTheWaiter)
 TEST(KitTimer, LockStepLoopsTakeTurnsWithoutTheClock)
 {
     CKitTimer::SetLockStep(true);
-    CManualTimer drawing, updates;
-    ASSERT_EQ(drawing.Start(30), S_OK);
-    ASSERT_EQ(updates.Start(1), S_OK);
-    std::atomic<int> frames{0}, ticks{0}, widest{0};
-    auto loop = [&](CManualTimer& timer, std::atomic<int>& mine, const std::atomic<int>& other) {
+    std::atomic<int> frames{0}, ticks{0}, widest{0}, sleeps{0};
+    // Each loop owns its timer, which leaves the turns when the loop ends.
+    auto loop = [&](DWORD rate, std::atomic<int>& mine, const std::atomic<int>& other) {
+        CManualTimer timer;
+        EXPECT_EQ(timer.Start(rate), S_OK);
         for (int i = 0; i < 300; ++i)
         {
             ++mine;
             widest = std::max(widest.load(), std::abs(mine - other));
             EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
         }
+        sleeps += timer.sleeps;
     };
-    std::thread thread([&] { loop(updates, ticks, frames); });
-    loop(drawing, frames, ticks);
+    std::thread thread([&] { loop(1, ticks, frames); });
+    loop(30, frames, ticks);
     thread.join();
     CKitTimer::SetLockStep(false);
     EXPECT_EQ(frames, 300);
     EXPECT_EQ(ticks, 300);
     EXPECT_LE(widest, 1);
-    EXPECT_EQ(drawing.sleeps + updates.sleeps, 0);
+    EXPECT_EQ(sleeps, 0);
     EXPECT_FALSE(CKitTimer::IsLockStep());
+}
+
+// Once both loops have joined, their steps never overlap and strictly alternate, so that the order of
+// drawing and updating in a run does not depend on the machine's load.
+TEST(KitTimer, LockStepStepsRunOneAtATimeInTurn)
+{
+    CKitTimer::SetLockStep(true);
+    std::mutex mutex;
+    std::vector<char> log;
+    std::atomic<int> inside{0}, overlaps{0};
+    auto loop = [&](char name) {
+        CManualTimer timer;
+        EXPECT_EQ(timer.Start(30), S_OK);
+        for (int i = 0; i < 200; ++i)
+        {
+            if (++inside > 1)
+                ++overlaps;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                log.push_back(name);
+            }
+            std::this_thread::yield();
+            --inside;
+            EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
+        }
+    };
+    std::thread thread([&] { loop('u'); });
+    loop('d');
+    thread.join();
+    CKitTimer::SetLockStep(false);
+    ASSERT_EQ(log.size(), 400u);
+    // The first step of each comes before it joins the turns; from the second on they alternate.
+    const std::string steps(log.begin(), log.end());
+    int repeats = 0;
+    for (size_t i = 3; i < steps.size(); ++i)
+        repeats += steps[i] == steps[i - 1];
+    EXPECT_EQ(repeats, 0) << steps;
+    EXPECT_LE(overlaps.load(), 1) << "only the first steps may overlap";
 }

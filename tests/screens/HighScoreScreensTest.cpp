@@ -156,6 +156,27 @@ TEST_F(HighScoreScreensTest, NameEntryTakesFiveLettersOrDigitsAndGivesNoNameForN
     EXPECT_EQ(u"no name", Text(pEmpty->GetName()));
 }
 
+TEST_F(HighScoreScreensTest, EnterThatWentDownBeforeTheEntryOpenedConfirmsNothing)
+{
+    std::unique_ptr<CAddHighScoreWnd> pEntry(Open<CAddHighScoreWnd>(IDW_ADDHSCORE));
+    ASSERT_TRUE(UntilOpen(pEntry.get()));
+    Commands();
+    // The Enter that shot the last bubble is released over the open entry.
+    m_Driver.KeyUp(0x0D);
+    m_Driver.Frames(6);
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_NE(BST_PRESSED, pEntry->FindButton(IDC_ADDHS_OK)->GetState());
+    // Its press alone does not confirm either: the release of a press made here does.
+    m_Root.DispatchChar(u'K', 0);
+    m_Driver.KeyDown(0x0D);
+    m_Driver.Frames(6);
+    EXPECT_TRUE(Commands().empty());
+    m_Driver.KeyUp(0x0D);
+    m_Driver.Frames(6);
+    EXPECT_EQ(std::vector<DWORD>{CMD_ADDHS_OK}, Commands());
+    EXPECT_EQ(u"K", Text(pEntry->GetName()));
+}
+
 TEST_F(HighScoreScreensTest, DeviceEnterConfirmsOnce)
 {
     std::unique_ptr<CAddHighScoreWnd> pEntry(Open<CAddHighScoreWnd>(IDW_ADDHSCORE));

@@ -2,6 +2,7 @@
 
 #include "core/graphics/CBitmapFont.h"
 #include "core/window/CWindow.h"
+#include "core/window/PenPress.h"
 
 CWindowTreeReset::CWindowTreeReset() : m_pOldDefaultFont(g_pDefaultFont)
 {
@@ -20,4 +21,5 @@ void CWindowTreeReset::Clear()
     g_pFocusWindow = nullptr;
     g_pCaptureWindow = nullptr;
     g_pModalWindow = nullptr;
+    g_nPenPress = 0;
 }

@@ -76,7 +76,11 @@ TEST(SysMessages, DesktopEventsBecomeWindowMessages)
         std::vector<MSG> expected;
     } cases[] = {
         {Window(SDL_WINDOWEVENT_FOCUS_GAINED), {{0x100, WM_ACTIVATE, WA_ACTIVE, 0}}},
-        {Window(SDL_WINDOWEVENT_FOCUS_LOST), {{0x100, WM_ACTIVATE, WA_INACTIVE, 0}}},
+        {Window(SDL_WINDOWEVENT_RESTORED), {{0x100, WM_ACTIVATE, WA_ACTIVE, 0}}},
+        // A window beside the game taking the keyboard leaves it active; out of sight deactivates it.
+        {Window(SDL_WINDOWEVENT_FOCUS_LOST), {}},
+        {Window(SDL_WINDOWEVENT_MINIMIZED), {{0x100, WM_ACTIVATE, WA_INACTIVE, 0}}},
+        {Window(SDL_WINDOWEVENT_HIDDEN), {{0x100, WM_ACTIVATE, WA_INACTIVE, 0}}},
         {Window(SDL_WINDOWEVENT_CLOSE), {{0x100, WM_SYSCOMMAND, SC_CLOSE, 0}}},
         {quit, {{0x100, WM_SYSCOMMAND, SC_CLOSE, 0}}},
         {Key(SDL_KEYDOWN, SDLK_LEFT, false), {{0x100, WM_KEYDOWN, VK_LEFT, 1}}},

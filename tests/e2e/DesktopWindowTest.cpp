@@ -1,0 +1,304 @@
+// The real fizzlo and fizzlo_qvga in real windows on a virtual X screen of 1366 x 768 with a window
+// manager: each opens whole inside the screen; a second window taking the focus leaves the game
+// running; minimising the game deactivates it, which ends it. Skipped when the X server or the
+// window manager cannot be started.
+#include "tests/e2e/ProgramRun.h"
+
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Waits until the condition holds, checking every 50 ms; false after the timeout.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(50ms);
+    }
+    return true;
+}
+
+// A child process with the environment given (added to this one's, FIZZLO_ variables dropped); its
+// output goes to /dev/null unless captured by Output().
+class CChild
+{
+public:
+    CChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+    {
+        std::vector<std::string> all;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string(*e).rfind("FIZZLO_", 0) != 0 && std::string(*e).rfind("DISPLAY=", 0) != 0)
+                all.push_back(*e);
+        all.insert(all.end(), env.begin(), env.end());
+        std::vector<char*> args, envp;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        for (const std::string& e : all)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&m_Pid, args[0], &actions, nullptr, args.data(), envp.data()) != 0)
+            m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~CChild() { Stop(); }
+    CChild(const CChild&) = delete;
+    CChild& operator=(const CChild&) = delete;
+
+    pid_t Pid() const { return m_Pid; }
+    bool Running()
+    {
+        if (m_Pid <= 0 || m_bExited)
+            return false;
+        int status = 0;
+        if (::waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+        {
+            m_bExited = true;
+            m_nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        return true;
+    }
+    int Status() const { return m_nStatus; }
+    void Stop()
+    {
+        if (Running())
+        {
+            ::kill(m_Pid, SIGTERM);
+            if (!WaitFor([this] { return !Running(); }, 10s))
+            {
+                ::kill(m_Pid, SIGKILL);
+                WaitFor([this] { return !Running(); }, 10s);
+            }
+        }
+    }
+
+private:
+    pid_t m_Pid = -1;
+    bool m_bExited = false;
+    int m_nStatus = -1;
+};
+
+// The output of a shell command.
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r"))
+    {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            text += buffer;
+        ::pclose(pipe);
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+bool HasProgram(const char* name)
+{
+    return !Output(std::string("command -v ") + name).empty();
+}
+
+struct SFrame
+{
+    long x = 0, y = 0, width = 0, height = 0;      // the client area, in screen coordinates
+    long left = 0, right = 0, top = 0, bottom = 0; // the frame the window manager adds
+    bool ok = false;
+};
+
+long Field(const std::string& text, const std::string& label)
+{
+    size_t at = text.find(label);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + label.size());
+}
+
+class DesktopWindowTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xclock"})
+            if (!HasProgram(tool))
+                GTEST_SKIP() << tool << " is not installed";
+        // A free display: no lock file and no socket.
+        for (int n = 90; n < 130 && m_nDisplay < 0; ++n)
+        {
+            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(lock) || std::filesystem::exists(socket))
+                continue;
+            auto server =
+                std::make_unique<CChild>(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen",
+                                                                  "0", "1366x768x24", "-nolisten", "tcp"},
+                                         std::vector<std::string>{});
+            if (WaitFor([&] { return std::filesystem::exists(socket) || !server->Running(); }, 20s) &&
+                server->Running())
+            {
+                m_nDisplay = n;
+                m_pServer = std::move(server);
+            }
+        }
+        if (m_nDisplay < 0)
+            GTEST_SKIP() << "no X server could be started";
+        m_pManager = std::make_unique<CChild>(std::vector<std::string>{"openbox"}, Env());
+        if (!WaitFor(
+                [&] {
+                    return !Output(Display() + " xprop -root _NET_SUPPORTING_WM_CHECK | grep window").empty();
+                },
+                20s))
+            GTEST_SKIP() << "the window manager did not start";
+    }
+
+    void TearDown() override
+    {
+        m_Others.clear();
+        m_pManager.reset();
+        m_pServer.reset();
+    }
+
+    std::vector<std::string> Env() const { return {"DISPLAY=:" + std::to_string(m_nDisplay)}; }
+    std::string Display() const { return "DISPLAY=:" + std::to_string(m_nDisplay); }
+
+    // Starts a build of the game in a folder of its own, with a real window and silent sound.
+    std::unique_ptr<CChild> StartGame(const char* program, const std::filesystem::path& folder)
+    {
+        CProgramRun run(program, folder); // writes the registry
+        return std::make_unique<CChild>(
+            std::vector<std::string>{BinaryPath(std::string("programs/") + program)},
+            std::vector<std::string>{"DISPLAY=:" + std::to_string(m_nDisplay), "FIZZLO_AUDIO=null",
+                                     "FIZZLO_REGISTRY=" + run.Registry(),
+                                     "FIZZLO_PROGRAM_DIR=" + folder.string() + "/",
+                                     "FIZZLO_FAKE_FREE_MEMORY=100000000"});
+    }
+
+    // The visible top-level window of a process, or "".
+    std::string WindowOf(pid_t pid)
+    {
+        std::string id;
+        WaitFor(
+            [&] {
+                id = Output(Display() + " xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                            " | head -1");
+                return !id.empty();
+            },
+            30s);
+        return id;
+    }
+
+    SFrame FrameOf(const std::string& window)
+    {
+        SFrame f;
+        std::string info = Output(Display() + " xwininfo -id " + window);
+        f.x = Field(info, "Absolute upper-left X:");
+        f.y = Field(info, "Absolute upper-left Y:");
+        f.width = Field(info, "Width:");
+        f.height = Field(info, "Height:");
+        std::string extents = Output(Display() + " xprop -id " + window + " _NET_FRAME_EXTENTS");
+        size_t eq = extents.find('=');
+        if (eq != std::string::npos)
+        {
+            std::string values = extents.substr(eq + 1);
+            for (char& ch : values)
+                if (ch == ',')
+                    ch = ' ';
+            std::istringstream(values) >> f.left >> f.right >> f.top >> f.bottom;
+        }
+        f.ok = f.width > 0 && f.height > 0;
+        return f;
+    }
+
+    int m_nDisplay = -1;
+    std::unique_ptr<CChild> m_pServer;
+    std::unique_ptr<CChild> m_pManager;
+    std::vector<std::unique_ptr<CChild>> m_Others;
+};
+
+bool Inside(const SFrame& f, long screenW, long screenH)
+{
+    return f.ok && f.x - f.left >= 0 && f.y - f.top >= 0 && f.x + f.width + f.right <= screenW &&
+           f.y + f.height + f.bottom <= screenH;
+}
+} // namespace
+
+TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreen)
+{
+    for (const SBuildRun& build : {SBuildRun{"fizzlo", 480, 640}, SBuildRun{"fizzlo_qvga", 240, 320}})
+    {
+        SCOPED_TRACE(build.program);
+        CTestDir dir;
+        std::unique_ptr<CChild> game = StartGame(build.program, dir.Path() / build.program);
+        std::string window = WindowOf(game->Pid());
+        ASSERT_FALSE(window.empty()) << "no window";
+        // The window settles at a whole multiple of the picture, inside the screen.
+        SFrame f;
+        bool settled = WaitFor(
+            [&] {
+                f = FrameOf(window);
+                return Inside(f, 1366, 768) && f.width % build.width == 0 && f.height % build.height == 0 &&
+                       f.width / build.width == f.height / build.height;
+            },
+            30s);
+        EXPECT_TRUE(settled) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height << ", frame "
+                             << f.left << " " << f.right << " " << f.top << " " << f.bottom;
+        // Centred across the screen's width.
+        EXPECT_LE(std::labs((f.x + f.width / 2) - 683), 2 + (f.right + f.left));
+        EXPECT_TRUE(game->Running());
+        game->Stop();
+    }
+}
+
+TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsIt)
+{
+    CTestDir dir;
+    std::unique_ptr<CChild> game = StartGame("fizzlo", dir.Path() / "fizzlo");
+    std::string window = WindowOf(game->Pid());
+    ASSERT_FALSE(window.empty()) << "no window";
+    ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == window; }, 30s))
+        << "the game never had the focus";
+
+    m_Others.push_back(
+        std::make_unique<CChild>(std::vector<std::string>{"xclock", "-geometry", "120x120+0+0"}, Env()));
+    std::string other = WindowOf(m_Others.back()->Pid());
+    ASSERT_FALSE(other.empty());
+    Output(Display() + " xdotool windowactivate --sync " + other);
+    ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == other; }, 30s));
+    // A game that took the focus loss for a deactivation would end at once; give it time to.
+    EXPECT_FALSE(WaitFor([&] { return !game->Running(); }, 3s)) << "the game ended when it lost the focus";
+
+    // Minimised, it is deactivated: the game ends normally.
+    Output(Display() + " xdotool windowminimize --sync " + window);
+    ASSERT_TRUE(WaitFor([&] { return !game->Running(); }, 60s)) << "the minimised game kept running";
+    EXPECT_EQ(0, game->Status());
+}
