@@ -1,5 +1,6 @@
 #include "platform/system/SysProcess.h"
 
+#include "platform/system/SysDataFolder.h"
 #include "platform/system/SysText.h"
 
 #include <spawn.h>
@@ -89,10 +90,7 @@ std::u16string SysGetStateFolder()
     }
     else
     {
-        folder = SysGetModulePath();
-        size_t slash = folder.rfind(u'/');
-        if (slash != std::u16string::npos)
-            folder.resize(slash + 1);
+        folder = SysUtf8ToUtf16(SysDefaultStateFolder().c_str());
     }
     if (!folder.empty() && folder.back() != u'/')
         folder += u'/';

@@ -15,7 +15,7 @@ bool SysGetProcessPath(int pid, std::u16string& path);
 int SysGetProcessId();
 
 // The folder in which the game keeps its files, with a trailing '/': FIZZLO_PROGRAM_DIR when set,
-// else the folder of the running program.
+// else the folder of the running program, or, for an installed program, the player's data folder.
 std::u16string SysGetStateFolder();
 
 // Starts a program with argv = {path, args...}, never through a shell, and

@@ -1,8 +1,7 @@
 #include "platform/system/SysRegistry.h"
 
 #include "platform/system/CSysFileRegistry.h"
-#include "platform/system/SysProcess.h"
-#include "platform/system/SysText.h"
+#include "platform/system/SysDataFolder.h"
 
 #include <cstdlib>
 
@@ -22,14 +21,7 @@ std::string SysRegistryPath()
     const char* path = getenv("FIZZLO_REGISTRY");
     if (path && *path)
         return path;
-    // The program file's folder does not change while it runs.
-    static const std::string s_besideProgram = [] {
-        std::string exe = SysUtf16ToUtf8(SysGetModulePath());
-        size_t slash = exe.rfind('/');
-        std::string dir = slash == std::string::npos ? std::string(".") : exe.substr(0, slash);
-        return dir + "/fizzlo-registry.txt";
-    }();
-    return s_besideProgram;
+    return SysDefaultRegistryPath();
 }
 
 CSysRegistryStore& SysRegStore()

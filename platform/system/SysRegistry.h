@@ -61,5 +61,6 @@ CSysRegistryStore& SysRegStore();
 CSysRegistryStore* SysRegSetStore(CSysRegistryStore* store);
 
 // The path of the registry file: $FIZZLO_REGISTRY when set and not empty, otherwise
-// "fizzlo-registry.txt" in the folder of the running executable.
+// "fizzlo-registry.txt" in the folder of the running executable, or, for an installed program, in the
+// player's data folder (SysDataFolder.h).
 std::string SysRegistryPath();

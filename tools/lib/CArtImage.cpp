@@ -93,3 +93,34 @@ bool CArtImage::LoadPng(const std::string& path, std::string* error)
         m_Pixels[i] = ArtColor{rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]};
     return true;
 }
+
+bool CArtImage::EncodePng(std::vector<unsigned char>* bytes, std::string* error) const
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)m_nWidth;
+    image.height = (png_uint_32)m_nHeight;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<BYTE> rgba(m_Pixels.size() * 4);
+    for (size_t i = 0; i < m_Pixels.size(); ++i)
+    {
+        rgba[4 * i] = m_Pixels[i].r;
+        rgba[4 * i + 1] = m_Pixels[i].g;
+        rgba[4 * i + 2] = m_Pixels[i].b;
+        rgba[4 * i + 3] = m_Pixels[i].a;
+    }
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr))
+    {
+        *error = std::string("cannot encode the picture: ") + image.message;
+        return false;
+    }
+    bytes->resize(size);
+    if (!png_image_write_to_memory(&image, bytes->data(), &size, 0, rgba.data(), 0, nullptr))
+    {
+        *error = std::string("cannot encode the picture: ") + image.message;
+        return false;
+    }
+    bytes->resize(size);
+    return true;
+}

@@ -42,6 +42,8 @@ public:
 
     // A PNG file with its alpha (grey, palette and 16-bit images are widened). False with a message.
     bool LoadPng(const std::string& path, std::string* error);
+    // The image as an RGBA PNG file's bytes (the same bytes for the same image). False with a message.
+    bool EncodePng(std::vector<unsigned char>* bytes, std::string* error) const;
 
 private:
     void Over(int x, int y, ArtColor c, double coverage);

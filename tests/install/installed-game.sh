@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# installed-game.sh BUILD SANITIZED: installs the build into a temporary prefix, runs both installed
+# games headless with a temporary home, and checks that they keep their files in the home's data
+# folder and write nothing under the prefix.
+set -euo pipefail
+build=$1
+sanitized=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+home=$work/home
+mkdir -p "$home"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/fizzlo bin/fizzlo_qvga bin/fsguard \
+         share/fizzlo/fizzlo_gui.arc share/fizzlo/fizzlo_sound.arc \
+         share/fizzlo/fizzlo_qvga_gui.arc share/fizzlo/fizzlo_qvga_sound.arc \
+         share/fizzlo/fizzlo-registry.installed \
+         share/applications/fizzlo.desktop share/applications/fizzlo_qvga.desktop \
+         share/doc/fizzlo/README.md share/man/man6/fizzlo.6.gz; do
+  [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+for size in 48 64 128 256; do
+  for program in fizzlo fizzlo_qvga; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$program.png
+    [ -f "$icon" ] || fail "no icon $icon"
+    # The PNG header's width and height.
+    [ "$(od --endian=big -An -tu4 -j16 -N8 "$icon" | tr -s ' ')" = " $size $size" ] || fail "$icon is not $size pixels"
+  done
+done
+# The installed registry names the archives at the prefix, each build under its key.
+registry=$prefix/share/fizzlo/fizzlo-registry.installed
+for program in fizzlo fizzlo_qvga; do
+  for kind in gui sound; do
+    grep -qF "\"$prefix/share/fizzlo/${program}_$kind.arc\"" "$registry" || fail "the registry misses ${program}_$kind.arc"
+  done
+done
+[ "$(grep -c 'dword "ResCount" 0x00000002' "$registry")" = 2 ] || fail "the registry has no ResCount 2 for each build"
+# Nothing but installed files under the share folder (no lock, no temporary file).
+[ "$(ls "$prefix/share/fizzlo" | wc -l)" = 5 ] || fail "unexpected files in share/fizzlo: $(ls "$prefix/share/fizzlo")"
+grep -qx "Exec=$prefix/bin/fizzlo_qvga" "$prefix/share/applications/fizzlo_qvga.desktop" || fail "the QVGA entry does not start the installed program"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$prefix/share/applications/fizzlo.desktop" "$prefix/share/applications/fizzlo_qvga.desktop"
+fi
+
+before=$(cd "$prefix" && find . -printf '%p %s %T@ %m\n' | sort)
+chmod -R a-w "$prefix" # as a player sees a prefix; root is not stopped by it, the check below is
+# A run that goes wrong must neither hang nor eat the machine's memory.
+limit=""
+[ "$sanitized" = ON ] || limit="ulimit -v 4000000;"
+run() {
+  env -i PATH=/usr/bin:/bin HOME="$home" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
+      FIZZLO_NULL_FRAMES=$2 FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 \
+      ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+      bash -c "$limit exec timeout 120 \"\$0\"" "$prefix/bin/$1"
+}
+data=$home/.local/share/fizzlo
+for program in fizzlo fizzlo_qvga; do
+  run "$program" 90 || fail "$program ended with $?"
+done
+chmod -R u+w "$prefix"
+after=$(cd "$prefix" && find . -printf '%p %s %T@ %m\n' | sort)
+[ "$before" = "$after" ] || fail "written under the prefix: $(diff <(echo "$before") <(echo "$after") || true)"
+
+# The player's folder: private, with the registry seeded from the installed one, the lock and the
+# window folder beside it, and the game's own files.
+[ "$(stat -c %a "$data")" = 700 ] || fail "$data is not private"
+[ -f "$data/fizzlo-registry.txt" ] || fail "no registry in $data"
+grep -qF "\"$prefix/share/fizzlo/fizzlo_gui.arc\"" "$data/fizzlo-registry.txt" || fail "the player's registry misses the archives"
+ls "$data"/fizzlo-*.lock >/dev/null 2>&1 || fail "no instance lock in $data"
+[ -d "$data/fizzlo-registry.txt.windows" ] || fail "no window folder in $data"
+ls "$data"/*.ino >/dev/null 2>&1 || fail "no files of the game in $data: $(ls "$data")"
+
+# A second start keeps the player's registry: a value written to it stays.
+printf '\n[HKEY_LOCAL_MACHINE\\InstallCheck]\ndword "Kept" 0x00000001\n' >> "$data/fizzlo-registry.txt"
+run fizzlo 30 || fail "the second start ended with $?"
+grep -qF 'dword "Kept" 0x00000001' "$data/fizzlo-registry.txt" || fail "the player's registry was replaced"
+
+# XDG_DATA_HOME moves the folder.
+xdg=$work/xdg
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$xdg" FIZZLO_VIDEO=null FIZZLO_AUDIO=null \
+    FIZZLO_NULL_LOCKSTEP=1 FIZZLO_NULL_FRAMES=30 FIZZLO_FAKE_FREE_MEMORY=100000000 \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} timeout 120 "$prefix/bin/fizzlo_qvga" || fail "the run with XDG_DATA_HOME failed"
+[ -f "$xdg/fizzlo/fizzlo-registry.txt" ] || fail "XDG_DATA_HOME is not followed"
+
+# Packaging: DESTDIR stages the files, the registry names the final prefix.
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" --prefix /opt/fizzlo >/dev/null
+grep -qF '"/opt/fizzlo/share/fizzlo/fizzlo_gui.arc"' "$stage/opt/fizzlo/share/fizzlo/fizzlo-registry.installed" \
+  || fail "the staged registry does not name the final prefix"
+grep -qx "Exec=/opt/fizzlo/bin/fizzlo" "$stage/opt/fizzlo/share/applications/fizzlo.desktop" || fail "the staged entry does not start the final program"
+echo "installed game ok"
