@@ -55,6 +55,15 @@ void WakeDesktop()
     SDL_PushEvent(&e);
 }
 
+// Whether a window is still minimised or hidden when its event is read: the game minimises itself
+// while it waits for another program and restores itself after, and that passing minimise is no
+// deactivation. An unknown window counts as out of sight.
+bool StillOutOfSight(Uint32 windowId)
+{
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    return !window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
 void PumpDesktop(SQueue& q)
 {
     if (!q.pSdlWindow)
@@ -107,7 +116,8 @@ void SysTranslateDesktopEvent(const void* event)
         // minimising or hiding deactivates it.
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_RESTORED)
             PushLocked(q, WM_ACTIVATE, WA_ACTIVE, 0);
-        else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        else if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+                 StillOutOfSight(e.window.windowID))
             PushLocked(q, WM_ACTIVATE, WA_INACTIVE, 0);
         else if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             PushLocked(q, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -206,7 +206,7 @@ TEST_F(ParticleTest, SpawnTable)
     {
         SCOPED_TRACE(c.name);
         m_Field.m_Particles.SetSize(0);
-        CScriptedRandom random;
+        CScriptedRandom random({}, CScriptedRandom::EFFECTS);
         random.Add(c.random);
         m_Field.SpawnParticles(100, 50);
         EXPECT_TRUE(random.AllDrawn());
@@ -249,7 +249,7 @@ TEST_F(ParticleTest, SpawnWithoutRandomRangesOrFramesDrawsNoNumberForThem)
         m_Field.m_nParticlesRandomDX = c.randomDX;
         m_Field.m_nParticlesRandomDY = c.randomDY;
         m_Field.m_nParticlesQuantity = c.quantity;
-        CScriptedRandom random;
+        CScriptedRandom random({}, CScriptedRandom::EFFECTS);
         random.Add(c.random);
         m_Field.SpawnParticles(100, 50);
         EXPECT_TRUE(random.AllDrawn());
@@ -264,7 +264,7 @@ TEST_F(ParticleTest, SpawnWithoutRandomRangesOrFramesDrawsNoNumberForThem)
     m_Field.m_nParticlesRandomDY = 2;
     m_Field.m_nParticlesQuantity = 3;
     m_Field.m_Particles.SetSize(0);
-    CScriptedRandom random({0, 2, 1, 2, 1, 2, 1});
+    CScriptedRandom random({0, 2, 1, 2, 1, 2, 1}, CScriptedRandom::EFFECTS);
     m_Field.SpawnParticles(100, 50);
     EXPECT_TRUE(random.AllDrawn());
     ASSERT_EQ(3, m_Field.m_Particles.GetSize());
