@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -80,7 +81,8 @@ SBuildPlaces ReadPlaces(const std::string& program, int width, int height,
 }
 
 CProgramRun::CProgramRun(const std::string& program, const std::filesystem::path& folder)
-    : m_Program(program), m_Folder(folder)
+    : m_Program(program), m_Executable(BinaryPath("programs/" + program)), m_Folder(folder),
+      m_StateFolder(folder), m_Registry(folder / "registry.txt")
 {
     std::filesystem::create_directories(folder);
     std::string key =
@@ -91,7 +93,7 @@ CProgramRun::CProgramRun(const std::string& program, const std::filesystem::path
                        {}));
 }
 
-int CProgramRun::Play(const std::vector<std::string>& script, int frames)
+std::vector<std::string> CProgramRun::WriteScript(const std::vector<std::string>& script) const
 {
     std::ofstream(File("input.txt")) << [&] {
         std::ostringstream text;
@@ -99,13 +101,53 @@ int CProgramRun::Play(const std::vector<std::string>& script, int frames)
             text << line << "\n";
         return text.str();
     }();
-    return Spawn({BinaryPath("programs/" + m_Program)},
-                 {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_REGISTRY=" + Registry(),
-                  "FIZZLO_PROGRAM_DIR=" + m_Folder.string() + "/",
-                  "FIZZLO_NULL_FRAMES=" + std::to_string(frames), "FIZZLO_NULL_LOCKSTEP=1",
-                  "FIZZLO_FAKE_FREE_MEMORY=100000000", // a busy machine's free memory must not stop a run
-                  "FIZZLO_SEED=" + std::to_string(m_nSeed), "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
-                  "FIZZLO_NULL_DUMP=" + m_Folder.string()});
+    return {m_Executable};
+}
+
+std::vector<std::string> CProgramRun::PlayEnvironment(int frames) const
+{
+    return {"FIZZLO_VIDEO=null",
+            "FIZZLO_AUDIO=null",
+            "FIZZLO_REGISTRY=" + Registry(),
+            "FIZZLO_PROGRAM_DIR=" + m_StateFolder.string() + "/",
+            "FIZZLO_NULL_FRAMES=" + std::to_string(frames),
+            "FIZZLO_NULL_LOCKSTEP=1",
+            "FIZZLO_FAKE_FREE_MEMORY=100000000", // a busy machine's free memory must not stop a run
+            "FIZZLO_SEED=" + std::to_string(m_nSeed),
+            "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
+            "FIZZLO_NULL_DUMP=" + m_Folder.string()};
+}
+
+int CProgramRun::Play(const std::vector<std::string>& script, int frames)
+{
+    return Spawn(WriteScript(script), PlayEnvironment(frames));
+}
+
+pid_t CProgramRun::Start(const std::vector<std::string>& script, int frames)
+{
+    return Launch(WriteScript(script), PlayEnvironment(frames), File("stderr.txt").string());
+}
+
+std::string CProgramRun::Stderr() const
+{
+    std::ifstream in(File("stderr.txt"));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void CProgramRun::MoveRegistry(const std::filesystem::path& folder)
+{
+    std::filesystem::path moved = folder / "registry.txt";
+    std::filesystem::copy_file(m_Registry, moved, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(m_Registry);
+    m_Registry = moved;
+}
+
+void CProgramRun::RunAlone()
+{
+    std::filesystem::create_directories(File("alone"));
+    m_Executable = File("alone/" + m_Program).string();
+    std::filesystem::copy_file(BinaryPath("programs/" + m_Program), m_Executable,
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 bool CProgramRun::Frame(int frame, CSprite* pSprite) const
@@ -128,7 +170,8 @@ std::vector<std::string> CProgramRun::SavedSections() const
     return names;
 }
 
-int CProgramRun::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides)
+pid_t CProgramRun::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& overrides,
+                          const std::string& errFile)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -145,13 +188,27 @@ int CProgramRun::Spawn(const std::vector<std::string>& argv, const std::vector<s
     for (const std::string& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0)
-        return -1;
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed != 0 ? -1 : pid;
+}
+
+int CProgramRun::Wait(pid_t pid)
+{
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid)
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int CProgramRun::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides)
+{
+    return Wait(Launch(argv, overrides, ""));
 }
 
 std::vector<std::string> Tap(int frame, const SPlace& place)

@@ -44,13 +44,24 @@ class CProgramRun
 public:
     CProgramRun(const std::string& program, const std::filesystem::path& folder);
 
-    std::string Registry() const { return (m_Folder / "registry.txt").string(); }
+    std::string Registry() const { return m_Registry.string(); }
+    // Moves the registry into another folder, where the next runs use it.
+    void MoveRegistry(const std::filesystem::path& folder);
     std::filesystem::path File(const std::string& name) const { return m_Folder / name; }
     // The seed of the game's random numbers in the next runs.
     void SetSeed(DWORD seed) { m_nSeed = seed; }
 
     // Runs the program on the input script (lines "FRAME EVENT ..."); its exit status.
     int Play(const std::vector<std::string>& script, int frames);
+    // Starts the same run without waiting, its stderr going to File("stderr.txt"); the pid.
+    pid_t Start(const std::vector<std::string>& script, int frames);
+    // The exit status of a started run (128 + the signal that ended it).
+    static int Wait(pid_t pid);
+    std::string Stderr() const;
+    // The folder of the game's state files (FIZZLO_PROGRAM_DIR); the run's own folder by default.
+    void SetStateFolder(const std::filesystem::path& folder) { m_StateFolder = folder; }
+    // Runs a copy of the program alone in a folder of its own, so that it starts no keeper.
+    void RunAlone();
 
     // The dumped frame, as the game's own picture loader reads it.
     bool Frame(int frame, CSprite* pSprite) const;
@@ -60,9 +71,18 @@ public:
 
 private:
     int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides);
+    // Starts the program (stderr into errFile unless it is empty): its pid, or -1.
+    pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& overrides,
+                 const std::string& errFile);
+    // Writes the input script; the arguments that run the program on it.
+    std::vector<std::string> WriteScript(const std::vector<std::string>& script) const;
+    std::vector<std::string> PlayEnvironment(int frames) const;
 
     std::string m_Program;
+    std::string m_Executable;
     std::filesystem::path m_Folder;
+    std::filesystem::path m_StateFolder;
+    std::filesystem::path m_Registry;
     DWORD m_nSeed = 1;
 };
 
