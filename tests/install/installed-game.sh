@@ -6,7 +6,24 @@ set -euo pipefail
 build=$1
 sanitized=$2
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# The games start their keeper, which outlives them for a moment and may still write in the home:
+# wait for every keeper of this prefix to end before the folder goes.
+keepers_running() {
+  local exe
+  for exe in /proc/[0-9]*/exe; do
+    [ "$(readlink "$exe" 2>/dev/null)" = "$work/prefix/bin/fsguard" ] && return 0
+  done
+  return 1
+}
+cleanup() {
+  local i
+  for i in $(seq 300); do
+    keepers_running || break
+    sleep 0.1
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
 prefix=$work/prefix
 home=$work/home
 mkdir -p "$home"
