@@ -332,6 +332,22 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         board.DrawImage(b, (w - size) / 2, (h - size) / 2);
         pressed = false;
     }
+    else if (a.Has("pip"))
+    {
+        // A page marker: a small cream dot carved into the sign, flat and the same whatever the look.
+        int size;
+        if (!a.Int("pip", -1, 3, std::min(w, h), &size))
+            return false;
+        board = CArtImage(w, h);
+        double depth = std::max(1, size / 6), r = size / 2.0 - 0.5;
+        auto dot = [r](double cx, double cy) {
+            return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+        };
+        double cx = (w - depth) / 2.0, cy = (h - depth) / 2.0;
+        board.Draw(dot(cx + depth, cy + depth), [](double, double) { return INK; });
+        board.Draw(dot(cx, cy), [](double, double) { return CREAM; });
+        pressed = false;
+    }
     else if (a.Has("carved"))
     {
         // The text carved into the sign itself, with no board of its own.
