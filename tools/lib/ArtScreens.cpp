@@ -316,23 +316,7 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         return a.Fail("look=enter|released|pressed is needed");
     std::string label = a.Text("label");
     CArtImage board;
-    if (a.Has("bubble"))
-    {
-        // An ornament: the same bubble whatever the look, so that a press leaves no trace.
-        int size = std::min(w, h) * 3 / 4;
-        CArtImage b;
-        board = CArtImage(w, h);
-        if (!OtherPart(ArtFieldFrames,
-                       {{"part", "bubble"},
-                        {"size", std::to_string(size)},
-                        {"kind", a.Text("bubble")},
-                        {"look", "field"}},
-                       &b, error))
-            return false;
-        board.DrawImage(b, (w - size) / 2, (h - size) / 2);
-        pressed = false;
-    }
-    else if (a.Has("pip"))
+    if (a.Has("pip"))
     {
         // A page marker: a small cream dot carved into the sign, flat and the same whatever the look.
         int size;
