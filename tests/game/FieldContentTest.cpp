@@ -1,6 +1,7 @@
 // The field's part of the default content of both builds, loaded from the built archives as the game
 // loads them: every section, key and picture the field reads is there, the store keeps its order, no
-// value the field divides by is 0, and a new game's field fits the screen above the rope.
+// value the field divides by is 0, a new game's field fits the screen above the rope, and the boards in
+// the top corners stay clear of its first row.
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniSection.h"
 #include "core/settings/SettingsStores.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace
@@ -53,6 +55,16 @@ protected:
 
     CDefaultContent m_Content{GetParam().program};
 };
+
+RECT Moved(RECT rc, LONG dx, LONG dy)
+{
+    return RECT{rc.left + dx, rc.top + dy, rc.right + dx, rc.bottom + dy};
+}
+
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 const char* const kDecor[] = {"leftTree", "rightTree", "branches", "rope", "leftBranches", "rightBranches"};
 } // namespace
@@ -200,6 +212,54 @@ TEST_P(FieldContentTest, NewGameFieldFitsEveryDifficultyAboveTheRope)
         EXPECT_GE(room, 4) << "rows of room: " << room;
         EXPECT_LE(field.GetRopeLine(), build.height);
         EXPECT_TRUE(field.m_Rope.rc.bottom <= build.height);
+    }
+}
+
+// The boards in the top corners, the game window's menu board on the left and the close window on the
+// right, hang above the field's first row in every width a field takes (a difficulty's or a puzzle
+// level's): neither its first nor its last cell, shifted or not, reaches under them.
+TEST_P(FieldContentTest, CornerBoardsClearTheFirstRowInEveryFieldWidth)
+{
+    const CIniSection* wnd = Section("main_wnd");
+    const CIniSection* close = Section("close_wnd");
+    const CIniSection* menu = Section("mainwnd_menu_btn");
+    ASSERT_TRUE(wnd && close && menu);
+    RECT screen = {wnd->GetInt("wndTopX", -1), wnd->GetInt("wndTopY", -1), wnd->GetInt("wndBotX", -1),
+                   wnd->GetInt("wndBotY", -1)};
+    RECT rcClose = {}, rcMenu = {};
+    ASSERT_TRUE(close->GetRect("close_wnd_rect", &rcClose));
+    ASSERT_TRUE(menu->GetRect("rect", &rcMenu));
+    // The menu board's rectangle is the game window's; the close window's the screen's.
+    rcMenu = Moved(rcMenu, screen.left, screen.top);
+
+    std::set<int32_t> widths;
+    for (const char* level : {"easy_lvl", "medium_lvl", "hard_lvl"})
+        widths.insert(Section(level)->GetInt("m_nFieldCols", -1));
+    const std::string suffix = "_bubble_field";
+    for (const CIniSection* pSection : g_GuiSettings.m_Sections)
+    {
+        std::string name = pSection->m_pName;
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            widths.insert(pSection->GetInt("m_nCols", -1));
+    }
+    ASSERT_TRUE(widths.count(10)) << "the widest field";
+    for (int32_t cols : widths)
+    {
+        SCOPED_TRACE(cols);
+        CBubbleField field;
+        CFakeGun gun;
+        field.SetGun(&gun);
+        ASSERT_EQ(S_OK, field.Init(screen, 5, cols, nullptr));
+        const int32_t row = field.m_nFirstRowWithBubbles;
+        for (int32_t shifted = 0; shifted <= 1; ++shifted)
+        {
+            const LONG dx = (shifted - field.m_RowShift[row]) * field.m_nRowsXOffset;
+            RECT first = Moved(field.GetCellRect(row, 0), dx, 0);
+            RECT last = Moved(field.GetCellRect(row, cols - 1), dx, 0);
+            EXPECT_FALSE(Overlap(first, rcMenu)) << "shifted " << shifted;
+            EXPECT_FALSE(Overlap(last, rcClose)) << "shifted " << shifted;
+        }
     }
 }
 

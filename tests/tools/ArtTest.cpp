@@ -2,6 +2,7 @@
 #include "core/graphics/TextDrawing.h"
 #include "tests/support/KitPictures.h"
 #include "tests/support/TestFiles.h"
+#include "tools/lib/ArtScreens.h"
 #include "tools/lib/ArtShapes.h"
 #include "tools/lib/ArtStrips.h"
 
@@ -178,4 +179,58 @@ TEST(Art, MkartRecipeWritesLoadableContent)
     std::string text(message.begin(), message.end());
     EXPECT_NE(text.find("bad.txt:2"), std::string::npos) << text;
     EXPECT_NE(text.find("0 to 255"), std::string::npos) << text;
+}
+
+// A page marker is a small dot on the sign, not a board: clear around it, cream in the middle, and a
+// press shows nothing (every pressed frame is the released picture).
+TEST(Art, PageMarkerIsASmallDotThatAPressLeavesAlone)
+{
+    auto frames = [](const char* look, const char* pip, std::vector<CArtImage>* out, std::string* error) {
+        return ArtScreenFrames(
+            {{"part", "button"}, {"size", "20x20"}, {"look", look}, {"pip", pip}, {"px", "20"}}, "", out,
+            error);
+    };
+    std::string error;
+    std::vector<CArtImage> released, pressed, enter;
+    ASSERT_TRUE(frames("released", "12", &released, &error)) << error;
+    ASSERT_TRUE(frames("pressed", "12", &pressed, &error)) << error;
+    ASSERT_TRUE(frames("enter", "12", &enter, &error)) << error;
+    ASSERT_EQ(1u, released.size());
+    ASSERT_EQ(2u, pressed.size());
+    EXPECT_EQ(4u, enter.size());
+    const CArtImage& dot = released[0];
+    ASSERT_EQ(20, dot.Width());
+    ASSERT_EQ(20, dot.Height());
+    int covered = 0, differ = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            ArtColor c = dot.At(x, y);
+            covered += c.a > 0;
+            for (const CArtImage& frame : pressed)
+            {
+                ArtColor p = frame.At(x, y);
+                differ += p.r != c.r || p.g != c.g || p.b != c.b || p.a != c.a;
+            }
+        }
+    EXPECT_EQ(0, differ);
+    // The dot and its shadow: about two discs of 12 px, far from the whole picture.
+    EXPECT_GT(covered, 100);
+    EXPECT_LT(covered, 200);
+    for (int corner : {0, 19})
+        EXPECT_EQ(0, dot.At(corner, corner).a) << corner;
+    ArtColor middle = dot.At(9, 9);
+    EXPECT_EQ(255, middle.a);
+    EXPECT_GT(middle.r, 240);
+    EXPECT_GT(middle.r, middle.b); // cream, not white or grey
+    // The entrance grows: its first frame covers less than the released picture.
+    int first = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            first += enter[0].At(x, y).a > 0;
+    EXPECT_LT(first, covered);
+    // A dot larger than its picture is refused with a message.
+    std::vector<CArtImage> none;
+    EXPECT_FALSE(frames("released", "21", &none, &error));
+    EXPECT_NE(error.find("pip"), std::string::npos) << error;
 }

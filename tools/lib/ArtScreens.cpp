@@ -316,20 +316,20 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
         return a.Fail("look=enter|released|pressed is needed");
     std::string label = a.Text("label");
     CArtImage board;
-    if (a.Has("bubble"))
+    if (a.Has("pip"))
     {
-        // An ornament: the same bubble whatever the look, so that a press leaves no trace.
-        int size = std::min(w, h) * 3 / 4;
-        CArtImage b;
-        board = CArtImage(w, h);
-        if (!OtherPart(ArtFieldFrames,
-                       {{"part", "bubble"},
-                        {"size", std::to_string(size)},
-                        {"kind", a.Text("bubble")},
-                        {"look", "field"}},
-                       &b, error))
+        // A page marker: a small cream dot carved into the sign, flat and the same whatever the look.
+        int size;
+        if (!a.Int("pip", -1, 3, std::min(w, h), &size))
             return false;
-        board.DrawImage(b, (w - size) / 2, (h - size) / 2);
+        board = CArtImage(w, h);
+        double depth = std::max(1, size / 6), r = size / 2.0 - 0.5;
+        auto dot = [r](double cx, double cy) {
+            return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+        };
+        double cx = (w - depth) / 2.0, cy = (h - depth) / 2.0;
+        board.Draw(dot(cx + depth, cy + depth), [](double, double) { return INK; });
+        board.Draw(dot(cx, cy), [](double, double) { return CREAM; });
         pressed = false;
     }
     else if (a.Has("carved"))

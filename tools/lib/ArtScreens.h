@@ -8,12 +8,12 @@
 //                                     a sign whose top carries a board (W wide) with the title; optional
 //                                     lines of text centred on the sign from linetop down
 //   part=button size=WxH text=T px=N look=enter|released|pressed [shift=N] [frames=N] [label=T]
-//               [carved=1] [bubble=KIND]
+//               [carved=1] [pip=D]
 //                                     a board with carved text (label: a text at its left instead of the
 //                                     centred one); enter: growing in over the frames, colourless at first;
 //                                     pressed: darker and shift pixels lower, two frames. carved: the text
-//                                     alone, carved into the sign; bubble: a bubble of that kind alone, an
-//                                     ornament (both look the same pressed)
+//                                     alone, carved into the sign; pip: a page marker, a carved dot D pixels
+//                                     across (both look the same pressed)
 //   part=groove size=WxH              a dark hollow in the wood (under a name field or a volume bar)
 //   part=volume size=WxH look=level|back
 //                                     a volume bar's level (light to bright) or its empty background
