@@ -100,19 +100,18 @@ void Walk(const SBuild& build)
     walk.Command("back", CMD_NEWGAME_BACK, 20);
     walk.Command("newgame2", CMD_MAINMENU_NEWGAME, 20);
     walk.Command("game", CMD_NEWGAME_START, 40);
-    CGameWnd* game = walk.Game();
-    if (!game)
+    walk.Shots("shot", 10);
+    for (int i = 0; i < 2; ++i)
     {
-        std::printf("%s no game\n", build.program);
-        return;
-    }
-    walk.Shots("shot", 24);
-    for (int i = 0; i < 3; ++i)
-    {
+        // The game may have ended: the drops come only while it runs.
+        CGameWnd* game = walk.Game();
+        std::printf("%s %s\n", build.program, game ? "ceiling" : "no game");
+        if (!game)
+            return;
         game->m_Field.LowerCeiling();
         walk.Frames(("ceiling" + std::to_string(i)).c_str(), 10);
     }
-    walk.Shots("late", 12);
+    walk.Shots("late", 30);
 }
 } // namespace
 
