@@ -5,6 +5,7 @@
 //   the frames until the screen rests): intro to main menu, main menu to new-game menu, new-game menu to
 //   the game; counter blits = that tick in SDL full-screen blits.
 //   NewGameAgain: main menu to new-game menu a second time, after going back.
+//   GameAgain: the game played again from its menu (a new game window on pictures met before).
 //   CeilingDrop: the longest tick around a ceiling drop of the game (the drop, then a few frames).
 //   GameFrame: one whole game frame (draw and tick) while playing; counter blits.
 //   BurstFrame: the frame in which 30 bubbles start bursting and 20 falling (their copies added, then
@@ -110,6 +111,28 @@ void NewGameAgain(benchmark::State& state)
         flow->Send(CMD_NEWGAME_BACK);
         flow->Frames(3);
         double longest = LongestTick(*flow, CMD_MAINMENU_NEWGAME);
+        state.SetIterationTime(longest);
+        times.push_back(longest);
+    }
+    ReportBlits(state, times, SdlBlitSeconds());
+}
+
+// The game played again from the game's menu: the game window is built once more on pictures met before.
+void GameAgain(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state)
+    {
+        auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
+        Reach(*flow, 3);
+        flow->Send(CMD_GAME_MENU);
+        flow->Settle();
+        double longest = LongestTick(*flow, CMD_TEMPMENU_PLAYAGAIN);
+        if (flow->State() != ST_PLAYING)
+        {
+            state.SkipWithError("the game did not start again");
+            break;
+        }
         state.SetIterationTime(longest);
         times.push_back(longest);
     }
@@ -247,6 +270,7 @@ BENCHMARK_CAPTURE(ScreenChange, new_game_to_game, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 BENCHMARK(NewGameAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(GameAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(CeilingDrop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(GameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BurstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);

@@ -84,6 +84,7 @@ public:
         }
     }
 
+    int32_t State() const { return m_pFlow->State(); }
     CGameWnd* Game() { return m_pFlow->Manager().m_pGameWnd; }
 
 private:
@@ -112,6 +113,14 @@ void Walk(const SBuild& build)
         walk.Frames(("ceiling" + std::to_string(i)).c_str(), 10);
     }
     walk.Shots("late", 30);
+    // Back at the main menu after the lost game: a second game, on pictures met before.
+    int32_t state = walk.State();
+    std::printf("%s state %d\n", build.program, state);
+    if (state != ST_MAIN_MENU)
+        return;
+    walk.Command("newgame3", CMD_MAINMENU_NEWGAME, 20);
+    walk.Command("game2", CMD_NEWGAME_START, 30);
+    walk.Shots("again", 8);
 }
 } // namespace
 
