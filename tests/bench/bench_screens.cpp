@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace
@@ -85,58 +86,59 @@ void ReportBlits(benchmark::State& state, const std::vector<double>& times, doub
     state.counters["blits"] = blit > 0 ? median / blit : 0;
 }
 
-void ScreenChange(benchmark::State& state, int step)
-{
-    const DWORD commands[] = {CMD_INTRO_DONE, CMD_MAINMENU_NEWGAME, CMD_NEWGAME_START};
-    std::vector<double> times;
-    for (auto _ : state)
-    {
-        auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
-        Reach(*flow, step);
-        double longest = LongestTick(*flow, commands[step]);
-        state.SetIterationTime(longest);
-        times.push_back(longest);
-    }
-    ReportBlits(state, times, SdlBlitSeconds());
-}
-
-// Main menu to new-game menu once more after going back: the pictures of both were decoded before.
-void NewGameAgain(benchmark::State& state)
+// Each iteration: a new flow, brought to the screen before the change by prepare; then the longest tick
+// of the command. expect: the state the command leads to (-1: any).
+void MeasureChange(benchmark::State& state, const std::function<void(CScreenFlow&)>& prepare, DWORD command,
+                   int32_t expect = -1)
 {
     std::vector<double> times;
     for (auto _ : state)
     {
         auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
-        Reach(*flow, 2);
-        flow->Send(CMD_NEWGAME_BACK);
-        flow->Frames(3);
-        double longest = LongestTick(*flow, CMD_MAINMENU_NEWGAME);
-        state.SetIterationTime(longest);
-        times.push_back(longest);
-    }
-    ReportBlits(state, times, SdlBlitSeconds());
-}
-
-// The game played again from the game's menu: the game window is built once more on pictures met before.
-void GameAgain(benchmark::State& state)
-{
-    std::vector<double> times;
-    for (auto _ : state)
-    {
-        auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
-        Reach(*flow, 3);
-        flow->Send(CMD_GAME_MENU);
-        flow->Settle();
-        double longest = LongestTick(*flow, CMD_TEMPMENU_PLAYAGAIN);
-        if (flow->State() != ST_PLAYING)
+        prepare(*flow);
+        double longest = LongestTick(*flow, command);
+        if (expect >= 0 && flow->State() != expect)
         {
-            state.SkipWithError("the game did not start again");
+            state.SkipWithError("the change did not come");
             break;
         }
         state.SetIterationTime(longest);
         times.push_back(longest);
     }
     ReportBlits(state, times, SdlBlitSeconds());
+}
+
+void ScreenChange(benchmark::State& state, int step)
+{
+    const DWORD commands[] = {CMD_INTRO_DONE, CMD_MAINMENU_NEWGAME, CMD_NEWGAME_START};
+    MeasureChange(
+        state, [&](CScreenFlow& flow) { Reach(flow, step); }, commands[step]);
+}
+
+// Main menu to new-game menu once more after going back: the pictures of both were decoded before.
+void NewGameAgain(benchmark::State& state)
+{
+    MeasureChange(
+        state,
+        [](CScreenFlow& flow) {
+            Reach(flow, 2);
+            flow.Send(CMD_NEWGAME_BACK);
+            flow.Frames(3);
+        },
+        CMD_MAINMENU_NEWGAME);
+}
+
+// The game played again from the game's menu: the game window is built once more on pictures met before.
+void GameAgain(benchmark::State& state)
+{
+    MeasureChange(
+        state,
+        [](CScreenFlow& flow) {
+            Reach(flow, 3);
+            flow.Send(CMD_GAME_MENU);
+            flow.Settle();
+        },
+        CMD_TEMPMENU_PLAYAGAIN, ST_PLAYING);
 }
 
 void CeilingDrop(benchmark::State& state)
