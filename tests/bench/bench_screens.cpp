@@ -57,8 +57,9 @@ double SdlBlitSeconds()
     return Median(times);
 }
 
-// The longest of: the command, then each frame until the state rests and a few more.
-double LongestTick(CScreenFlow& flow, DWORD command)
+// The longest of: the command, then each frame until the state rests and a few more (a function of its
+// own for profilers).
+[[gnu::noinline]] double LongestTick(CScreenFlow& flow, DWORD command)
 {
     double longest = Seconds([&] { flow.Send(command); });
     for (int i = 0; i < 8 || (!IsRestingState(flow.State()) && i < 400); ++i)
