@@ -3,7 +3,8 @@
 // full-screen blit (480 x 640, RGB565 to RGB565) timed in the same run:
 //   ScreenChange: the longest tick of a screen change (the command that builds the next screen, then
 //   the frames until the screen rests): intro to main menu, main menu to new-game menu, new-game menu to
-//   the game; counter blits = that tick in SDL full-screen blits.
+//   the game; counter blits = that tick in SDL full-screen blits (the tick alone: what the game thread
+//   holds the frame lock for), frame_blits = the longest frame (drawing and tick) likewise.
 //   NewGameAgain: main menu to new-game menu a second time, after going back.
 //   GameAgain: the game played again from its menu (a new game window on pictures met before).
 //   CeilingDrop: the longest tick around a ceiling drop of the game (the drop, then a few frames).
@@ -57,13 +58,25 @@ double SdlBlitSeconds()
     return Median(times);
 }
 
+struct SLongest
+{
+    double tick = 0;  // the command, or one tick of the tree (what the game thread does under the lock)
+    double frame = 0; // the command, or one frame: the drawing and the tick
+};
+
 // The longest of: the command, then each frame until the state rests and a few more (a function of its
 // own for profilers).
-[[gnu::noinline]] double LongestTick(CScreenFlow& flow, DWORD command)
+[[gnu::noinline]] SLongest LongestTick(CScreenFlow& flow, DWORD command)
 {
-    double longest = Seconds([&] { flow.Send(command); });
+    SLongest longest;
+    longest.tick = longest.frame = Seconds([&] { flow.Send(command); });
     for (int i = 0; i < 8 || (!IsRestingState(flow.State()) && i < 400); ++i)
-        longest = std::max(longest, Seconds([&] { flow.Frame(); }));
+    {
+        double draw = Seconds([&] { flow.Driver().Draw(); });
+        double tick = Seconds([&] { flow.Driver().Tick(); });
+        longest.tick = std::max(longest.tick, tick);
+        longest.frame = std::max(longest.frame, draw + tick);
+    }
     return longest;
 }
 
@@ -79,12 +92,15 @@ void Reach(CScreenFlow& flow, int step)
     }
 }
 
-void ReportBlits(benchmark::State& state, const std::vector<double>& times, double blit)
+void ReportBlits(benchmark::State& state, const std::vector<double>& times, double blit,
+                 const std::vector<double>& frames = {})
 {
     double median = Median(times);
     state.counters["tick_ms"] = median * 1000;
     state.counters["sdl_blit_ms"] = blit * 1000;
     state.counters["blits"] = blit > 0 ? median / blit : 0;
+    if (!frames.empty())
+        state.counters["frame_blits"] = blit > 0 ? Median(frames) / blit : 0;
 }
 
 // Each iteration: a new flow, brought to the screen before the change by prepare; then the longest tick
@@ -92,21 +108,22 @@ void ReportBlits(benchmark::State& state, const std::vector<double>& times, doub
 void MeasureChange(benchmark::State& state, const std::function<void(CScreenFlow&)>& prepare, DWORD command,
                    int32_t expect = -1)
 {
-    std::vector<double> times;
+    std::vector<double> times, frames;
     for (auto _ : state)
     {
         auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
         prepare(*flow);
-        double longest = LongestTick(*flow, command);
+        SLongest longest = LongestTick(*flow, command);
         if (expect >= 0 && flow->State() != expect)
         {
             state.SkipWithError("the change did not come");
             break;
         }
-        state.SetIterationTime(longest);
-        times.push_back(longest);
+        state.SetIterationTime(longest.tick);
+        times.push_back(longest.tick);
+        frames.push_back(longest.frame);
     }
-    ReportBlits(state, times, SdlBlitSeconds());
+    ReportBlits(state, times, SdlBlitSeconds(), frames);
 }
 
 void ScreenChange(benchmark::State& state, int step)
