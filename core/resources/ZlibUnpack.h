@@ -1,0 +1,15 @@
+// Unpacking of one zlib stream into a buffer of the exact unpacked size.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// True when the stream unpacks to exactly outSize bytes, all written to out, as zlib's uncompress accepts
+// it (bytes after the stream's end are not looked at). A stream of stored blocks is copied and its
+// checksum tested here without inflating; any other goes through zlib.
+bool UnpackZlib(BYTE* out, size_t outSize, const BYTE* packed, size_t packedSize);
+
+// The Adler-32 checksum of the bytes, continuing from adler (1 for a new one).
+uint32_t Adler32(uint32_t adler, const BYTE* data, size_t size);
