@@ -247,6 +247,21 @@ bool CResourceArchive::ReadEntry(int index, void** ppData, DWORD* pSize)
     }
 
     const bool callerBuffer = pSize && *pSize != 0 && *ppData;
+    // Stored blocks are unpacked where they were read, and the block handed out shrunk to the data.
+    bool intact = false;
+    if (!callerBuffer && UnpackStoredInPlace(packed, entry.packedSize, entry.unpackedSize, &intact))
+    {
+        if (!intact)
+        {
+            std::free(packed);
+            return false;
+        }
+        void* shrunk = std::realloc(packed, entry.unpackedSize);
+        *ppData = shrunk ? shrunk : packed;
+        if (pSize)
+            *pSize = entry.unpackedSize;
+        return true;
+    }
     BYTE* out;
     if (callerBuffer)
     {

@@ -10,16 +10,16 @@ constexpr uint32_t kAdlerBase = 65521;
 constexpr size_t kAdlerRun = 5552;
 constexpr size_t kChunk = 32;
 
-// The stored blocks copied into out with their checksum tested; false for anything else (another block
-// type, a length that does not fit, a wrong checksum), which zlib then judges.
-bool CopyStored(BYTE* out, size_t outSize, const BYTE* packed, size_t packedSize)
+// Whether the stream is a well-formed run of stored blocks holding exactly outSize bytes, followed by its
+// checksum (not yet tested).
+bool IsStored(const BYTE* packed, size_t packedSize, size_t outSize)
 {
     if (packedSize < 2)
         return false;
     const unsigned cmf = packed[0], flg = packed[1];
     if ((cmf & 0x0F) != 8 || (cmf >> 4) > 7 || (cmf * 256 + flg) % 31 != 0 || (flg & 0x20) != 0)
         return false;
-    size_t in = 2, written = 0;
+    size_t in = 2, total = 0;
     for (bool last = false; !last;)
     {
         if (packedSize - in < 5)
@@ -31,16 +31,30 @@ bool CopyStored(BYTE* out, size_t outSize, const BYTE* packed, size_t packedSize
         const size_t len = packed[in + 1] | (size_t)packed[in + 2] << 8;
         const size_t nlen = packed[in + 3] | (size_t)packed[in + 4] << 8;
         in += 5;
-        if ((len ^ 0xFFFF) != nlen || packedSize - in < len || outSize - written < len)
+        if ((len ^ 0xFFFF) != nlen || packedSize - in < len || outSize - total < len)
             return false;
-        std::memcpy(out + written, packed + in, len);
+        in += len;
+        total += len;
+    }
+    return total == outSize && packedSize - in >= 4;
+}
+
+// The blocks of a stream that IsStored accepted, moved to out (which may be the stream's own buffer);
+// whether the checksum holds.
+bool MoveStored(BYTE* out, size_t outSize, const BYTE* packed)
+{
+    size_t in = 2, written = 0;
+    for (bool last = false; !last;)
+    {
+        last = (packed[in] & 1) != 0;
+        const size_t len = packed[in + 1] | (size_t)packed[in + 2] << 8;
+        in += 5;
+        std::memmove(out + written, packed + in, len);
         in += len;
         written += len;
     }
-    if (written != outSize || packedSize - in < 4)
-        return false;
-    const uint32_t stored = (uint32_t)packed[in] << 24 | (uint32_t)packed[in + 1] << 16 |
-                            (uint32_t)packed[in + 2] << 8 | packed[in + 3];
+    const BYTE* sum = packed + in; // after the blocks: not reached by the moves
+    const uint32_t stored = (uint32_t)sum[0] << 24 | (uint32_t)sum[1] << 16 | (uint32_t)sum[2] << 8 | sum[3];
     return Adler32(1, out, outSize) == stored;
 }
 } // namespace
@@ -77,8 +91,17 @@ uint32_t Adler32(uint32_t adler, const BYTE* data, size_t size)
 
 bool UnpackZlib(BYTE* out, size_t outSize, const BYTE* packed, size_t packedSize)
 {
-    if (CopyStored(out, outSize, packed, packedSize))
+    // A wrong checksum is judged by zlib too, which finds it wrong as well.
+    if (IsStored(packed, packedSize, outSize) && MoveStored(out, outSize, packed))
         return true;
     uLongf written = (uLongf)outSize;
     return uncompress(out, &written, packed, (uLong)packedSize) == Z_OK && written == outSize;
+}
+
+bool UnpackStoredInPlace(BYTE* packed, size_t packedSize, size_t outSize, bool* intact)
+{
+    if (!IsStored(packed, packedSize, outSize))
+        return false;
+    *intact = MoveStored(packed, outSize, packed);
+    return true;
 }

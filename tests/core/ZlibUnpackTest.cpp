@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 #include <zlib.h>
@@ -59,7 +60,10 @@ TEST(ZlibUnpack, ChecksumMatchesZlibAcrossRunsAndChunks)
 // Every stream, stored or deflated, whole or damaged, is judged as zlib judges it, with the same bytes.
 TEST(ZlibUnpack, AgreesWithZlibOnStoredAndDeflatedStreams)
 {
-    const std::vector<BYTE> data = Pattern(150000); // stored: several blocks
+    // Half noise, half repeats: stored, several blocks; deflated, at least one block that shrinks.
+    std::vector<BYTE> data = Pattern(75000);
+    for (size_t i = 0; i < 75000; ++i)
+        data.push_back((BYTE) "fizzlo bubbles "[i % 15]);
     struct SCase
     {
         const char* what;
@@ -91,6 +95,24 @@ TEST(ZlibUnpack, AgreesWithZlibOnStoredAndDeflatedStreams)
         if (accepted)
         {
             EXPECT_EQ(expected, out) << c.what;
+        }
+        // Within the stream's own buffer: stored streams only, with the same verdict and bytes.
+        bool intact = false;
+        std::vector<BYTE> inPlace = packed;
+        if (UnpackStoredInPlace(inPlace.data(), inPlace.size(), outSize, &intact))
+        {
+            EXPECT_EQ(0, c.level) << c.what;
+            EXPECT_EQ(accepted, intact) << c.what;
+            if (accepted)
+            {
+                EXPECT_TRUE(std::equal(data.begin(), data.end(), inPlace.begin())) << c.what;
+            }
+        }
+        else
+        {
+            EXPECT_TRUE(c.level != 0 || !accepted)
+                << c.what << ": a whole stored stream is unpacked in place";
+            EXPECT_EQ(packed, inPlace) << c.what << ": left untouched";
         }
     }
     // A stream cut short, and a stream followed by other bytes.
