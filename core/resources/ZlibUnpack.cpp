@@ -6,9 +6,10 @@
 namespace
 {
 constexpr uint32_t kAdlerBase = 65521;
-// The most bytes before the sums must be reduced: 255 n (n + 1) / 2 + (n + 1) (base - 1) fits in 32 bits.
+// The bytes summed before the sums are reduced: a lane's sum of sums, at most 255 m (m + 1) / 2 for m
+// blocks of a run, stays within 32 bits.
 constexpr size_t kAdlerRun = 5552;
-constexpr size_t kChunk = 32;
+constexpr size_t kLanes = 16;
 
 // Whether the stream is a well-formed run of stored blocks holding exactly outSize bytes, followed by its
 // checksum (not yet tested).
@@ -61,24 +62,34 @@ bool MoveStored(BYTE* out, size_t outSize, const BYTE* packed)
 
 uint32_t Adler32(uint32_t adler, const BYTE* data, size_t size)
 {
-    uint32_t a = adler & 0xFFFF, b = adler >> 16;
+    uint64_t a = adler & 0xFFFF, b = adler >> 16;
     while (size > 0)
     {
-        size_t run = size < kAdlerRun ? size : kAdlerRun;
+        const size_t run = size < kAdlerRun ? size : kAdlerRun;
+        const size_t blocks = run / kLanes;
         size -= run;
-        // Whole chunks: b gains the chunk's length times a, and each byte weighted by the places left.
-        for (; run >= kChunk; run -= kChunk, data += kChunk)
+        // Sixteen lanes side by side: each lane's byte sum, and the sum of those sums after each block,
+        // which counts every byte once for each block from its own to the last.
+        uint32_t sums[kLanes] = {}, sumOfSums[kLanes] = {};
+        for (size_t k = 0; k < blocks; ++k, data += kLanes)
         {
-            uint32_t sum = 0, weighted = 0;
-            for (size_t i = 0; i < kChunk; ++i)
+            for (size_t j = 0; j < kLanes; ++j)
             {
-                sum += data[i];
-                weighted += (uint32_t)(kChunk - i) * data[i];
+                sums[j] += data[j];
+                sumOfSums[j] += sums[j];
             }
-            b += (uint32_t)kChunk * a + weighted;
-            a += sum;
         }
-        for (; run > 0; --run)
+        // Byte j of block k stands n - (16 k + j) places from the end of the whole blocks (n bytes): b
+        // gains those weights, and n times the a of before.
+        uint64_t sum = 0, weighted = 0;
+        for (size_t j = 0; j < kLanes; ++j)
+        {
+            sum += sums[j];
+            weighted += kLanes * (uint64_t)sumOfSums[j] - j * (uint64_t)sums[j];
+        }
+        b += blocks * kLanes * a + weighted;
+        a += sum;
+        for (size_t rest = run - blocks * kLanes; rest > 0; --rest)
         {
             a += *data++;
             b += a;
@@ -86,7 +97,7 @@ uint32_t Adler32(uint32_t adler, const BYTE* data, size_t size)
         a %= kAdlerBase;
         b %= kAdlerBase;
     }
-    return b << 16 | a;
+    return (uint32_t)(b << 16 | a);
 }
 
 bool UnpackZlib(BYTE* out, size_t outSize, const BYTE* packed, size_t packedSize)
