@@ -1,6 +1,7 @@
 #include "game/CBubble.h"
 
 #include "core/base/Rects.h"
+#include "core/graphics/CFrameSetCache.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniSection.h"
 #include "core/settings/SettingsStores.h"
@@ -80,20 +81,25 @@ HRESULT CBubble::LoadStateSprite(const char* sectionName, CSprite* image, CSprit
     const CIniSection* section =
         sectionName && *sectionName ? g_GuiSettings.FindSection(sectionName) : nullptr;
     DWORD imageId = section ? section->GetDword("SpriteEbm", 0xFFFFFFFFu) : 0xFFFFFFFFu;
+    // Pictures kept under their ids are shared, not read and decoded again.
+    const bool imageKept = imageId != 0xFFFFFFFFu && g_FrameSetCache.Find(imageId) != nullptr;
     void* imageData = nullptr;
     DWORD imageSize = 0;
-    if (imageId != 0xFFFFFFFFu && FetchResource(imageId, &imageData, &imageSize))
+    if (imageKept || (imageId != 0xFFFFFFFFu && FetchResource(imageId, &imageData, &imageSize)))
     {
         DWORD maskId = section->GetDword("MaskEbm", 0);
+        const bool maskKept = maskId != 0 && g_FrameSetCache.Find(maskId) != nullptr;
         void* maskData = nullptr;
         DWORD maskSize = 0;
-        bool hasMask = maskId != 0 && FetchResource(maskId, &maskData, &maskSize);
+        bool hasMask = maskKept || (maskId != 0 && FetchResource(maskId, &maskData, &maskSize));
         int32_t first = section->GetInt("AnimFirstFrame", 0);
         int32_t autoRun = section->GetBool("AnimAuto", true) ? 1 : 0;
         int32_t speed = section->GetInt("AnimSpeed", 10);
         int32_t step = section->GetInt("AnimStep", 1);
         int32_t stop = section->GetBool("AnimStop", false) ? 1 : 0;
-        if (imageSize == 0 || FAILED(image->LoadMemory(imageData, imageSize, 0, 0)))
+        if (imageKept)
+            image->Share(imageId);
+        else if (imageSize == 0 || FAILED(image->LoadMemory(imageData, imageSize, 0, imageId)))
         {
             if (imageSize == 0)
                 std::free(imageData);
@@ -107,7 +113,9 @@ HRESULT CBubble::LoadStateSprite(const char* sectionName, CSprite* image, CSprit
             mask->Create(1); // no mask: the state shows nothing
             return S_OK;
         }
-        if (FAILED(mask->LoadMemory(maskData, maskSize, 0, 0)))
+        if (maskKept)
+            mask->Share(maskId);
+        else if (FAILED(mask->LoadMemory(maskData, maskSize, 0, maskId)))
             return E_INVALIDARG;
         mask->SetFrame(first);
         mask->SetAnimation(autoRun, speed, step, stop, 0);

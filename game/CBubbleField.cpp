@@ -1,5 +1,6 @@
 #include "game/CBubbleField.h"
 
+#include "controls/ResourceSprite.h"
 #include "core/base/CRandomSource.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniSection.h"
@@ -302,10 +303,18 @@ void CBubbleField::RenderBackground()
     if (!m_pBackground)
         return;
     const CIniSection* wnd = g_GuiSettings.FindSection(DECOR_SECTION);
+    const DWORD pictureId = wnd ? wnd->GetDword("background", 0) : 0;
+    // The picture as decoded once and kept by id while the screens run; a strip of several frames (or
+    // none kept) is read whole as it is.
+    CSprite picture;
+    const CGameSurface* kept = nullptr;
+    if (wnd && SUCCEEDED(LoadSpriteFromResource(picture, pictureId)) && picture.GetFrameCount() == 1)
+        kept = picture.GetFrameSurface();
     void* data = nullptr;
     DWORD size = 0;
-    if (wnd && g_pResourceManager &&
-        g_pResourceManager->GetResource(wnd->GetDword("background", 0), &data, &size))
+    if (kept && kept->HasPixels() && SUCCEEDED(m_pBackground->CopySurface(kept)))
+        m_pBackground->SetColorKey(kept->GetColorKey());
+    else if (wnd && g_pResourceManager && g_pResourceManager->GetResource(pictureId, &data, &size))
         m_pBackground->CreateFromMemory(0, data, size);
     RECT whole{0, 0, m_pBackground->GetWidth(), m_pBackground->GetHeight()};
     m_pBackground->SetClipper(&whole);

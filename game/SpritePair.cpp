@@ -1,17 +1,15 @@
 #include "game/SpritePair.h"
 
-#include "core/resources/CResourceManager.h"
+#include "controls/ResourceSprite.h"
 #include "core/settings/CIniSection.h"
 
 #include <string>
 
 HRESULT LoadSpriteResource(CSprite* sprite, DWORD id)
 {
-    void* data = nullptr;
-    DWORD size = 0;
-    if (!sprite || !g_pResourceManager || !g_pResourceManager->GetResource(id, &data, &size) || !data)
+    if (!sprite || FAILED(LoadSpriteFromResource(*sprite, id)))
         return ERR_FAILED;
-    return FAILED(sprite->LoadMemory(data, size, 0, 0)) ? ERR_FAILED : S_OK;
+    return S_OK;
 }
 
 HRESULT LoadSpritePair(const CIniSection* section, const char* prefix, CSprite* image, CSprite* mask,

@@ -8,8 +8,8 @@
 class CIniSection;
 class CKitSurface;
 
-// Loads the resource of that id from the game's archives into the sprite (no extra slots, no share key):
-// ERR_FAILED when no archive delivers it or its frames do not load.
+// Loads the resource of that id from the game's archives into the sprite (no extra slots, frames shared
+// by id): ERR_FAILED when no archive delivers it or its frames do not load.
 HRESULT LoadSpriteResource(CSprite* sprite, DWORD id);
 
 // The pair with the given prefix P in a layout section: the image id P + "Spt" and the mask id P + "Mask"

@@ -1,5 +1,6 @@
 #include "core/resources/CResourceArchive.h"
 #include "core/resources/DeviceProbe.h"
+#include "core/resources/ZlibUnpack.h"
 #include "platform/ByteOrder.h"
 
 #include "platform/system/SysFatal.h"
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <zlib.h>
 
 namespace
 {
@@ -247,6 +247,21 @@ bool CResourceArchive::ReadEntry(int index, void** ppData, DWORD* pSize)
     }
 
     const bool callerBuffer = pSize && *pSize != 0 && *ppData;
+    // Stored blocks are unpacked where they were read, and the block handed out shrunk to the data.
+    bool intact = false;
+    if (!callerBuffer && UnpackStoredInPlace(packed, entry.packedSize, entry.unpackedSize, &intact))
+    {
+        if (!intact)
+        {
+            std::free(packed);
+            return false;
+        }
+        void* shrunk = std::realloc(packed, entry.unpackedSize);
+        *ppData = shrunk ? shrunk : packed;
+        if (pSize)
+            *pSize = entry.unpackedSize;
+        return true;
+    }
     BYTE* out;
     if (callerBuffer)
     {
@@ -268,10 +283,9 @@ bool CResourceArchive::ReadEntry(int index, void** ppData, DWORD* pSize)
     }
 
     // A stream that ends early would leave the end of the output unwritten: only an exact fit counts.
-    uLongf outSize = entry.unpackedSize;
-    int z = uncompress(out, &outSize, packed, entry.packedSize);
+    const bool unpacked = UnpackZlib(out, entry.unpackedSize, packed, entry.packedSize);
     std::free(packed);
-    if (z != Z_OK || outSize != entry.unpackedSize)
+    if (!unpacked)
     {
         if (!callerBuffer)
             std::free(out);

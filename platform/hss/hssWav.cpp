@@ -1,6 +1,7 @@
 #include "platform/hss/hssWav.h"
 #include "platform/ByteOrder.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -106,6 +107,10 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
     {
         for (size_t i = 0; i < count; ++i)
             out[i] = (int16_t)(((int)src[i] - 128) * 256);
+    }
+    else if constexpr (std::endian::native == std::endian::little)
+    {
+        std::memcpy(out, src, count * sizeof(int16_t)); // the image's order is the host's
     }
     else
     {

@@ -3,8 +3,10 @@
 // full-screen blit (480 x 640, RGB565 to RGB565) timed in the same run:
 //   ScreenChange: the longest tick of a screen change (the command that builds the next screen, then
 //   the frames until the screen rests): intro to main menu, main menu to new-game menu, new-game menu to
-//   the game; counter blits = that tick in SDL full-screen blits.
+//   the game; counter blits = that tick in SDL full-screen blits (the tick alone: what the game thread
+//   holds the frame lock for), frame_blits = the longest frame (drawing and tick) likewise.
 //   NewGameAgain: main menu to new-game menu a second time, after going back.
+//   GameAgain: the game played again from its menu (a new game window on pictures met before).
 //   CeilingDrop: the longest tick around a ceiling drop of the game (the drop, then a few frames).
 //   GameFrame: one whole game frame (draw and tick) while playing; counter blits.
 //   BurstFrame: the frame in which 30 bubbles start bursting and 20 falling (their copies added, then
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace
@@ -55,12 +58,25 @@ double SdlBlitSeconds()
     return Median(times);
 }
 
-// The longest of: the command, then each frame until the state rests and a few more.
-double LongestTick(CScreenFlow& flow, DWORD command)
+struct SLongest
 {
-    double longest = Seconds([&] { flow.Send(command); });
+    double tick = 0;  // the command, or one tick of the tree (what the game thread does under the lock)
+    double frame = 0; // the command, or one frame: the drawing and the tick
+};
+
+// The longest of: the command, then each frame until the state rests and a few more (a function of its
+// own for profilers).
+[[gnu::noinline]] SLongest LongestTick(CScreenFlow& flow, DWORD command)
+{
+    SLongest longest;
+    longest.tick = longest.frame = Seconds([&] { flow.Send(command); });
     for (int i = 0; i < 8 || (!IsRestingState(flow.State()) && i < 400); ++i)
-        longest = std::max(longest, Seconds([&] { flow.Frame(); }));
+    {
+        double draw = Seconds([&] { flow.Driver().Draw(); });
+        double tick = Seconds([&] { flow.Driver().Tick(); });
+        longest.tick = std::max(longest.tick, tick);
+        longest.frame = std::max(longest.frame, draw + tick);
+    }
     return longest;
 }
 
@@ -76,44 +92,71 @@ void Reach(CScreenFlow& flow, int step)
     }
 }
 
-void ReportBlits(benchmark::State& state, const std::vector<double>& times, double blit)
+void ReportBlits(benchmark::State& state, const std::vector<double>& times, double blit,
+                 const std::vector<double>& frames = {})
 {
     double median = Median(times);
     state.counters["tick_ms"] = median * 1000;
     state.counters["sdl_blit_ms"] = blit * 1000;
     state.counters["blits"] = blit > 0 ? median / blit : 0;
+    if (!frames.empty())
+        state.counters["frame_blits"] = blit > 0 ? Median(frames) / blit : 0;
+}
+
+// Each iteration: a new flow, brought to the screen before the change by prepare; then the longest tick
+// of the command. expect: the state the command leads to (-1: any).
+void MeasureChange(benchmark::State& state, const std::function<void(CScreenFlow&)>& prepare, DWORD command,
+                   int32_t expect = -1)
+{
+    std::vector<double> times, frames;
+    for (auto _ : state)
+    {
+        auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
+        prepare(*flow);
+        SLongest longest = LongestTick(*flow, command);
+        if (expect >= 0 && flow->State() != expect)
+        {
+            state.SkipWithError("the change did not come");
+            break;
+        }
+        state.SetIterationTime(longest.tick);
+        times.push_back(longest.tick);
+        frames.push_back(longest.frame);
+    }
+    ReportBlits(state, times, SdlBlitSeconds(), frames);
 }
 
 void ScreenChange(benchmark::State& state, int step)
 {
     const DWORD commands[] = {CMD_INTRO_DONE, CMD_MAINMENU_NEWGAME, CMD_NEWGAME_START};
-    std::vector<double> times;
-    for (auto _ : state)
-    {
-        auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
-        Reach(*flow, step);
-        double longest = LongestTick(*flow, commands[step]);
-        state.SetIterationTime(longest);
-        times.push_back(longest);
-    }
-    ReportBlits(state, times, SdlBlitSeconds());
+    MeasureChange(
+        state, [&](CScreenFlow& flow) { Reach(flow, step); }, commands[step]);
 }
 
 // Main menu to new-game menu once more after going back: the pictures of both were decoded before.
 void NewGameAgain(benchmark::State& state)
 {
-    std::vector<double> times;
-    for (auto _ : state)
-    {
-        auto flow = std::make_unique<CScreenFlow>(kVgaBuild);
-        Reach(*flow, 2);
-        flow->Send(CMD_NEWGAME_BACK);
-        flow->Frames(3);
-        double longest = LongestTick(*flow, CMD_MAINMENU_NEWGAME);
-        state.SetIterationTime(longest);
-        times.push_back(longest);
-    }
-    ReportBlits(state, times, SdlBlitSeconds());
+    MeasureChange(
+        state,
+        [](CScreenFlow& flow) {
+            Reach(flow, 2);
+            flow.Send(CMD_NEWGAME_BACK);
+            flow.Frames(3);
+        },
+        CMD_MAINMENU_NEWGAME);
+}
+
+// The game played again from the game's menu: the game window is built once more on pictures met before.
+void GameAgain(benchmark::State& state)
+{
+    MeasureChange(
+        state,
+        [](CScreenFlow& flow) {
+            Reach(flow, 3);
+            flow.Send(CMD_GAME_MENU);
+            flow.Settle();
+        },
+        CMD_TEMPMENU_PLAYAGAIN, ST_PLAYING);
 }
 
 void CeilingDrop(benchmark::State& state)
@@ -247,6 +290,7 @@ BENCHMARK_CAPTURE(ScreenChange, new_game_to_game, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 BENCHMARK(NewGameAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(GameAgain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(CeilingDrop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(GameFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BurstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(50);
