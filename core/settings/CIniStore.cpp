@@ -94,7 +94,58 @@ int32_t CIniStore::Clear()
         delete file;
     m_Sections.SetSize(0);
     m_Files.SetSize(0);
+    ClearIndex();
     return 1;
+}
+
+uint32_t CIniStore::HashName(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p)
+        hash = (hash ^ *p) * 16777619u;
+    return hash;
+}
+
+void CIniStore::ClearIndex()
+{
+    delete[] m_pIndex;
+    m_pIndex = nullptr;
+    m_nIndexMask = 0;
+    m_nIndexed = 0;
+}
+
+void CIniStore::RebuildIndex()
+{
+    ClearIndex();
+    uint32_t slots = 16;
+    while (slots < 0x40000000u && slots / 2 < (uint32_t)m_Sections.m_nSize + 1)
+        slots *= 2;
+    m_pIndex = new (std::nothrow) IndexSlot[slots];
+    if (m_pIndex == nullptr)
+        return;
+    for (uint32_t i = 0; i < slots; ++i)
+        m_pIndex[i] = {0, -1};
+    m_nIndexMask = slots - 1;
+    for (int32_t i = 0; i < m_Sections.m_nSize; ++i)
+        PlaceInIndex(i);
+}
+
+void CIniStore::PlaceInIndex(int32_t index)
+{
+    uint32_t hash = HashName(m_Sections.m_pData[index]->m_pName);
+    uint32_t slot = hash & m_nIndexMask;
+    while (m_pIndex[slot].section >= 0)
+        slot = (slot + 1) & m_nIndexMask;
+    m_pIndex[slot] = {hash, index};
+    ++m_nIndexed;
+}
+
+void CIniStore::IndexAppended(int32_t index)
+{
+    if (m_pIndex == nullptr || m_nIndexed != index || (uint32_t)index + 1 > m_nIndexMask / 2)
+        RebuildIndex();
+    else
+        PlaceInIndex(index);
 }
 
 bool CIniStore::IsVisible(const CIniSection* section) const
@@ -120,6 +171,7 @@ int32_t CIniStore::AppendSection(CIniSection* section, int32_t file)
         delete section;
         return -2;
     }
+    IndexAppended(index);
     return index;
 }
 
@@ -319,6 +371,21 @@ int32_t CIniStore::FindSectionIndex(const char* name) const
 {
     if (name == nullptr)
         return -1;
+    if (m_pIndex == nullptr || m_nIndexed != m_Sections.m_nSize)
+        return ScanForSection(name);
+    uint32_t hash = HashName(name);
+    for (uint32_t slot = hash & m_nIndexMask; m_pIndex[slot].section >= 0; slot = (slot + 1) & m_nIndexMask)
+    {
+        const IndexSlot& entry = m_pIndex[slot];
+        const CIniSection* section = m_Sections.m_pData[entry.section];
+        if (entry.hash == hash && IsVisible(section) && std::strcmp(section->m_pName, name) == 0)
+            return entry.section;
+    }
+    return -1;
+}
+
+int32_t CIniStore::ScanForSection(const char* name) const
+{
     for (int32_t i = 0; i < m_Sections.m_nSize; ++i)
     {
         const CIniSection* section = m_Sections.m_pData[i];
@@ -366,6 +433,7 @@ bool CIniStore::RemoveSection(int32_t index)
         return false;
     delete section;
     m_Sections.RemoveAt(index, 1);
+    RebuildIndex();
     return true;
 }
 

@@ -9,6 +9,9 @@
 // Entries belong to the nearest section before them. A scrambled file is XORed byte by byte with the
 // store's key, header included; the CRC covers the plain bytes.
 //
+// Lookups by name go through a hash index of the sections kept beside the list; they give the same
+// section as a scan of the list would (the first visible one whose name matches exactly).
+//
 // Results: 1 or an index for success, small negative numbers for failures.
 #pragma once
 
@@ -112,6 +115,26 @@ public:
     int32_t RemoveKey(int32_t section, const char* key);
 
 private:
+    struct IndexSlot
+    {
+        uint32_t hash;
+        int32_t section; // negative: empty
+    };
+    // Open addressing with linear probing, a power of two long, at most half full. Sections go in by
+    // increasing index and nothing is taken out (a removal rebuilds it), so equal names are met in store
+    // order. Null (lookups scan the list) when it could not be allocated.
+    IndexSlot* m_pIndex = nullptr;
+    uint32_t m_nIndexMask = 0;
+    int32_t m_nIndexed = 0;
+
+    static uint32_t HashName(const char* name);
+    void ClearIndex();
+    // Builds the index for every section; on failure it stays null.
+    void RebuildIndex();
+    // Adds the last section (or rebuilds when the index would grow past half full).
+    void IndexAppended(int32_t index);
+    void PlaceInIndex(int32_t index);
+    int32_t ScanForSection(const char* name) const;
     bool IsVisible(const CIniSection* section) const;
     // The section at the index whatever the filter, or null.
     CIniSection* SectionAt(int32_t index) const;

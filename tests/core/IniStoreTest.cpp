@@ -615,3 +615,89 @@ TEST(IniStore, CloneFileCopiesWhatTheSourceShows)
     EXPECT_EQ(Entries(target.GetSection(0)), (std::vector<Entry>{{"o", "1"}, {"added", "x"}}));
     EXPECT_EQ(Entries(source.GetSection(1)), (std::vector<Entry>{{"o", "1"}}));
 }
+
+namespace
+{
+// What a lookup by name must give: the first visible section whose name matches exactly.
+int32_t ScanFor(const CIniStore& store, const char* name)
+{
+    for (int32_t i = 0; i < store.m_Sections.m_nSize; ++i)
+    {
+        const CIniSection* s = store.m_Sections.m_pData[i];
+        if ((store.m_nFileFilter < 0 || s->m_nFile == store.m_nFileFilter) &&
+            std::strcmp(s->m_pName, name) == 0)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+TEST(IniStore, LookupsByNameMatchAScanThroughAddsRemovesFiltersAndLoads)
+{
+    const std::vector<std::string> names = {"main", "Main", "MAIN", "main ", "mai",
+                                            "",     "a",    "b",    "dup",   "x_field"};
+    CIniStore store;
+    store.NewFile(FALSE);
+    store.NewFile(FALSE);
+    auto checkAll = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (int32_t filter : {-1, 0, 1})
+        {
+            ASSERT_TRUE(store.SetFileFilter(filter));
+            for (const std::string& name : names)
+            {
+                SCOPED_TRACE("filter " + std::to_string(filter) + " name '" + name + "'");
+                int32_t expected = ScanFor(store, name.c_str());
+                EXPECT_EQ(store.FindSectionIndex(name.c_str()), expected);
+                EXPECT_EQ(store.FindSection(name.c_str()),
+                          expected < 0 ? nullptr : store.m_Sections.m_pData[expected]);
+            }
+        }
+        ASSERT_TRUE(store.SetFileFilter(-1));
+    };
+    checkAll("empty");
+
+    // Duplicates in both files, some hidden behind the filter, enough sections to grow the index.
+    const char* cycle[] = {"dup", "main", "a", "Main", "dup", "", "b", "dup", "mai"};
+    for (int i = 0; i < 300; ++i)
+    {
+        const char* name = i % 7 == 0 ? cycle[(i / 7) % 9] : nullptr;
+        std::string filler = "s" + std::to_string(i);
+        ASSERT_GE(store.AddSection(i % 3 == 0 ? 1 : 0, name ? name : filler.c_str(), 0), 0);
+    }
+    EXPECT_EQ(store.FindSectionIndex("s299"), 299);
+    EXPECT_EQ(store.FindSectionIndex("s7"), -1); // named from the cycle instead
+    checkAll("after adds");
+
+    // Removals shift every later index; remove firsts of duplicates and a hidden one.
+    for (const char* name : {"dup", "main", "dup", "s1"})
+    {
+        int32_t at = ScanFor(store, name);
+        ASSERT_GE(at, 0);
+        ASSERT_TRUE(store.RemoveSection(at));
+        EXPECT_EQ(store.FindSectionIndex("s299"), ScanFor(store, "s299"));
+    }
+    checkAll("after removals");
+
+    // A copy appended later loses to the earlier section of the same name.
+    ASSERT_GE(store.CopySection(0, store.GetSection(0), "a", 0), 0);
+    ASSERT_GE(store.AddSection(1, "MAIN", 0), 0);
+    checkAll("after copies");
+
+    // A loaded image adds its sections after the others; a cleared store finds nothing, then refills.
+    CIniStore source;
+    source.NewFile(FALSE);
+    for (const char* name : {"main", "x_field", "main", "b"})
+        source.AddSection(0, name, 0);
+    Bytes image = Build(source, 0);
+    ASSERT_GE(store.LoadFromMemory(MallocCopy(image), (int32_t)image.size(), u"more"), 0);
+    checkAll("after a load");
+    EXPECT_EQ(store.Clear(), 1);
+    EXPECT_EQ(store.FindSectionIndex("main"), -1);
+    store.NewFile(FALSE);
+    store.NewFile(FALSE);
+    ASSERT_GE(store.LoadFromMemory(MallocCopy(image), (int32_t)image.size(), u"again"), 0);
+    EXPECT_EQ(store.FindSectionIndex("main"), 0);
+    EXPECT_EQ(store.FindSectionIndex("x_field"), 1);
+    checkAll("after clearing and loading again");
+}
