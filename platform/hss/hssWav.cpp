@@ -90,7 +90,7 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
     if (frames == 0 || frames > UINT32_MAX)
         return ERR_BAD_DATA;
 
-    // The samples are converted straight from the image into their own buffer.
+    // The samples are converted straight from the image into their own buffer, which is not cleared first.
     size_t count = frames * (size_t)layout.nChannels;
     try
     {

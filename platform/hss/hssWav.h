@@ -3,7 +3,39 @@
 
 #include "platform/Types.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
+
+// Leaves new elements uninitialised when a vector grows without values, for buffers that are written
+// whole right after.
+template <class T>
+struct hssNoInitAllocator
+{
+    using value_type = T;
+
+    hssNoInitAllocator() = default;
+    template <class U>
+    hssNoInitAllocator(const hssNoInitAllocator<U>&) noexcept
+    {
+    }
+
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new ((void*)p) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... args)
+    {
+        ::new ((void*)p) U(std::forward<A>(args)...);
+    }
+    friend bool operator==(const hssNoInitAllocator&, const hssNoInitAllocator&) { return true; }
+};
+
+using hssSampleVector = std::vector<int16_t, hssNoInitAllocator<int16_t>>;
 
 // Decoded sound data: signed 16-bit samples, interleaved when there are two channels.
 struct hssPcm
@@ -11,7 +43,7 @@ struct hssPcm
     int nRate = 0;
     int nChannels = 0;
     uint32_t nFrames = 0;
-    std::vector<int16_t> samples;
+    hssSampleVector samples;
 };
 
 // Layout of a WAV image as found by our own walk over its chunks.

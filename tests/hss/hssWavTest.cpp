@@ -39,14 +39,14 @@ TEST(hssWav, DecodesEightAndSixteenBitPcm)
     EXPECT_EQ(11025, pcm.nRate);
     EXPECT_EQ(1, pcm.nChannels);
     EXPECT_EQ(4u, pcm.nFrames);
-    EXPECT_EQ((std::vector<int16_t>{-32768, 0, 32512, -16384}), pcm.samples);
+    EXPECT_EQ((hssSampleVector{-32768, 0, 32512, -16384}), pcm.samples);
 
     std::vector<BYTE> wav16 = Good16();
     ASSERT_EQ(0, hssDecodeWav(wav16.data(), wav16.size(), pcm));
     EXPECT_EQ(22050, pcm.nRate);
     EXPECT_EQ(2, pcm.nChannels);
     EXPECT_EQ(3u, pcm.nFrames);
-    EXPECT_EQ((std::vector<int16_t>{100, -100, 32767, -32768, 7, 8}), pcm.samples);
+    EXPECT_EQ((hssSampleVector{100, -100, 32767, -32768, 7, 8}), pcm.samples);
 }
 
 TEST(hssWav, SkipsOtherChunksAndTheirPadding)
