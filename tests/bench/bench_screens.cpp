@@ -12,6 +12,7 @@
 //   BurstFrame: the frame in which 30 bubbles start bursting and 20 falling (their copies added, then
 //   the frame drawn and ticked); counter game_frames = that frame in whole game frames.
 #include "game/CGameWnd.h"
+#include "tests/bench/BenchContent.h"
 #include "tests/screens/ScreenFlow.h"
 
 #include <SDL.h>
@@ -299,6 +300,9 @@ int main(int argc, char** argv)
 {
     ::setenv("FIZZLO_VIDEO", "null", 0);
     ::setenv("FIZZLO_AUDIO", "null", 0);
+    // The game's archives are found from the build folder, wherever the benchmark is started.
+    std::error_code error;
+    std::filesystem::current_path(BenchBuildDir(), error);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

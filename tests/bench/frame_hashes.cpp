@@ -2,8 +2,10 @@
 // a frame ("build step frame hash"): the same source built from two trees tells whether a change to the
 // drawing left the pictures as they were. The walk is deterministic (one thread, a fixed seed, frames
 // drawn then ticked as the application does).
+#include "core/base/CRandomSource.h"
 #include "game/CGameWnd.h"
 #include "platform/system/SysKeys.h"
+#include "tests/bench/BenchContent.h"
 #include "tests/screens/ScreenFlow.h"
 
 #include <cstdint>
@@ -31,8 +33,9 @@ public:
     explicit CWalk(const SBuild& build) : m_Build(build)
     {
         m_pFlow = std::make_unique<CScreenFlow>(build);
-        // The content's start-up seeded the generator from the clock.
+        // The content's start-up seeded the generators from the clock.
         std::srand(7);
+        SeedEffectsRand(7);
     }
 
     void Frames(const char* step, int count)
@@ -128,6 +131,9 @@ int main()
 {
     ::setenv("FIZZLO_VIDEO", "null", 0);
     ::setenv("FIZZLO_AUDIO", "null", 0);
+    // The game's archives are found from the build folder, wherever the benchmark is started.
+    std::error_code error;
+    std::filesystem::current_path(BenchBuildDir(), error);
     Walk(kVgaBuild);
     Walk(kQvgaBuild);
     return 0;
