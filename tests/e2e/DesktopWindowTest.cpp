@@ -252,35 +252,39 @@ bool Inside(const SFrame& f, long screenW, long screenH)
 }
 } // namespace
 
-// Off until the window's place holds under openbox: the window is sized but not yet moved into the
-// screen there.
-TEST_F(DesktopWindowTest, DISABLED_BothBuildsOpenWholeInsideASmallScreen)
+TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScaleThatFits)
 {
-    for (const SBuildRun& build : {SBuildRun{"fizzlo", 480, 640}, SBuildRun{"fizzlo_qvga", 240, 320}})
+    struct
     {
-        SCOPED_TRACE(build.program);
+        SBuildRun build;
+        long scale; // 1366 x 768 less the frame holds one VGA picture, two QVGA pictures
+    } cases[] = {{{"fizzlo", 480, 640}, 1}, {{"fizzlo_qvga", 240, 320}, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.build.program);
         CTestDir dir;
-        std::unique_ptr<CChild> game = StartGame(build.program, dir.Path() / build.program);
+        std::unique_ptr<CChild> game = StartGame(c.build.program, dir.Path() / c.build.program);
         std::string window = WindowOf(game->Pid());
         ASSERT_FALSE(window.empty()) << "no window";
-        // The window settles at a whole multiple of the picture, inside the screen.
+        // The window settles at the scale, inside the screen.
         SFrame f;
         bool settled = WaitFor(
             [&] {
                 f = FrameOf(window);
-                return Inside(f, 1366, 768) && f.width % build.width == 0 && f.height % build.height == 0 &&
-                       f.width / build.width == f.height / build.height;
+                return Inside(f, 1366, 768) && f.width == c.build.width * c.scale &&
+                       f.height == c.build.height * c.scale;
             },
             30s);
         EXPECT_TRUE(settled) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height << ", frame "
                              << f.left << " " << f.right << " " << f.top << " " << f.bottom;
-        // Centred across the screen's width.
-        EXPECT_LE(std::labs((f.x + f.width / 2) - 683), 2 + (f.right + f.left));
+        // Centred on the screen, frame included, within the frame's own size.
+        long slack = 2 + f.left + f.right + f.top + f.bottom;
+        EXPECT_LE(std::labs((f.x + f.width / 2) - 683), slack);
+        EXPECT_LE(std::labs((f.y + f.height / 2) - 384), slack);
         EXPECT_TRUE(game->Running());
         game->Stop();
     }
 }
-
 // Off until the second window is made active reliably on the virtual screen.
 TEST_F(DesktopWindowTest, DISABLED_AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsIt)
 {
