@@ -149,7 +149,7 @@ class DesktopWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xclock"})
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xev", "import"})
             if (!HasProgram(tool))
                 GTEST_SKIP() << tool << " is not installed";
         // A free display: no lock file and no socket.
@@ -191,16 +191,42 @@ protected:
     std::vector<std::string> Env() const { return {"DISPLAY=:" + std::to_string(m_nDisplay)}; }
     std::string Display() const { return "DISPLAY=:" + std::to_string(m_nDisplay); }
 
-    // Starts a build of the game in a folder of its own, with a real window and silent sound.
-    std::unique_ptr<CChild> StartGame(const char* program, const std::filesystem::path& folder)
+    // Starts a build of the game in the run's folder, with a real window and silent sound.
+    std::unique_ptr<CChild> StartGame(const char* program, const CProgramRun& run)
     {
-        CProgramRun run(program, folder); // writes the registry
+        std::string folder = run.File("").string();
         return std::make_unique<CChild>(
             std::vector<std::string>{BinaryPath(std::string("programs/") + program)},
             std::vector<std::string>{"DISPLAY=:" + std::to_string(m_nDisplay), "FIZZLO_AUDIO=null",
-                                     "FIZZLO_REGISTRY=" + run.Registry(),
-                                     "FIZZLO_PROGRAM_DIR=" + folder.string() + "/",
+                                     "FIZZLO_REGISTRY=" + run.Registry(), "FIZZLO_PROGRAM_DIR=" + folder,
                                      "FIZZLO_FAKE_FREE_MEMORY=100000000"});
+    }
+
+    // The screen's pixel at a point of the picture shown in the window at scale 1 is the place's
+    // picture's (the 5:6:5 picture widened to 8 bits a colour may differ in its low bits).
+    bool Shows(const SFrame& f, const SPlace& place)
+    {
+        std::string text =
+            Output(Display() + " import -window root -crop 1x1+" + std::to_string(f.x + place.x) + "+" +
+                   std::to_string(f.y + place.y) + " -depth 8 txt:-");
+        size_t hash = text.rfind('#'); // the pixel's line comes last
+        if (hash == std::string::npos || text.size() < hash + 7)
+            return false;
+        unsigned long rgb = std::strtoul(text.substr(hash + 1, 6).c_str(), nullptr, 16);
+        long shown[3] = {(long)(rgb >> 16) & 0xFF, (long)(rgb >> 8) & 0xFF, (long)rgb & 0xFF};
+        long want[3] = {(long)(place.pixel & 0xFF), (long)(place.pixel >> 8) & 0xFF,
+                        (long)(place.pixel >> 16) & 0xFF};
+        for (int i = 0; i < 3; ++i)
+            if (std::labs(shown[i] - want[i]) > 8)
+                return false;
+        return true;
+    }
+
+    // A left click at a point of the picture shown in the window at scale 1.
+    void Click(const SFrame& f, const SPlace& place)
+    {
+        Output(Display() + " xdotool mousemove --sync " + std::to_string(f.x + place.x) + " " +
+               std::to_string(f.y + place.y) + " click 1");
     }
 
     // The visible top-level window of a process, or "".
@@ -263,49 +289,80 @@ TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScale
     {
         SCOPED_TRACE(c.build.program);
         CTestDir dir;
-        std::unique_ptr<CChild> game = StartGame(c.build.program, dir.Path() / c.build.program);
+        CProgramRun run(c.build.program, dir.Path() / c.build.program);
+        std::unique_ptr<CChild> game = StartGame(c.build.program, run);
         std::string window = WindowOf(game->Pid());
         ASSERT_FALSE(window.empty()) << "no window";
-        // The window settles at the scale, inside the screen.
+        // The window settles at the scale, inside the screen and centred on it, frame included, within
+        // the frame's own size (the window manager may hold it elsewhere while it grows).
         SFrame f;
         bool settled = WaitFor(
             [&] {
                 f = FrameOf(window);
+                long slack = 2 + f.left + f.right + f.top + f.bottom;
                 return Inside(f, 1366, 768) && f.width == c.build.width * c.scale &&
-                       f.height == c.build.height * c.scale;
+                       f.height == c.build.height * c.scale &&
+                       std::labs((f.x + f.width / 2) - 683) <= slack &&
+                       std::labs((f.y + f.height / 2) - 384) <= slack;
             },
             30s);
         EXPECT_TRUE(settled) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height << ", frame "
                              << f.left << " " << f.right << " " << f.top << " " << f.bottom;
-        // Centred on the screen, frame included, within the frame's own size.
-        long slack = 2 + f.left + f.right + f.top + f.bottom;
-        EXPECT_LE(std::labs((f.x + f.width / 2) - 683), slack);
-        EXPECT_LE(std::labs((f.y + f.height / 2) - 384), slack);
         EXPECT_TRUE(game->Running());
         game->Stop();
     }
 }
-// Off until the second window is made active reliably on the virtual screen.
-TEST_F(DesktopWindowTest, DISABLED_AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsIt)
+TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsAndSavesIt)
 {
+    const SBuildPlaces places = ReadPlaces("fizzlo", 480, 640);
     CTestDir dir;
-    std::unique_ptr<CChild> game = StartGame("fizzlo", dir.Path() / "fizzlo");
+    CProgramRun run("fizzlo", dir.Path() / "fizzlo");
+    std::unique_ptr<CChild> game = StartGame("fizzlo", run);
     std::string window = WindowOf(game->Pid());
     ASSERT_FALSE(window.empty()) << "no window";
     ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == window; }, 30s))
         << "the game never had the focus";
+    SFrame f;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            f = FrameOf(window);
+            return f.width == 480 && f.height == 640 && Inside(f, 1366, 768);
+        },
+        30s));
 
-    m_Others.push_back(
-        std::make_unique<CChild>(std::vector<std::string>{"xclock", "-geometry", "120x120+0+0"}, Env()));
-    std::string other = WindowOf(m_Others.back()->Pid());
-    ASSERT_FALSE(other.empty());
+    // Past the intro into a new game, clicking each button once it is drawn.
+    Click(f, SPlace{240, 320, 0});
+    for (const char* button : {"mainmenu_newgame_btn", "newgame_startgame_btn"})
+    {
+        SCOPED_TRACE(button);
+        const SPlace& place = places.buttons.at(button);
+        ASSERT_TRUE(WaitFor([&] { return Shows(f, place); }, 30s)) << "not drawn";
+        Click(f, place);
+    }
+    const SPlace& inGame = places.buttons.at("mainwnd_menu_btn");
+    ASSERT_TRUE(WaitFor([&] { return Shows(f, inGame); }, 30s)) << "no game";
+
+    // Another window takes the focus beside the game: the game goes on.
+    m_Others.push_back(std::make_unique<CChild>(
+        std::vector<std::string>{"xev", "-geometry", "120x120+0+0", "-name", "fizzlo-other"}, Env()));
+    std::string other;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            other = Output(Display() + " xdotool search --onlyvisible --name fizzlo-other | head -1");
+            return !other.empty();
+        },
+        30s));
     Output(Display() + " xdotool windowactivate --sync " + other);
     ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == other; }, 30s));
     // A game that took the focus loss for a deactivation would end at once; give it time to.
     EXPECT_FALSE(WaitFor([&] { return !game->Running(); }, 3s)) << "the game ended when it lost the focus";
+    EXPECT_TRUE(Shows(f, inGame)) << "the game left its screen";
 
-    // Minimised, it is deactivated: the game ends normally.
+    // Minimised, it is deactivated: the game ends normally and is saved.
     Output(Display() + " xdotool windowminimize --sync " + window);
     ASSERT_TRUE(WaitFor([&] { return !game->Running(); }, 60s)) << "the minimised game kept running";
     EXPECT_EQ(0, game->Status());
+    std::vector<std::string> sections = run.SavedSections();
+    ASSERT_FALSE(sections.empty()) << "no saved game";
+    EXPECT_EQ("finalize", sections.back());
 }
