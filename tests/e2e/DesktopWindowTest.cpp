@@ -1,7 +1,7 @@
 // The real fizzlo and fizzlo_qvga in real windows on a virtual X screen of 1366 x 768 with a window
 // manager: each opens whole inside the screen; a second window taking the focus leaves the game
-// running; minimising the game deactivates it, which ends it. Skipped when the X server or the
-// window manager cannot be started.
+// running; minimising the game deactivates it, which ends it with the game saved. Skipped when the
+// X server or the window manager cannot be started.
 #include "tests/e2e/ProgramRun.h"
 
 #include "tests/support/TestFiles.h"
