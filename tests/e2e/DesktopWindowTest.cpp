@@ -45,16 +45,22 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return true;
 }
 
-// A child process with the environment given (added to this one's, FIZZLO_ variables dropped); its
-// output goes to /dev/null unless captured by Output().
+// A child process with the environment given (added to this one's, in place of its variables of the
+// same names; FIZZLO_ variables dropped); its output goes to /dev/null.
 class CChild
 {
 public:
     CChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
     {
+        auto given = [&](const std::string& entry) {
+            for (const std::string& e : env)
+                if (entry.rfind(e.substr(0, e.find('=') + 1), 0) == 0)
+                    return true;
+            return false;
+        };
         std::vector<std::string> all;
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("FIZZLO_", 0) != 0 && std::string(*e).rfind("DISPLAY=", 0) != 0)
+            if (std::string(*e).rfind("FIZZLO_", 0) != 0 && !given(*e))
                 all.push_back(*e);
         all.insert(all.end(), env.begin(), env.end());
         std::vector<char*> args, envp;
@@ -124,6 +130,15 @@ std::string Output(const std::string& command)
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
+}
+
+// In a sanitizer build the desktop's own libraries (message bus, graphics driver) leak at exit; the
+// game's own leaks are checked by the headless runs.
+std::string NoLeakCheck()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") +
+           "detect_leaks=0";
 }
 
 bool HasProgram(const char* name)
@@ -199,7 +214,7 @@ protected:
             std::vector<std::string>{BinaryPath(std::string("programs/") + program)},
             std::vector<std::string>{"DISPLAY=:" + std::to_string(m_nDisplay), "FIZZLO_AUDIO=null",
                                      "FIZZLO_REGISTRY=" + run.Registry(), "FIZZLO_PROGRAM_DIR=" + folder,
-                                     "FIZZLO_FAKE_FREE_MEMORY=100000000"});
+                                     "FIZZLO_FAKE_FREE_MEMORY=100000000", NoLeakCheck()});
     }
 
     // The screen's pixel at a point of the picture shown in the window at scale 1 is the place's
@@ -276,6 +291,15 @@ bool Inside(const SFrame& f, long screenW, long screenH)
     return f.ok && f.x - f.left >= 0 && f.y - f.top >= 0 && f.x + f.width + f.right <= screenW &&
            f.y + f.height + f.bottom <= screenH;
 }
+
+// The window at its size, inside the 1366 x 768 screen and centred on it, frame included, within the
+// frame's own size (the window manager may hold it elsewhere for a moment while it grows).
+bool Settled(const SFrame& f, long width, long height)
+{
+    long slack = 2 + f.left + f.right + f.top + f.bottom;
+    return Inside(f, 1366, 768) && f.width == width && f.height == height &&
+           std::labs((f.x + f.width / 2) - 683) <= slack && std::labs((f.y + f.height / 2) - 384) <= slack;
+}
 } // namespace
 
 TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScaleThatFits)
@@ -293,17 +317,12 @@ TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScale
         std::unique_ptr<CChild> game = StartGame(c.build.program, run);
         std::string window = WindowOf(game->Pid());
         ASSERT_FALSE(window.empty()) << "no window";
-        // The window settles at the scale, inside the screen and centred on it, frame included, within
-        // the frame's own size (the window manager may hold it elsewhere while it grows).
+        // The window settles at the scale, inside the screen and centred on it.
         SFrame f;
         bool settled = WaitFor(
             [&] {
                 f = FrameOf(window);
-                long slack = 2 + f.left + f.right + f.top + f.bottom;
-                return Inside(f, 1366, 768) && f.width == c.build.width * c.scale &&
-                       f.height == c.build.height * c.scale &&
-                       std::labs((f.x + f.width / 2) - 683) <= slack &&
-                       std::labs((f.y + f.height / 2) - 384) <= slack;
+                return Settled(f, c.build.width * c.scale, c.build.height * c.scale);
             },
             30s);
         EXPECT_TRUE(settled) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height << ", frame "
@@ -326,12 +345,21 @@ TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMini
     ASSERT_TRUE(WaitFor(
         [&] {
             f = FrameOf(window);
-            return f.width == 480 && f.height == 640 && Inside(f, 1366, 768);
+            return Settled(f, 480, 640);
         },
         30s));
 
     // Past the intro into a new game, clicking each button once it is drawn.
-    Click(f, SPlace{240, 320, 0});
+    // The intro takes a tap only once it is up: tap a corner clear of the main menu's buttons until
+    // the menu shows.
+    const SPlace& menu = places.buttons.at("mainmenu_newgame_btn");
+    bool pastIntro = false;
+    for (int tries = 0; tries < 6 && !pastIntro; ++tries)
+    {
+        Click(f, SPlace{20, 620, 0});
+        pastIntro = WaitFor([&] { return Shows(f, menu); }, 5s);
+    }
+    ASSERT_TRUE(pastIntro) << "no main menu";
     for (const char* button : {"mainmenu_newgame_btn", "newgame_startgame_btn"})
     {
         SCOPED_TRACE(button);
