@@ -159,6 +159,21 @@ long Field(const std::string& text, const std::string& label)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + label.size());
 }
 
+bool Inside(const SFrame& f, long screenW, long screenH)
+{
+    return f.ok && f.x - f.left >= 0 && f.y - f.top >= 0 && f.x + f.width + f.right <= screenW &&
+           f.y + f.height + f.bottom <= screenH;
+}
+
+// The window at its size, inside the 1366 x 768 screen and centred on it, frame included, within the
+// frame's own size (the window manager may hold it elsewhere for a moment while it grows).
+bool Settled(const SFrame& f, long width, long height)
+{
+    long slack = 2 + f.left + f.right + f.top + f.bottom;
+    return Inside(f, 1366, 768) && f.width == width && f.height == height &&
+           std::labs((f.x + f.width / 2) - 683) <= slack && std::labs((f.y + f.height / 2) - 384) <= slack;
+}
+
 class DesktopWindowTest : public testing::Test
 {
 protected:
@@ -244,18 +259,20 @@ protected:
                std::to_string(f.y + place.y) + " click 1");
     }
 
-    // The visible top-level window of a process, or "".
-    std::string WindowOf(pid_t pid)
+    // The visible top-level window of a process once it has settled at width x height (see Settled),
+    // or "". The window is looked up again each time: the game's first window may be made again.
+    std::string SettledWindowOf(pid_t pid, long width, long height, SFrame& f)
     {
         std::string id;
-        WaitFor(
+        bool settled = WaitFor(
             [&] {
                 id = Output(Display() + " xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                            " | head -1");
-                return !id.empty();
+                            " 2>/dev/null | head -1");
+                f = id.empty() ? SFrame{} : FrameOf(id);
+                return Settled(f, width, height);
             },
             30s);
-        return id;
+        return settled ? id : "";
     }
 
     SFrame FrameOf(const std::string& window)
@@ -286,20 +303,6 @@ protected:
     std::vector<std::unique_ptr<CChild>> m_Others;
 };
 
-bool Inside(const SFrame& f, long screenW, long screenH)
-{
-    return f.ok && f.x - f.left >= 0 && f.y - f.top >= 0 && f.x + f.width + f.right <= screenW &&
-           f.y + f.height + f.bottom <= screenH;
-}
-
-// The window at its size, inside the 1366 x 768 screen and centred on it, frame included, within the
-// frame's own size (the window manager may hold it elsewhere for a moment while it grows).
-bool Settled(const SFrame& f, long width, long height)
-{
-    long slack = 2 + f.left + f.right + f.top + f.bottom;
-    return Inside(f, 1366, 768) && f.width == width && f.height == height &&
-           std::labs((f.x + f.width / 2) - 683) <= slack && std::labs((f.y + f.height / 2) - 384) <= slack;
-}
 } // namespace
 
 TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScaleThatFits)
@@ -315,18 +318,13 @@ TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScale
         CTestDir dir;
         CProgramRun run(c.build.program, dir.Path() / c.build.program);
         std::unique_ptr<CChild> game = StartGame(c.build.program, run);
-        std::string window = WindowOf(game->Pid());
-        ASSERT_FALSE(window.empty()) << "no window";
         // The window settles at the scale, inside the screen and centred on it.
         SFrame f;
-        bool settled = WaitFor(
-            [&] {
-                f = FrameOf(window);
-                return Settled(f, c.build.width * c.scale, c.build.height * c.scale);
-            },
-            30s);
-        EXPECT_TRUE(settled) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height << ", frame "
-                             << f.left << " " << f.right << " " << f.top << " " << f.bottom;
+        std::string window =
+            SettledWindowOf(game->Pid(), c.build.width * c.scale, c.build.height * c.scale, f);
+        EXPECT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height
+                                     << ", frame " << f.left << " " << f.right << " " << f.top << " "
+                                     << f.bottom;
         EXPECT_TRUE(game->Running());
         game->Stop();
     }
@@ -337,17 +335,11 @@ TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMini
     CTestDir dir;
     CProgramRun run("fizzlo", dir.Path() / "fizzlo");
     std::unique_ptr<CChild> game = StartGame("fizzlo", run);
-    std::string window = WindowOf(game->Pid());
-    ASSERT_FALSE(window.empty()) << "no window";
+    SFrame f;
+    std::string window = SettledWindowOf(game->Pid(), 480, 640, f);
+    ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
     ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == window; }, 30s))
         << "the game never had the focus";
-    SFrame f;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            f = FrameOf(window);
-            return Settled(f, 480, 640);
-        },
-        30s));
 
     // Past the intro into a new game, clicking each button once it is drawn.
     // The intro takes a tap only once it is up: tap a corner clear of the main menu's buttons until
@@ -376,7 +368,8 @@ TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMini
     std::string other;
     ASSERT_TRUE(WaitFor(
         [&] {
-            other = Output(Display() + " xdotool search --onlyvisible --name fizzlo-other | head -1");
+            other =
+                Output(Display() + " xdotool search --onlyvisible --name fizzlo-other 2>/dev/null | head -1");
             return !other.empty();
         },
         30s));
