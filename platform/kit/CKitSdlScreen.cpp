@@ -52,23 +52,7 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
             return Fail("no window");
         m_bOwnWindow = true;
     }
-    // The whole window, frame included, goes inside the usable area of its display.
-    int displayIndex = SDL_GetWindowDisplayIndex(m_pWindow);
-    SDL_Rect usable{0, 0, width, height};
-    if (SDL_GetDisplayUsableBounds(displayIndex < 0 ? 0 : displayIndex, &usable) != 0)
-        usable = SDL_Rect{0, 0, width, height};
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
-    RECT area{usable.x + left, usable.y + top, usable.x + usable.w - right, usable.y + usable.h - bottom};
-    RECT client = FitWindow(area, width, height);
-    SDL_SetWindowResizable(m_pWindow, SDL_TRUE);
-    SDL_SetWindowMinimumSize(m_pWindow, (int)std::max<LONG>(1, width / 2),
-                             (int)std::max<LONG>(1, height / 2));
-    SDL_SetWindowSize(m_pWindow, (int)(client.right - client.left), (int)(client.bottom - client.top));
-    SDL_SetWindowPosition(m_pWindow, (int)client.left, (int)client.top);
-    m_rcDest = RECT{0, 0, client.right - client.left, client.bottom - client.top};
-
+    // The renderer may make the window again at the place it was made at, so it comes first.
     m_pRenderer = SDL_CreateRenderer(m_pWindow, -1, 0);
     m_bOwnRenderer = m_pRenderer != nullptr;
     if (!m_pRenderer)
@@ -79,7 +63,37 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
         SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!m_pTexture)
         return Fail("no texture");
+    Place();
     return S_OK;
+}
+
+void CKitSdlScreen::Place()
+{
+    // A window manager tells its frame once it has taken the window: wait a little for that.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool shown = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_SHOWN) != 0;
+    for (Uint64 end = SDL_GetTicks64() + kFrameWaitMs;;)
+    {
+        SDL_PumpEvents();
+        if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
+            top = left = bottom = right = 0;
+        if (!shown || top || left || bottom || right || SDL_GetTicks64() >= end)
+            break;
+        SDL_Delay(5);
+    }
+    // The whole window, frame included, goes inside the usable area of its display.
+    int displayIndex = SDL_GetWindowDisplayIndex(m_pWindow);
+    SDL_Rect usable{0, 0, (int)m_nWidth, (int)m_nHeight};
+    if (SDL_GetDisplayUsableBounds(displayIndex < 0 ? 0 : displayIndex, &usable) != 0)
+        usable = SDL_Rect{0, 0, (int)m_nWidth, (int)m_nHeight};
+    RECT area{usable.x + left, usable.y + top, usable.x + usable.w - right, usable.y + usable.h - bottom};
+    RECT client = FitWindow(area, m_nWidth, m_nHeight);
+    SDL_SetWindowResizable(m_pWindow, SDL_TRUE);
+    SDL_SetWindowMinimumSize(m_pWindow, (int)std::max<LONG>(1, m_nWidth / 2),
+                             (int)std::max<LONG>(1, m_nHeight / 2));
+    SDL_SetWindowSize(m_pWindow, (int)(client.right - client.left), (int)(client.bottom - client.top));
+    SDL_SetWindowPosition(m_pWindow, (int)client.left, (int)client.top);
+    m_rcDest = RECT{0, 0, client.right - client.left, client.bottom - client.top};
 }
 
 void CKitSdlScreen::Close()

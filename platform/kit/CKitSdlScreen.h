@@ -35,6 +35,10 @@ public:
 
 private:
     HRESULT Fail(const char* what);
+    // Sizes the window and centres it in the usable area.
+    void Place();
+
+    static constexpr unsigned kFrameWaitMs = 200; // the longest wait for the frame
 
     SDL_Window* m_pWindow = nullptr;
     SDL_Renderer* m_pRenderer = nullptr;

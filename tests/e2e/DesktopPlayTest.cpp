@@ -76,6 +76,10 @@ TEST(DesktopPlay, SlowClickChangesWhatAQuickClickChanges)
         {"back from the high scores", {"mainmenu_highscored_btn"}, "hs_classic_back_btn"},
         {"back from the new game", {"mainmenu_newgame_btn"}, "newgame_back_btn"},
         {"options back", {"mainmenu_options_btn"}, "options_back_btn"},
+        // The instructions' arrows scroll for as long as they are held, so a held down arrow goes
+        // further than a tap; back at the top, both end at the same place.
+        {"instructions up", {"mainmenu_instructions_btn", "instructions_down_btn"}, "instructions_up_btn"},
+        {"instructions back", {"mainmenu_instructions_btn"}, "instructions_back_btn"},
     };
     std::vector<std::string> sections = kFlowButtons;
     for (const auto& c : cases)

@@ -1,7 +1,7 @@
 // The real fizzlo and fizzlo_qvga in real windows on a virtual X screen of 1366 x 768 with a window
 // manager: each opens whole inside the screen; a second window taking the focus leaves the game
-// running; minimising the game deactivates it, which ends it. Skipped when the X server or the
-// window manager cannot be started.
+// running; minimising the game deactivates it, which ends it with the game saved. Skipped when the
+// X server or the window manager cannot be started.
 #include "tests/e2e/ProgramRun.h"
 
 #include "tests/support/TestFiles.h"
@@ -45,16 +45,22 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     return true;
 }
 
-// A child process with the environment given (added to this one's, FIZZLO_ variables dropped); its
-// output goes to /dev/null unless captured by Output().
+// A child process with the environment given (added to this one's, in place of its variables of the
+// same names; FIZZLO_ variables dropped); its output goes to /dev/null.
 class CChild
 {
 public:
     CChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
     {
+        auto given = [&](const std::string& entry) {
+            for (const std::string& e : env)
+                if (entry.rfind(e.substr(0, e.find('=') + 1), 0) == 0)
+                    return true;
+            return false;
+        };
         std::vector<std::string> all;
         for (char** e = environ; *e != nullptr; ++e)
-            if (std::string(*e).rfind("FIZZLO_", 0) != 0 && std::string(*e).rfind("DISPLAY=", 0) != 0)
+            if (std::string(*e).rfind("FIZZLO_", 0) != 0 && !given(*e))
                 all.push_back(*e);
         all.insert(all.end(), env.begin(), env.end());
         std::vector<char*> args, envp;
@@ -126,6 +132,15 @@ std::string Output(const std::string& command)
     return text;
 }
 
+// In a sanitizer build the desktop's own libraries (message bus, graphics driver) leak at exit; the
+// game's own leaks are checked by the headless runs.
+std::string NoLeakCheck()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") +
+           "detect_leaks=0";
+}
+
 bool HasProgram(const char* name)
 {
     return !Output(std::string("command -v ") + name).empty();
@@ -144,12 +159,27 @@ long Field(const std::string& text, const std::string& label)
     return at == std::string::npos ? -1 : std::atol(text.c_str() + at + label.size());
 }
 
+bool Inside(const SFrame& f, long screenW, long screenH)
+{
+    return f.ok && f.x - f.left >= 0 && f.y - f.top >= 0 && f.x + f.width + f.right <= screenW &&
+           f.y + f.height + f.bottom <= screenH;
+}
+
+// The window at its size, inside the 1366 x 768 screen and centred on it, frame included, within the
+// frame's own size (the window manager may hold it elsewhere for a moment while it grows).
+bool Settled(const SFrame& f, long width, long height)
+{
+    long slack = 2 + f.left + f.right + f.top + f.bottom;
+    return Inside(f, 1366, 768) && f.width == width && f.height == height &&
+           std::labs((f.x + f.width / 2) - 683) <= slack && std::labs((f.y + f.height / 2) - 384) <= slack;
+}
+
 class DesktopWindowTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xclock"})
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xev", "import"})
             if (!HasProgram(tool))
                 GTEST_SKIP() << tool << " is not installed";
         // A free display: no lock file and no socket.
@@ -191,30 +221,58 @@ protected:
     std::vector<std::string> Env() const { return {"DISPLAY=:" + std::to_string(m_nDisplay)}; }
     std::string Display() const { return "DISPLAY=:" + std::to_string(m_nDisplay); }
 
-    // Starts a build of the game in a folder of its own, with a real window and silent sound.
-    std::unique_ptr<CChild> StartGame(const char* program, const std::filesystem::path& folder)
+    // Starts a build of the game in the run's folder, with a real window and silent sound.
+    std::unique_ptr<CChild> StartGame(const char* program, const CProgramRun& run)
     {
-        CProgramRun run(program, folder); // writes the registry
+        std::string folder = run.File("").string();
         return std::make_unique<CChild>(
             std::vector<std::string>{BinaryPath(std::string("programs/") + program)},
             std::vector<std::string>{"DISPLAY=:" + std::to_string(m_nDisplay), "FIZZLO_AUDIO=null",
-                                     "FIZZLO_REGISTRY=" + run.Registry(),
-                                     "FIZZLO_PROGRAM_DIR=" + folder.string() + "/",
-                                     "FIZZLO_FAKE_FREE_MEMORY=100000000"});
+                                     "FIZZLO_REGISTRY=" + run.Registry(), "FIZZLO_PROGRAM_DIR=" + folder,
+                                     "FIZZLO_FAKE_FREE_MEMORY=100000000", NoLeakCheck()});
     }
 
-    // The visible top-level window of a process, or "".
-    std::string WindowOf(pid_t pid)
+    // The screen's pixel at a point of the picture shown in the window at scale 1 is the place's
+    // picture's (the 5:6:5 picture widened to 8 bits a colour may differ in its low bits).
+    bool Shows(const SFrame& f, const SPlace& place)
+    {
+        std::string text =
+            Output(Display() + " import -window root -crop 1x1+" + std::to_string(f.x + place.x) + "+" +
+                   std::to_string(f.y + place.y) + " -depth 8 txt:-");
+        size_t hash = text.rfind('#'); // the pixel's line comes last
+        if (hash == std::string::npos || text.size() < hash + 7)
+            return false;
+        unsigned long rgb = std::strtoul(text.substr(hash + 1, 6).c_str(), nullptr, 16);
+        long shown[3] = {(long)(rgb >> 16) & 0xFF, (long)(rgb >> 8) & 0xFF, (long)rgb & 0xFF};
+        long want[3] = {(long)(place.pixel & 0xFF), (long)(place.pixel >> 8) & 0xFF,
+                        (long)(place.pixel >> 16) & 0xFF};
+        for (int i = 0; i < 3; ++i)
+            if (std::labs(shown[i] - want[i]) > 8)
+                return false;
+        return true;
+    }
+
+    // A left click at a point of the picture shown in the window at scale 1.
+    void Click(const SFrame& f, const SPlace& place)
+    {
+        Output(Display() + " xdotool mousemove --sync " + std::to_string(f.x + place.x) + " " +
+               std::to_string(f.y + place.y) + " click 1");
+    }
+
+    // The visible top-level window of a process once it has settled at width x height (see Settled),
+    // or "". The window is looked up again each time: the game's first window may be made again.
+    std::string SettledWindowOf(pid_t pid, long width, long height, SFrame& f)
     {
         std::string id;
-        WaitFor(
+        bool settled = WaitFor(
             [&] {
                 id = Output(Display() + " xdotool search --onlyvisible --pid " + std::to_string(pid) +
-                            " | head -1");
-                return !id.empty();
+                            " 2>/dev/null | head -1");
+                f = id.empty() ? SFrame{} : FrameOf(id);
+                return Settled(f, width, height);
             },
             30s);
-        return id;
+        return settled ? id : "";
     }
 
     SFrame FrameOf(const std::string& window)
@@ -245,63 +303,87 @@ protected:
     std::vector<std::unique_ptr<CChild>> m_Others;
 };
 
-bool Inside(const SFrame& f, long screenW, long screenH)
-{
-    return f.ok && f.x - f.left >= 0 && f.y - f.top >= 0 && f.x + f.width + f.right <= screenW &&
-           f.y + f.height + f.bottom <= screenH;
-}
 } // namespace
 
-// Off until the window's place holds under openbox: the window is sized but not yet moved into the
-// screen there.
-TEST_F(DesktopWindowTest, DISABLED_BothBuildsOpenWholeInsideASmallScreen)
+TEST_F(DesktopWindowTest, BothBuildsOpenWholeInsideASmallScreenAtTheLargestScaleThatFits)
 {
-    for (const SBuildRun& build : {SBuildRun{"fizzlo", 480, 640}, SBuildRun{"fizzlo_qvga", 240, 320}})
+    struct
     {
-        SCOPED_TRACE(build.program);
+        SBuildRun build;
+        long scale; // 1366 x 768 less the frame holds one VGA picture, two QVGA pictures
+    } cases[] = {{{"fizzlo", 480, 640}, 1}, {{"fizzlo_qvga", 240, 320}, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.build.program);
         CTestDir dir;
-        std::unique_ptr<CChild> game = StartGame(build.program, dir.Path() / build.program);
-        std::string window = WindowOf(game->Pid());
-        ASSERT_FALSE(window.empty()) << "no window";
-        // The window settles at a whole multiple of the picture, inside the screen.
+        CProgramRun run(c.build.program, dir.Path() / c.build.program);
+        std::unique_ptr<CChild> game = StartGame(c.build.program, run);
+        // The window settles at the scale, inside the screen and centred on it.
         SFrame f;
-        bool settled = WaitFor(
-            [&] {
-                f = FrameOf(window);
-                return Inside(f, 1366, 768) && f.width % build.width == 0 && f.height % build.height == 0 &&
-                       f.width / build.width == f.height / build.height;
-            },
-            30s);
-        EXPECT_TRUE(settled) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height << ", frame "
-                             << f.left << " " << f.right << " " << f.top << " " << f.bottom;
-        // Centred across the screen's width.
-        EXPECT_LE(std::labs((f.x + f.width / 2) - 683), 2 + (f.right + f.left));
+        std::string window =
+            SettledWindowOf(game->Pid(), c.build.width * c.scale, c.build.height * c.scale, f);
+        EXPECT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height
+                                     << ", frame " << f.left << " " << f.right << " " << f.top << " "
+                                     << f.bottom;
         EXPECT_TRUE(game->Running());
         game->Stop();
     }
 }
-
-// Off until the second window is made active reliably on the virtual screen.
-TEST_F(DesktopWindowTest, DISABLED_AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsIt)
+TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsAndSavesIt)
 {
+    const SBuildPlaces places = ReadPlaces("fizzlo", 480, 640);
     CTestDir dir;
-    std::unique_ptr<CChild> game = StartGame("fizzlo", dir.Path() / "fizzlo");
-    std::string window = WindowOf(game->Pid());
-    ASSERT_FALSE(window.empty()) << "no window";
+    CProgramRun run("fizzlo", dir.Path() / "fizzlo");
+    std::unique_ptr<CChild> game = StartGame("fizzlo", run);
+    SFrame f;
+    std::string window = SettledWindowOf(game->Pid(), 480, 640, f);
+    ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
     ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == window; }, 30s))
         << "the game never had the focus";
 
-    m_Others.push_back(
-        std::make_unique<CChild>(std::vector<std::string>{"xclock", "-geometry", "120x120+0+0"}, Env()));
-    std::string other = WindowOf(m_Others.back()->Pid());
-    ASSERT_FALSE(other.empty());
+    // Past the intro into a new game, clicking each button once it is drawn.
+    // The intro takes a tap only once it is up: tap a corner clear of the main menu's buttons until
+    // the menu shows.
+    const SPlace& menu = places.buttons.at("mainmenu_newgame_btn");
+    bool pastIntro = false;
+    for (int tries = 0; tries < 6 && !pastIntro; ++tries)
+    {
+        Click(f, SPlace{20, 620, 0});
+        pastIntro = WaitFor([&] { return Shows(f, menu); }, 5s);
+    }
+    ASSERT_TRUE(pastIntro) << "no main menu";
+    for (const char* button : {"mainmenu_newgame_btn", "newgame_startgame_btn"})
+    {
+        SCOPED_TRACE(button);
+        const SPlace& place = places.buttons.at(button);
+        ASSERT_TRUE(WaitFor([&] { return Shows(f, place); }, 30s)) << "not drawn";
+        Click(f, place);
+    }
+    const SPlace& inGame = places.buttons.at("mainwnd_menu_btn");
+    ASSERT_TRUE(WaitFor([&] { return Shows(f, inGame); }, 30s)) << "no game";
+
+    // Another window takes the focus beside the game: the game goes on.
+    m_Others.push_back(std::make_unique<CChild>(
+        std::vector<std::string>{"xev", "-geometry", "120x120+0+0", "-name", "fizzlo-other"}, Env()));
+    std::string other;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            other =
+                Output(Display() + " xdotool search --onlyvisible --name fizzlo-other 2>/dev/null | head -1");
+            return !other.empty();
+        },
+        30s));
     Output(Display() + " xdotool windowactivate --sync " + other);
     ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == other; }, 30s));
     // A game that took the focus loss for a deactivation would end at once; give it time to.
     EXPECT_FALSE(WaitFor([&] { return !game->Running(); }, 3s)) << "the game ended when it lost the focus";
+    EXPECT_TRUE(Shows(f, inGame)) << "the game left its screen";
 
-    // Minimised, it is deactivated: the game ends normally.
+    // Minimised, it is deactivated: the game ends normally and is saved.
     Output(Display() + " xdotool windowminimize --sync " + window);
     ASSERT_TRUE(WaitFor([&] { return !game->Running(); }, 60s)) << "the minimised game kept running";
     EXPECT_EQ(0, game->Status());
+    std::vector<std::string> sections = run.SavedSections();
+    ASSERT_FALSE(sections.empty()) << "no saved game";
+    EXPECT_EQ("finalize", sections.back());
 }
