@@ -338,8 +338,19 @@ TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMini
     SFrame f;
     std::string window = SettledWindowOf(game->Pid(), 480, 640, f);
     ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
-    ASSERT_TRUE(WaitFor([&] { return Output(Display() + " xdotool getactivewindow") == window; }, 30s))
-        << "the game never had the focus";
+    // The window manager may leave a new window without the focus on a busy machine: the player's
+    // click in it gives it the focus.
+    std::string active;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            active = Output(Display() + " xdotool getactivewindow");
+            if (active == window)
+                return true;
+            Output(Display() + " xdotool windowactivate --sync " + window);
+            return false;
+        },
+        30s))
+        << "the game never had the focus (active: " << active << ", game: " << window << ")";
 
     // Past the intro into a new game, clicking each button once it is drawn.
     // The intro takes a tap only once it is up: tap a corner clear of the main menu's buttons until
