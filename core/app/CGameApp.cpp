@@ -151,6 +151,7 @@ CGameApp::CGameApp(const AppConfig& config, const SoundConfig& soundConfig)
 
 CGameApp::~CGameApp()
 {
+    m_PictureLoader.Stop();
     if (m_pCurrentScreen)
     {
         if (m_pScreenManager && m_pScreenManager != m_pCurrentScreen)
@@ -413,6 +414,9 @@ HRESULT CGameApp::DrawFrame(CKitSurface* backBuffer, DWORD)
         else
             ServeCurrentRequest();
     }
+    // Once the first frames are out, the pictures of later screens are decoded beside the game.
+    if (m_nFrameCount == 2 && g_pResourceManager)
+        m_PictureLoader.Start(g_pResourceManager);
     if (m_bShowStats && backBuffer)
     {
         // The free memory is read only for the overlay that shows it.
@@ -437,6 +441,7 @@ HRESULT CGameApp::UpdateFrame(DWORD frameFlags)
 {
     std::lock_guard<std::recursive_mutex> lock(m_csFrame);
     ++m_nUpdateCount;
+    m_PictureLoader.HandOver(g_FrameSetCache);
     if (m_pCurrentScreen && m_nMode != MODE_SWITCHING)
     {
         m_pCurrentScreen->TickTree(frameFlags);
@@ -498,6 +503,7 @@ HRESULT CGameApp::OnPenMove(int x, int y)
 
 HRESULT CGameApp::OnStop()
 {
+    m_PictureLoader.Stop();
     SysStopStorageWatch();
     m_Speaker.close();
     return S_OK;

@@ -6,6 +6,7 @@
 
 #include "core/app/CThreadedApplication.h"
 #include "core/graphics/CGameSurface.h"
+#include "core/graphics/CPictureLoader.h"
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CGameAudio.h"
 
@@ -112,4 +113,6 @@ protected:
     int32_t m_nMaxMemoryDrop;
     DWORD m_nLastFreeMemory;
     CGameSurface m_Frame; // holds the back buffer's pixels while the tree draws
+    // Decodes the archives' pictures from the first frame on; the game thread takes them over.
+    CPictureLoader m_PictureLoader;
 };

@@ -138,7 +138,7 @@ HRESULT CSprite::Create(int32_t slots)
 
 bool CSprite::ShareCached(uintptr_t key)
 {
-    CFrameSet* cached = g_FrameSetCache.Find(key);
+    CFrameSet* cached = key ? g_FrameSetCache.Find(key) : nullptr;
     if (!cached)
         return false;
     if (cached != m_pFrames)
@@ -228,6 +228,17 @@ HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr
                       [&](CGameSurface& surface) {
                           return surface.CreateFromMemory(m_nCreateFlags, block.release(), size);
                       });
+}
+
+CFrameSet* CSprite::DecodeSet(void* data, size_t size)
+{
+    // Key 0: no set is looked up or cached.
+    CSprite sprite;
+    if (FAILED(sprite.LoadMemory(data, size, 0, 0)) || sprite.GetFrameCount() <= 0)
+        return nullptr;
+    CFrameSet* set = sprite.m_pFrames;
+    sprite.m_pFrames = EmptySet();
+    return set;
 }
 
 HRESULT CSprite::LoadFile(const WCHAR* path, int32_t extraSlots, uintptr_t key)

@@ -318,6 +318,8 @@ bool CResourceArchive::ReadRetry(void* buffer, DWORD count)
     CLock lock(m_Lock);
     if (ReadOnce(buffer, count))
         return true;
+    if (!m_bRetrying)
+        return false;
     int budget = RETRY_BUDGET;
     while (budget > 0 && !IsOwnerInfoShownAtPowerOn())
     {
@@ -407,6 +409,12 @@ DWORD CResourceArchive::GetEntryId(int index)
     if (!m_bOpen || !m_pIndex || index < 0 || (DWORD)index >= m_nCount)
         return 0xFFFFFFFFu;
     return m_pIndex[index].id;
+}
+
+DWORD CResourceArchive::GetEntryCount()
+{
+    CLock lock(m_Lock);
+    return m_bOpen && m_pIndex ? m_nCount : 0;
 }
 
 // Header reads are single reads: they neither retry nor report.

@@ -54,6 +54,9 @@ public:
     // Reads exactly count bytes; a failed or short read is retried after closing and reopening the
     // file, and when the retries run out a fatal error carrying the archive's path is posted.
     bool ReadRetry(void* buffer, DWORD count);
+    // Off: a failed read fails at once, with no retry and no fatal error (a reader that can do without).
+    void SetRetrying(bool retry) { m_bRetrying = retry; }
+    const CWString& GetPath() const { return m_sPath; }
 
     // The first entry whose name (first 32 characters) and, when given, type (first 4) match; -1.
     int FindIndexByName(const WCHAR* name, const WCHAR* type);
@@ -64,6 +67,8 @@ public:
     bool ReadByName(const WCHAR* name, const WCHAR* type, void** ppData, DWORD* pSize);
     // 0xFFFFFFFF for an index out of range or a closed archive.
     DWORD GetEntryId(int index);
+    // The entries of the loaded index; 0 when closed.
+    DWORD GetEntryCount();
     // The name (NAME_CHARS + 1 characters) and type (TYPE_CHARS + 1) of the entry at the index,
     // read from the file and terminated.
     bool GetEntryName(int index, WCHAR* name, WCHAR* type);
@@ -98,6 +103,7 @@ private:
     SYSFILE m_hFile;
     DWORD m_dwPosition;
     bool m_bOpen;
+    bool m_bRetrying = true;
     std::recursive_mutex m_Lock;
     DWORD m_nCount;
 };

@@ -4,13 +4,16 @@
 //   ScreenChange: the longest tick of a screen change (the command that builds the next screen, then
 //   the frames until the screen rests): intro to main menu, main menu to new-game menu, new-game menu to
 //   the game; counter blits = that tick in SDL full-screen blits (the tick alone: what the game thread
-//   holds the frame lock for), frame_blits = the longest frame (drawing and tick) likewise.
+//   holds the frame lock for), frame_blits = the longest frame (drawing and tick) likewise. The
+//   preloaded_ ones make the change as the game does: its pictures decoded beforehand, beside the game.
 //   NewGameAgain: main menu to new-game menu a second time, after going back.
 //   GameAgain: the game played again from its menu (a new game window on pictures met before).
 //   CeilingDrop: the longest tick around a ceiling drop of the game (the drop, then a few frames).
 //   GameFrame: one whole game frame (draw and tick) while playing; counter blits.
 //   BurstFrame: the frame in which 30 bubbles start bursting and 20 falling (their copies added, then
 //   the frame drawn and ticked); counter game_frames = that frame in whole game frames.
+#include "core/graphics/CPictureLoader.h"
+#include "core/resources/CResourceManager.h"
 #include "game/CGameWnd.h"
 #include "tests/bench/BenchContent.h"
 #include "tests/screens/ScreenFlow.h"
@@ -127,11 +130,23 @@ void MeasureChange(benchmark::State& state, const std::function<void(CScreenFlow
     ReportBlits(state, times, SdlBlitSeconds(), frames);
 }
 
-void ScreenChange(benchmark::State& state, int step)
+// preload: the changes as the game makes them, the pictures decoded beside the game from its first frames
+// on and handed to the frame-set cache before the tick.
+void ScreenChange(benchmark::State& state, int step, bool preload)
 {
     const DWORD commands[] = {CMD_INTRO_DONE, CMD_MAINMENU_NEWGAME, CMD_NEWGAME_START};
     MeasureChange(
-        state, [&](CScreenFlow& flow) { Reach(flow, step); }, commands[step]);
+        state,
+        [&](CScreenFlow& flow) {
+            Reach(flow, step);
+            if (!preload)
+                return;
+            CPictureLoader loader;
+            loader.Start(g_pResourceManager);
+            loader.WaitUntilDone();
+            loader.HandOver(g_FrameSetCache);
+        },
+        commands[step]);
 }
 
 // Main menu to new-game menu once more after going back: the pictures of both were decoded before.
@@ -278,15 +293,27 @@ void BurstFrame(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(ScreenChange, intro_to_menu, 0)
+BENCHMARK_CAPTURE(ScreenChange, intro_to_menu, 0, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
-BENCHMARK_CAPTURE(ScreenChange, menu_to_new_game, 1)
+BENCHMARK_CAPTURE(ScreenChange, menu_to_new_game, 1, false)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
-BENCHMARK_CAPTURE(ScreenChange, new_game_to_game, 2)
+BENCHMARK_CAPTURE(ScreenChange, new_game_to_game, 2, false)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+BENCHMARK_CAPTURE(ScreenChange, preloaded_intro_to_menu, 0, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+BENCHMARK_CAPTURE(ScreenChange, preloaded_menu_to_new_game, 1, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
+BENCHMARK_CAPTURE(ScreenChange, preloaded_new_game_to_game, 2, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);

@@ -1,8 +1,11 @@
 // Prints a hash of every frame of a fixed walk through the screens and a game, in both builds, one line
 // a frame ("build step frame hash"): the same source built from two trees tells whether a change to the
 // drawing left the pictures as they were. The walk is deterministic (one thread, a fixed seed, frames
-// drawn then ticked as the application does).
+// drawn then ticked as the application does). With --preload every picture is decoded ahead and handed
+// to the frame-set cache first, as the game does beside its first frames: the hashes must not change.
 #include "core/base/CRandomSource.h"
+#include "core/graphics/CPictureLoader.h"
+#include "core/resources/CResourceManager.h"
 #include "game/CGameWnd.h"
 #include "platform/system/SysKeys.h"
 #include "tests/bench/BenchContent.h"
@@ -30,9 +33,16 @@ uint64_t HashPixels(CKitSurface& surface)
 class CWalk
 {
 public:
-    explicit CWalk(const SBuild& build) : m_Build(build)
+    CWalk(const SBuild& build, bool preload) : m_Build(build)
     {
         m_pFlow = std::make_unique<CScreenFlow>(build);
+        if (preload)
+        {
+            CPictureLoader loader;
+            loader.Start(g_pResourceManager);
+            loader.WaitUntilDone();
+            std::printf("%s preloaded %d\n", build.program, (int)loader.HandOver(g_FrameSetCache));
+        }
         // The content's start-up seeded the generators from the clock.
         std::srand(7);
         SeedEffectsRand(7);
@@ -95,9 +105,9 @@ private:
     std::unique_ptr<CScreenFlow> m_pFlow;
 };
 
-void Walk(const SBuild& build)
+void Walk(const SBuild& build, bool preload)
 {
-    CWalk walk(build);
+    CWalk walk(build, preload);
     walk.Frames("intro", 5);
     walk.Command("menu", CMD_INTRO_DONE, 30);
     walk.Command("newgame", CMD_MAINMENU_NEWGAME, 30);
@@ -127,14 +137,15 @@ void Walk(const SBuild& build)
 }
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const bool preload = argc > 1 && std::string(argv[1]) == "--preload";
     ::setenv("FIZZLO_VIDEO", "null", 0);
     ::setenv("FIZZLO_AUDIO", "null", 0);
     // The game's archives are found from the build folder, wherever the benchmark is started.
     std::error_code error;
     std::filesystem::current_path(BenchBuildDir(), error);
-    Walk(kVgaBuild);
-    Walk(kQvgaBuild);
+    Walk(kVgaBuild, preload);
+    Walk(kQvgaBuild, preload);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/app/CGameApp.h"
 #include "core/graphics/CBitmapFont.h"
+#include "core/graphics/CFrameSet.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/CRegistryKey.h"
@@ -10,10 +11,12 @@
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysText.h"
 #include "tests/support/AppTestEnvironment.h"
+#include "tests/support/CTestArchive.h"
 #include "tools/lib/CArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -627,4 +630,37 @@ TEST(CGameApp, ScreensGoBeforeTheFrameLockAndTheBuiltinFont)
     // The font was made on the application's kit root: it goes with the application.
     EXPECT_EQ(g_pBuiltinFont, nullptr);
     EXPECT_EQ(g_pDefaultFont, nullptr);
+}
+
+// From the second frame on the archives' pictures are decoded beside the game, and an update hands
+// them to the frame-set cache while it keeps sets, as the screens have it.
+TEST(CGameApp, PicturesAreDecodedAfterTheFirstFramesAndHandedOverByAnUpdate)
+{
+    CAppTestEnvironment env("pictures");
+    CTestArchive archive;
+    archive.AddStrip(1001, {{"RG", "GR"}});
+    archive.Install();
+    SetRootWindowFactory(MakeProbe);
+    CTestGameApp app;
+    ASSERT_EQ(app.GetDisplay()->Open(0x8020, nullptr, nullptr), S_OK);
+    EXPECT_EQ(app.OnDisplayOpened(app.GetDisplay(), nullptr), 0);
+    SetRootWindowFactory(nullptr);
+    g_FrameSetCache.SetKeeping(true);
+
+    app.DrawFrame(app.GetBackBuffer(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    app.UpdateFrame(0);
+    EXPECT_EQ(g_FrameSetCache.Find(1001), nullptr); // nothing decoded before the second frame
+
+    app.DrawFrame(app.GetBackBuffer(), 0);
+    for (int i = 0; i < 500 && !g_FrameSetCache.Find(1001); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        app.UpdateFrame(0);
+    }
+    CFrameSet* set = g_FrameSetCache.Find(1001);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(PictureOf(set->m_pSurfaces[0]), (Picture{"RG", "GR"}));
+    g_FrameSetCache.SetKeeping(false);
+    EXPECT_EQ(g_FrameSetCache.GetCount(), 0);
 }
