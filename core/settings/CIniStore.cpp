@@ -494,7 +494,7 @@ int32_t CIniStore::Save(int32_t file, const WCHAR* path)
         return -3;
     Scramble(image, size);
     // Two tries a second apart; the old file stays whole until the new one is complete.
-    int result = SysFileReplace(path, image, (size_t)size, 2, 1000);
+    int result = SysFileReplace(path, image, (size_t)size, 2, 1000, m_bSyncSaves);
     std::free(image);
     switch (result)
     {

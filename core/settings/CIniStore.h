@@ -33,6 +33,8 @@ public:
     int32_t m_nFileFilter = -1; // the file that lookups by name see; negative: all
     BOOL m_bScramble = FALSE;
     char m_szKey[INI_KEY_SIZE];
+    // Saves sync the file before it replaces the old one; off for files whose loss costs nothing.
+    bool m_bSyncSaves = true;
 
     // The scrambler key that new stores start with. The built-in default can be replaced at start-up,
     // before any store is made (e.g. from a setting); at most 129 characters are kept, and null restores

@@ -229,7 +229,7 @@ bool SysFileExists(const WCHAR* path)
     return path && ::stat(SysUtf16ToUtf8(path).c_str(), &st) == 0;
 }
 
-int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs)
+int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs, bool sync)
 {
     std::u16string target;
     errno = 0;
@@ -261,7 +261,7 @@ int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempt
         // A retry starts again from an empty file, so a partial first write leaves nothing behind.
         errno = 0;
         bool ready = !rewind || (SysFileSeek(f, 0) && SysFileTruncate(f, 0));
-        if (ready && SysFileWrite(f, data, size) == (int64_t)size && SysFileSync(f))
+        if (ready && SysFileWrite(f, data, size) == (int64_t)size && (!sync || SysFileSync(f)))
         {
             written = true;
             break;

@@ -69,8 +69,10 @@ enum : int
 // to that name followed by ".tmp", are synced, and the temporary file is renamed over the old one, which
 // stays whole until then. Up to attempts tries, each failed one followed by a pause of pauseMs
 // (SysSleep; none when pauseMs is 0); a retry starts again from an empty temporary file. A failure
-// removes the temporary file and says so in one line on stderr that names path and the reason.
-int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs);
+// removes the temporary file and says so in one line on stderr that names path and the reason. Without
+// sync the bytes are renamed into place unsynced: for files rewritten often whose loss costs nothing.
+int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs,
+                   bool sync = true);
 
 // Reads a whole file of at most maxSize bytes: S_OK; ERR_CANNOT_OPEN when it cannot be opened or read;
 // ERR_BAD_DATA when it is empty or larger than maxSize; E_OUTOFMEMORY.

@@ -1,5 +1,6 @@
 #include "controls/CPopupWnd.h"
 #include "core/settings/SettingsStores.h"
+#include "platform/system/SysFile.h"
 #include "tests/controls/ControlTest.h"
 #include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
@@ -531,4 +532,33 @@ TEST_F(PopupStateTest, FailedSaveIsReported)
     auto pPopup = MainMenu();
     EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
     pPopup->m_sMenuName.Empty();
+}
+
+// A menu state is written at every screen change: it goes into place without a sync of the disk, while
+// other settings files keep theirs.
+TEST_F(PopupStateTest, MenuStateIsSavedWithoutASync)
+{
+    static int s_nSyncs = 0;
+    static SSysFileOps counting = SysDefaultFileOps();
+    counting.pfnSync = [](SYSFILE file) {
+        ++s_nSyncs;
+        return SysDefaultFileOps().pfnSync(file);
+    };
+    SysSetFileOps(&counting);
+    {
+        auto pPopup = MainMenu();
+        pPopup->FindButton(11002)->m_bWantVisible = FALSE;
+        EXPECT_EQ(S_OK, pPopup->SaveState());
+    }
+    EXPECT_EQ(s_nSyncs, 0);
+    CIniStore other;
+    int32_t file = other.NewFile(FALSE);
+    other.AddSection(file, "x", 16);
+    EXPECT_EQ(other.Save(file, reinterpret_cast<const WCHAR*>(m_Dir.File("other.ino").u16string().c_str())),
+              1);
+    EXPECT_EQ(s_nSyncs, 1);
+    SysSetFileOps(nullptr);
+    auto pPopup = MainMenu();
+    EXPECT_EQ(S_OK, pPopup->LoadState());
+    EXPECT_EQ((std::vector<int>{1, 0, 1}), Wanted(*pPopup));
 }

@@ -246,3 +246,28 @@ TEST(SysFile, ReplaceRetriesAfterAPause)
     }
     SysSetSleepHook(nullptr);
 }
+
+// Without sync the same bytes go into place through the temporary file, with no sync of it.
+TEST(SysFile, ReplaceSyncsUnlessToldNot)
+{
+    static int s_nSyncs = 0;
+    static SSysFileOps counting = SysDefaultFileOps();
+    counting.pfnSync = [](SYSFILE file) {
+        ++s_nSyncs;
+        return SysDefaultFileOps().pfnSync(file);
+    };
+    for (bool sync : {true, false})
+    {
+        SCOPED_TRACE(sync);
+        CTestDir dir;
+        WriteTestFile(dir.Path("game.ino"), std::string("old"));
+        s_nSyncs = 0;
+        SysSetFileOps(&counting);
+        int result = SysFileReplace(dir.WidePath("game.ino").c_str(), "new bytes", 9, 1, 0, sync);
+        SysSetFileOps(nullptr);
+        EXPECT_EQ(result, SYSREPLACE_OK);
+        EXPECT_EQ(s_nSyncs, sync ? 1 : 0);
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
+        EXPECT_EQ(TestFolderNames(dir.Path()), std::vector<std::string>{"game.ino"});
+    }
+}
