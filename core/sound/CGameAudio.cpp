@@ -2,10 +2,10 @@
 
 #include "core/resources/CResourceManager.h"
 #include "core/sound/CChannelLink.h"
+#include "core/sound/CSoundData.h"
 #include "platform/hss/hssMusic.h"
 #include "platform/hss/hssSound.h"
 
-#include <cstdlib>
 #include <new>
 
 hssSpeaker* g_pSpeaker = nullptr;
@@ -14,7 +14,17 @@ hssSpeaker*& g_pSoundSpeaker = g_pSpeaker;
 namespace
 {
 const bool g_bForgetsSpeaker = hssSpeaker::ForgetOnDestroy(&g_pSpeaker);
+
+// The resource data that the game's sound objects play, shared by id: a game window's music plays the
+// data that the sound manager's music of the same id read at start.
+CIdMap g_GameAudioData;
 } // namespace
+
+CGameAudio::~CGameAudio()
+{
+    // The owner has deleted its object by now.
+    CSoundData::Release(g_GameAudioData, m_pData, true);
+}
 
 HRESULT CGameAudio::SetResourceId(DWORD id)
 {
@@ -42,23 +52,22 @@ HRESULT CGameAudio::LoadObject(T*& object, bool anyObjectCounts)
         return ERR_FAILED;
     if (m_nResourceId == 0 || (m_nFlags & SF_LOADED) || (anyObjectCounts && object))
         return S_OK;
-    void* data = nullptr;
-    DWORD size = 0;
     CResourceArchive* archive = g_pResourceManager->FindArchive(m_nResourceId);
-    if (!archive->ReadById(m_nResourceId, &data, &size) || !data)
+    CResourceCacheEntry* entry = CSoundData::Acquire(g_GameAudioData, archive, m_nResourceId);
+    if (!entry)
         return E_OUTOFMEMORY;
     // An object whose earlier load failed is loaded again rather than replaced (and leaked).
     if (!object)
         object = new (std::nothrow) T();
-    if (!object)
-    {
-        std::free(data);
-        return E_OUTOFMEMORY;
-    }
-    int status = object->load(data, size, true);
-    std::free(data);
+    int status = object ? object->load(entry->m_pData, entry->m_dwSize, false) : E_OUTOFMEMORY;
     if (status != 0)
+    {
+        CSoundData::Settle(g_GameAudioData, entry, false);
         return status;
+    }
+    // The object plays the shared data in place now, no longer any it held before.
+    CSoundData::Release(g_GameAudioData, m_pData, true);
+    m_pData = CSoundData::Settle(g_GameAudioData, entry, true);
     m_nFlags |= SF_LOADED;
     return S_OK;
 }
@@ -69,6 +78,7 @@ HRESULT CGameAudio::UnloadObject(T*& object)
     Stop();
     delete object;
     object = nullptr;
+    CSoundData::Release(g_GameAudioData, m_pData, true);
     m_nChannel = -1;
     m_nFlags &= ~SF_LOADED;
     return S_OK;

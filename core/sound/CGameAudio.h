@@ -2,6 +2,7 @@
 // volume, loading by id from the archives and from a section of the "sound" settings store.
 #pragma once
 
+#include "core/resources/CIdMap.h"
 #include "core/settings/SettingsStores.h"
 #include "platform/Types.h"
 #include "platform/hss/hssSpeaker.h"
@@ -26,11 +27,12 @@ public:
     DWORD m_nFlags = 0;
     int32_t m_nFadeStep = 0;
     int32_t m_nVolume = GAME_AUDIO_DEFAULT_VOLUME;
+    CResourceCacheEntry* m_pData = nullptr; // what the object plays, shared by id
 
     CGameAudio() = default;
     CGameAudio(const CGameAudio&) = delete;
     CGameAudio& operator=(const CGameAudio&) = delete;
-    virtual ~CGameAudio() = default;
+    virtual ~CGameAudio();
 
     // Stores the id, then loads.
     virtual HRESULT SetResourceId(DWORD id);
@@ -46,10 +48,11 @@ public:
     virtual HRESULT Stop() = 0;
 
 protected:
-    // Loads the library object from the resource: ERR_FAILED when no archive holds the id, 0 when
-    // there is nothing to do (id 0, loaded, or an object at all when anyObjectCounts), E_OUTOFMEMORY
-    // when it cannot be read or the object cannot be made, the library's status when the data is
-    // refused (the object is kept, not loaded).
+    // Loads the library object from the resource, which it plays in place: the data is read once and
+    // shared with every other object of the id. ERR_FAILED when no archive holds the id, 0 when there
+    // is nothing to do (id 0, loaded, or an object at all when anyObjectCounts), E_OUTOFMEMORY when it
+    // cannot be read or the object cannot be made, the library's status when the data is refused (the
+    // object is kept, not loaded).
     template <class T>
     HRESULT LoadObject(T*& object, bool anyObjectCounts);
     template <class T>

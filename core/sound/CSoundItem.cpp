@@ -2,6 +2,7 @@
 
 #include "core/sound/CChannelLink.h"
 #include "core/sound/CGameAudio.h"
+#include "core/sound/CSoundData.h"
 
 #include <cstdlib>
 #include <new>
@@ -46,35 +47,19 @@ struct CSoundItem::Half
         if (object)
             return 0;
 
-        CResourceCacheEntry* entry = cache.Lookup(id);
-        void* bytes = entry ? entry->m_pData : nullptr;
-        DWORD size = entry ? entry->m_dwSize : 0;
-        if (!entry && (!archive->ReadById(id, &bytes, &size) || !bytes))
+        CResourceCacheEntry* entry = CSoundData::Acquire(cache, archive, id);
+        if (!entry)
             return E_OUTOFMEMORY;
-
         T* made = new (std::nothrow) T();
-        HRESULT hr = made ? made->load(bytes, size, false) : E_OUTOFMEMORY;
+        HRESULT hr = made ? made->load(entry->m_pData, entry->m_dwSize, false) : E_OUTOFMEMORY;
         if (hr != 0)
         {
             delete made;
-            if (!entry)
-                std::free(bytes);
+            CSoundData::Settle(cache, entry, false);
             return hr;
         }
-        if (!entry)
-        {
-            entry = new (std::nothrow) CResourceCacheEntry{id, 0, bytes, size, 0};
-            if (!entry)
-            {
-                delete made;
-                std::free(bytes);
-                return E_OUTOFMEMORY;
-            }
-            cache.Insert(entry, id);
-        }
         object = made;
-        entry->m_nRefCount += 1;
-        data = entry;
+        data = CSoundData::Settle(cache, entry, true);
         return 0;
     }
 
@@ -99,13 +84,7 @@ struct CSoundItem::Half
         Link().Stop();
         delete object;
         object = nullptr;
-        if (data)
-        {
-            data->m_nRefCount -= 1;
-            if (data->m_nRefCount <= 0 && release)
-                cache.Remove(data->m_dwId, true);
-            data = nullptr;
-        }
+        CSoundData::Release(cache, data, release);
         channel = -1;
     }
 

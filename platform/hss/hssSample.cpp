@@ -23,12 +23,12 @@ int hssSample::Adopt(hssPcm& pcm)
     return 0;
 }
 
-int hssSample::load(const void* data, size_t size, bool /*copy*/)
+int hssSample::load(const void* data, size_t size, bool copy)
 {
     if (!data)
         return E_INVALIDARG;
     hssPcm pcm;
-    HRESULT hr = hssDecodeWav(data, size, pcm);
+    HRESULT hr = hssDecodeWav(data, size, pcm, copy);
     if (hr != 0)
         return hr;
     return Adopt(pcm);

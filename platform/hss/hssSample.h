@@ -13,9 +13,10 @@ public:
     hssSample(const hssSample&) = delete;
     hssSample& operator=(const hssSample&) = delete;
 
-    // Decodes a WAV image of `size` bytes. The data is always decoded into our own buffer, so the
-    // caller may free it afterwards whatever `copy` says. Loading stops every channel that plays this
-    // object. Returns 0, ERR_BAD_DATA, E_INVALIDARG or E_OUTOFMEMORY.
+    // Decodes a WAV image of `size` bytes. With `copy` the samples go into our own buffer and the caller
+    // may free the data afterwards; without, the object plays from the caller's data, which must then
+    // stay as it is while the object holds it. Loading stops every channel that plays this object.
+    // Returns 0, ERR_BAD_DATA, E_INVALIDARG or E_OUTOFMEMORY.
     int load(const void* data, size_t size, bool copy);
     // Loads a WAV file; ERR_CANNOT_OPEN when it cannot be read.
     int load(const WCHAR* path);
@@ -28,7 +29,7 @@ public:
     int rate() const { return m_Pcm.nRate; }
     int channels() const { return m_Pcm.nChannels; }
     uint32_t frames() const { return m_Pcm.nFrames; }
-    const int16_t* samples() const { return m_Pcm.samples.data(); }
+    const int16_t* samples() const { return m_Pcm.Data(); }
 
 protected:
     hssSample() = default;

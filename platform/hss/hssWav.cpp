@@ -79,7 +79,7 @@ HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout)
     return ERR_BAD_DATA;
 }
 
-HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
+HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm, bool copy)
 {
     pcm = hssPcm();
     hssWavLayout layout;
@@ -90,8 +90,19 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
     if (frames == 0 || frames > UINT32_MAX)
         return ERR_BAD_DATA;
 
-    // The samples are converted straight from the image into their own buffer, which is not cleared first.
     size_t count = frames * (size_t)layout.nChannels;
+    const BYTE* src = (const BYTE*)data + layout.nDataOffset;
+    pcm.nRate = layout.nRate;
+    pcm.nChannels = layout.nChannels;
+    pcm.nFrames = (uint32_t)frames;
+    if (!copy && layout.nBits == 16 && std::endian::native == std::endian::little &&
+        (uintptr_t)src % alignof(int16_t) == 0)
+    {
+        pcm.pInPlace = (const int16_t*)src;
+        return S_OK;
+    }
+
+    // The samples are converted straight from the image into their own buffer, which is not cleared first.
     try
     {
         pcm.samples.resize(count);
@@ -101,7 +112,6 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
         pcm = hssPcm();
         return E_OUTOFMEMORY;
     }
-    const BYTE* src = (const BYTE*)data + layout.nDataOffset;
     int16_t* out = pcm.samples.data();
     if (layout.nBits == 8)
     {
@@ -117,9 +127,6 @@ HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm)
         for (size_t i = 0; i < count; ++i)
             out[i] = (int16_t)ReadLe16(src + 2 * i);
     }
-    pcm.nRate = layout.nRate;
-    pcm.nChannels = layout.nChannels;
-    pcm.nFrames = (uint32_t)frames;
     return S_OK;
 }
 

@@ -37,13 +37,17 @@ struct hssNoInitAllocator
 
 using hssSampleVector = std::vector<int16_t, hssNoInitAllocator<int16_t>>;
 
-// Decoded sound data: signed 16-bit samples, interleaved when there are two channels.
+// Decoded sound data: signed 16-bit samples, interleaved when there are two channels. They are in
+// `samples`, or left in the caller's image (pInPlace) when that holds them as they are.
 struct hssPcm
 {
     int nRate = 0;
     int nChannels = 0;
     uint32_t nFrames = 0;
     hssSampleVector samples;
+    const int16_t* pInPlace = nullptr;
+
+    const int16_t* Data() const { return pInPlace ? pInPlace : samples.data(); }
 };
 
 // Layout of a WAV image as found by our own walk over its chunks.
@@ -63,9 +67,10 @@ constexpr int HSS_MAX_RATE = 384000;
 // two channels. Returns 0 or ERR_BAD_DATA.
 HRESULT hssCheckWav(const void* data, size_t size, hssWavLayout& layout);
 
-// Checks the image, decodes it and converts it to 16-bit samples. Returns 0, ERR_BAD_DATA or
-// E_OUTOFMEMORY; on failure the output is left empty.
-HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm);
+// Checks the image, decodes it and converts it to 16-bit samples. Without copy, 16-bit samples that are
+// in the host's order and aligned stay where they are (the image must then outlive the output). Returns
+// 0, ERR_BAD_DATA or E_OUTOFMEMORY; on failure the output is left empty.
+HRESULT hssDecodeWav(const void* data, size_t size, hssPcm& pcm, bool copy = true);
 
 // Writes a canonical WAV image (RIFF, "fmt " of 16 bytes, "data") around PCM bytes that are already in
 // the file's form (8-bit unsigned or 16-bit little-endian signed, interleaved).

@@ -190,6 +190,50 @@ TEST_F(GameSoundTest, LoadingByIdAndFromTheSoundSettings)
     EXPECT_EQ(ERR_FAILED, none.SetResourceId(ID_RAMP));
 }
 
+TEST_F(GameSoundTest, ObjectsOfOneIdPlayOneCopyOfItsData)
+{
+    CountReads();
+    int64_t before = BytesRead();
+    CGameMusic first;
+    ASSERT_EQ(0, first.SetResourceId(ID_RAMP));
+    EXPECT_GT(BytesRead(), before);
+    before = BytesRead();
+    CGameMusic second;
+    CGameSound sound;
+    ASSERT_EQ(0, second.SetResourceId(ID_RAMP));
+    ASSERT_EQ(0, sound.SetResourceId(ID_RAMP));
+    EXPECT_EQ(before, BytesRead()) << "read again";
+    ASSERT_NE(nullptr, first.m_pData);
+    EXPECT_EQ(first.m_pData, second.m_pData);
+    EXPECT_EQ(first.m_pData, sound.m_pData);
+    EXPECT_EQ(3, first.m_pData->m_nRefCount);
+    // Played where the data is: no object has a copy of its own.
+    const BYTE* image = (const BYTE*)first.m_pData->m_pData;
+    const BYTE* samples = (const BYTE*)second.m_pMusic->samples();
+    EXPECT_TRUE(samples > image && samples < image + first.m_pData->m_dwSize);
+    EXPECT_EQ(second.m_pMusic->samples(), first.m_pMusic->samples());
+
+    // The data stays while any object plays it (the sanitizer build would catch a read of freed data).
+    first.Unload();
+    EXPECT_EQ(nullptr, first.m_pData);
+    sound.Unload();
+    EXPECT_EQ(0, second.Play(1));
+    EXPECT_EQ(Ramp(RAMP_FRAMES), Render(RAMP_FRAMES));
+
+    // Once no object plays it, the data goes; the next load reads it again.
+    second.Unload();
+    before = BytesRead();
+    CGameMusic third;
+    ASSERT_EQ(0, third.SetResourceId(ID_RAMP));
+    EXPECT_GT(BytesRead(), before);
+    EXPECT_EQ(1, third.m_pData->m_nRefCount);
+
+    // A refused image is not kept (the sanitizer build's leak check sees one that is).
+    CGameMusic broken;
+    EXPECT_EQ(ERR_BAD_DATA, broken.SetResourceId(ID_BROKEN));
+    EXPECT_EQ(nullptr, broken.m_pData);
+}
+
 TEST_F(GameSoundTest, FadeStepsStopAtOrBelowZero)
 {
     const struct

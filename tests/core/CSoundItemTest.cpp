@@ -1,9 +1,6 @@
 #include "tests/core/SoundFixture.h"
 
 #include "core/sound/CSoundBank.h"
-#include "platform/system/SysFile.h"
-
-#include <atomic>
 
 namespace
 {
@@ -11,16 +8,6 @@ constexpr DWORD ID_PRESS = 0x10001;
 constexpr DWORD ID_OTHER = 0x10002;
 constexpr DWORD ID_BAD = 0x10003;
 constexpr DWORD ID_FAR = 0x20001; // in the second archive
-
-// Counts the bytes read from files, to see when an archive is read.
-std::atomic<int64_t> g_nBytesRead{0};
-int64_t CountingRead(SYSFILE file, void* buffer, size_t count)
-{
-    int64_t got = SysDefaultFileOps().pfnRead(file, buffer, count);
-    if (got > 0)
-        g_nBytesRead += got;
-    return got;
-}
 
 class SoundItemTest : public SoundFixture
 {
@@ -30,30 +17,20 @@ protected:
         SoundFixture::SetUp();
         AddArchive("first.arc", {{ID_PRESS, Wav(Ramp(4))}, {ID_OTHER, Wav(Ramp(6))}, {ID_BAD, {1, 2, 3}}});
         AddArchive("second.arc", {{ID_FAR, Wav(Ramp(5))}});
-        m_Ops = SysDefaultFileOps();
-        m_Ops.pfnRead = &CountingRead;
-        SysSetFileOps(&m_Ops);
+        CountReads();
     }
-
-    void TearDown() override
-    {
-        SysSetFileOps(nullptr);
-        SoundFixture::TearDown();
-    }
-
-    SSysFileOps m_Ops;
 };
 } // namespace
 
 TEST_F(SoundItemTest, ItemsOfOneIdShareTheirCachedData)
 {
     CSoundItem a, b, c;
-    int64_t before = g_nBytesRead;
+    int64_t before = BytesRead();
     ASSERT_EQ(0, a.LoadSound(ID_PRESS, FALSE));
-    EXPECT_GT(g_nBytesRead, before);
-    before = g_nBytesRead;
+    EXPECT_GT(BytesRead(), before);
+    before = BytesRead();
     ASSERT_EQ(0, b.LoadSound(ID_PRESS, FALSE));
-    EXPECT_EQ(before, g_nBytesRead);
+    EXPECT_EQ(before, BytesRead());
     CResourceCacheEntry* entry = g_SoundDataCache.Lookup(ID_PRESS);
     ASSERT_NE(nullptr, entry);
     EXPECT_EQ(entry, a.m_pSoundData);
@@ -67,7 +44,7 @@ TEST_F(SoundItemTest, ItemsOfOneIdShareTheirCachedData)
     EXPECT_EQ(0, entry->m_nRefCount);
     EXPECT_EQ(nullptr, a.m_pSound);
     ASSERT_EQ(0, c.LoadSound(ID_PRESS, FALSE));
-    EXPECT_EQ(before, g_nBytesRead);
+    EXPECT_EQ(before, BytesRead());
     EXPECT_EQ(1, entry->m_nRefCount);
 
     // The last user releasing the entry removes it; the id stays, so the item loads again.
@@ -75,7 +52,7 @@ TEST_F(SoundItemTest, ItemsOfOneIdShareTheirCachedData)
     EXPECT_EQ(nullptr, g_SoundDataCache.Lookup(ID_PRESS));
     EXPECT_EQ(ID_PRESS, c.m_nSoundId);
     ASSERT_EQ(0, c.LoadSound(0, FALSE));
-    EXPECT_GT(g_nBytesRead, before);
+    EXPECT_GT(BytesRead(), before);
 
     // The music half has its own cache.
     ASSERT_EQ(0, a.LoadMusic(ID_PRESS, FALSE));

@@ -7,11 +7,13 @@
 #include "core/sound/CSoundItem.h"
 #include "platform/hss/hssSpeaker.h"
 #include "platform/hss/hssWav.h"
+#include "platform/system/SysFile.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CArchiveWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,7 +42,22 @@ protected:
         g_SoundSettings.Clear();
         g_SoundDataCache.RemoveAll();
         g_MusicDataCache.RemoveAll();
+        SysSetFileOps(nullptr);
     }
+
+    // From now on the bytes read from files are counted (BytesRead), to see when an archive is read.
+    void CountReads()
+    {
+        m_Ops = SysDefaultFileOps();
+        m_Ops.pfnRead = [](SYSFILE file, void* buffer, size_t count) {
+            int64_t got = SysDefaultFileOps().pfnRead(file, buffer, count);
+            if (got > 0)
+                s_nBytesRead += got;
+            return got;
+        };
+        SysSetFileOps(&m_Ops);
+    }
+    static int64_t BytesRead() { return s_nBytesRead; }
 
     // Packs the entries into an archive and registers it.
     void AddArchive(const std::string& name, const Entries& entries)
@@ -92,4 +109,6 @@ protected:
     CTestDir m_Dir;
     CResourceManager m_Resources;
     hssSpeaker m_Speaker;
+    SSysFileOps m_Ops{};
+    static inline std::atomic<int64_t> s_nBytesRead{0};
 };

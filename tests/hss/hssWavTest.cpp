@@ -123,16 +123,43 @@ TEST(hssWav, RefusesBadImages)
     }
 }
 
-TEST(hssWav, DecodesIntoItsOwnBuffer)
+TEST(hssWav, WithoutCopyPlaysSixteenBitSamplesFromTheCallersData)
 {
-    hssSound sound;
-    EXPECT_EQ(E_INVALIDARG, sound.load(nullptr, 10, true));
-    std::vector<BYTE> wav = Good16();
-    ASSERT_EQ(0, sound.load(wav.data(), wav.size(), false));
-    // The object decodes into its own buffer: the caller's data may go at once.
-    wav = std::vector<BYTE>(); // the sanitizer build would catch a later read of the old buffer
-    EXPECT_EQ(3u, sound.frames());
-    EXPECT_EQ(32767, sound.samples()[2]);
+    hssSound empty;
+    EXPECT_EQ(E_INVALIDARG, empty.load(nullptr, 10, true));
+
+    const BYTE bytes8[] = {0, 128, 255, 64};
+    const struct
+    {
+        const char* name;
+        std::vector<BYTE> wav;
+        size_t shift; // bytes before the image in its buffer: an odd shift leaves the samples unaligned
+        bool copy;
+        bool inPlace;
+        int16_t third;
+    } cases[] = {
+        {"16-bit, copy", Good16(), 0, true, false, 32767},
+        {"16-bit, no copy", Good16(), 0, false, true, 32767},
+        {"16-bit, no copy, unaligned", Good16(), 1, false, false, 32767},
+        {"8-bit, no copy", hssEncodeWav(11025, 1, 8, bytes8, sizeof(bytes8)), 0, false, false, 32512},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<BYTE> buffer(c.shift, 0);
+        buffer.insert(buffer.end(), c.wav.begin(), c.wav.end());
+        const BYTE* image = buffer.data() + c.shift;
+        hssSound sound;
+        ASSERT_EQ(0, sound.load(image, c.wav.size(), c.copy)) << c.name;
+        EXPECT_EQ(c.inPlace, (const BYTE*)sound.samples() == image + DATA) << c.name;
+        EXPECT_EQ(c.third, sound.samples()[2]) << c.name;
+        if (!c.inPlace)
+        {
+            // Decoded into the object's own buffer: the caller's data may go at once (the sanitizer
+            // build would catch a later read of it).
+            buffer = std::vector<BYTE>();
+            EXPECT_EQ(c.third, sound.samples()[2]) << c.name;
+        }
+    }
 }
 
 TEST(hssWav, LoadsFromFile)
