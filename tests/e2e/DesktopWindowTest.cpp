@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -167,6 +168,14 @@ bool Inside(const SFrame& f, long screenW, long screenH)
 
 // The window at its size, inside the 1366 x 768 screen and centred on it, frame included, within the
 // frame's own size (the window manager may hold it elsewhere for a moment while it grows).
+// The process that holds an X display's lock file, or -1.
+pid_t LockHolder(int display)
+{
+    std::ifstream lock("/tmp/.X" + std::to_string(display) + "-lock");
+    long pid = -1;
+    return lock >> pid ? (pid_t)pid : -1;
+}
+
 bool Settled(const SFrame& f, long width, long height)
 {
     long slack = 2 + f.left + f.right + f.top + f.bottom;
@@ -182,7 +191,8 @@ protected:
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "xev", "import"})
             if (!HasProgram(tool))
                 GTEST_SKIP() << tool << " is not installed";
-        // A free display: no lock file and no socket.
+        // A free display: no lock file and no socket. Tests running side by side may pick the same
+        // one; the server that holds its lock is the one that got it.
         for (int n = 90; n < 130 && m_nDisplay < 0; ++n)
         {
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
@@ -193,8 +203,8 @@ protected:
                 std::make_unique<CChild>(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen",
                                                                   "0", "1366x768x24", "-nolisten", "tcp"},
                                          std::vector<std::string>{});
-            if (WaitFor([&] { return std::filesystem::exists(socket) || !server->Running(); }, 20s) &&
-                server->Running())
+            auto ours = [&] { return std::filesystem::exists(socket) && LockHolder(n) == server->Pid(); };
+            if (WaitFor([&] { return ours() || !server->Running(); }, 20s) && server->Running() && ours())
             {
                 m_nDisplay = n;
                 m_pServer = std::move(server);
