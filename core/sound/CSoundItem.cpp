@@ -4,7 +4,6 @@
 #include "core/sound/CGameAudio.h"
 #include "core/sound/CSoundData.h"
 
-#include <cstdlib>
 #include <new>
 
 CResourceManager* g_pSoundResources = nullptr;
