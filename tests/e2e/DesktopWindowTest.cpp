@@ -212,12 +212,19 @@ protected:
         }
         if (m_nDisplay < 0)
             GTEST_SKIP() << "no X server could be started";
-        m_pManager = std::make_unique<CChild>(std::vector<std::string>{"openbox"}, Env());
+        // The server takes clients once it answers (its socket may come first). The window manager is up
+        // once it names its check window; one that could not connect yet is started again.
+        if (!WaitFor([&] { return Output(Display() + " xprop -root WM_NAME >/dev/null && echo up") == "up"; },
+                     20s))
+            GTEST_SKIP() << "the X server did not answer";
         if (!WaitFor(
                 [&] {
-                    return !Output(Display() + " xprop -root _NET_SUPPORTING_WM_CHECK | grep window").empty();
+                    if (!m_pManager || !m_pManager->Running())
+                        m_pManager = std::make_unique<CChild>(std::vector<std::string>{"openbox"}, Env());
+                    return Output(Display() + " xprop -root _NET_SUPPORTING_WM_CHECK").find("window id #") !=
+                           std::string::npos;
                 },
-                20s))
+                30s))
             GTEST_SKIP() << "the window manager did not start";
     }
 
