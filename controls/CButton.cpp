@@ -46,13 +46,23 @@ bool CButton::Send(DWORD msg, MSGPARAM value)
     return NotifyWatched(*this, m_pWatch, msg, value);
 }
 
+void CButton::NotePress()
+{
+    if (m_bVisible)
+        m_nPressSeen = g_nPenPress;
+}
+
+bool CButton::IsOwnPress() const
+{
+    return g_nPenPress != 0 && m_nPressSeen == g_nPenPress;
+}
+
 // ---- Creation
 
 void CButton::CreateWindow(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
     CWindow::Create(id, prc, pParent, style);
     m_bPixelTest = (style & BS_PIXEL_TEST) ? TRUE : FALSE;
-    m_nPressAtCreate = g_nPenPress;
 }
 
 void CButton::FinishCreate()
@@ -247,6 +257,7 @@ HRESULT CButton::Tick(DWORD)
 
 HRESULT CButton::OnPenDown(int x, int y, const POINT*)
 {
+    NotePress();
     if (!m_bVisible || m_nState != BST_RELEASED)
         return ERR_FAILED;
     if (m_bPixelTest && IsTransparentAt(x, y))
@@ -267,9 +278,9 @@ HRESULT CButton::OnPenUp(int x, int y, const POINT*)
         SetCapture(m_pPrevCapture);
     if (!m_bVisible || (m_nState != BST_PRESSED && !(m_nStyle & BS_CLICK_ON_RELEASE)))
         return ERR_FAILED;
-    // The release of a press that began before this button existed (the screen changed under a held
-    // stylus) clicks nothing; a tap on a button still appearing does.
-    if (m_nState != BST_PRESSED && m_nPressAtCreate != 0 && m_nPressAtCreate == g_nPenPress)
+    // A tap on a button still appearing clicks it; a release that finds it made or shown meanwhile
+    // does not.
+    if (!IsOwnPress())
         return ERR_FAILED;
     if (m_nStyle & BS_DEFERRED_CLICK)
     {

@@ -75,7 +75,12 @@ protected:
     bool IsTransparentAt(int x, int y) const;
     // A notification to the listener or the parent; false when its receiver deleted this button.
     bool Send(DWORD msg, MSGPARAM value);
+    // Notes the stylus press in progress when it comes down on the button while it is visible.
+    void NotePress();
+    // Whether the press in progress came down on the button while it was visible: only its release
+    // may click it, not one of a press begun before the button was made or shown under the stylus.
+    bool IsOwnPress() const;
 
     CDeletionWatch* m_pWatch = nullptr;
-    DWORD m_nPressAtCreate = 0; // the stylus press in progress when the button was made, 0 none
+    DWORD m_nPressSeen = 0; // the last stylus press that came down on the button while it was visible
 };

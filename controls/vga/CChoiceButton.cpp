@@ -26,6 +26,7 @@ void CChoiceButton::OnCaptureLost(CWindow*) {}
 
 HRESULT CChoiceButton::OnPenDown(int x, int y, const POINT*)
 {
+    NotePress();
     if (!m_bVisible || m_nState < BST_RELEASED)
         return ERR_FAILED;
     if (m_bPixelTest && IsTransparentAt(x, y))
@@ -54,6 +55,8 @@ HRESULT CChoiceButton::Release(int x, int y, bool released)
 
 HRESULT CChoiceButton::OnPenUp(int x, int y, const POINT*)
 {
+    if (!IsOwnPress())
+        return ERR_FAILED;
     return Release(x, y, true);
 }
 

@@ -1,5 +1,6 @@
 #include "controls/CButton.h"
 #include "controls/ControlSprites.h"
+#include "core/window/PenPress.h"
 #include "tests/controls/ControlTest.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
@@ -96,15 +97,31 @@ TEST_F(ButtonTest, StateMachine)
         {"click on release in state 1",
          BS_CLICK_ON_RELEASE,
          APPEARING,
-         {"up 27 35"},
+         {"down 27 35", "up 27 35"},
          2,
          {"released", "clicked"}},
         {"click on release in state 0",
          BS_CLICK_ON_RELEASE,
          DISABLED,
-         {"state 0", "up 27 35"},
+         {"state 0", "down 27 35", "up 27 35"},
          2,
          {"released", "clicked"}},
+        {"click on release: a release without a press", BS_CLICK_ON_RELEASE, APPEARING, {"up 27 35"}, 1, {}},
+        // Shown under the stylus while it is down, as a menu shows the next choice in place of the
+        // pressed one.
+        {"click on release: shown during the press",
+         BS_CLICK_ON_RELEASE,
+         PLAIN,
+         {"hide", "down 27 35", "show", "up 27 35"},
+         2,
+         {}},
+        {"shown during the press", 0, PLAIN, {"hide", "down 27 35", "show", "up 27 35"}, 2, {}},
+        {"a tap once shown",
+         BS_CLICK_ON_RELEASE,
+         PLAIN,
+         {"hide", "show", "down 27 35", "up 27 35"},
+         2,
+         {"pressed", "released", "clicked"}},
         // "held": the stylus went down (elsewhere) before the button was made and is still down.
         {"release of a press begun before the button",
          BS_CLICK_ON_RELEASE,
@@ -223,8 +240,8 @@ TEST_F(ButtonTest, StateMachine)
                 button.SetButtonState(x, TRUE);
             else if (verb == "steal")
                 CWindow::SetCapture(&other);
-            else if (verb == "hide")
-                button.m_bVisible = FALSE;
+            else if (verb == "hide" || verb == "show")
+                button.m_bVisible = verb == "show";
             else if (verb == "keydown" || verb == "keyup")
             {
                 button.SetFocus();
@@ -243,6 +260,7 @@ TEST_F(ButtonTest, StateMachine)
 
 TEST_F(ButtonTest, StylusHandlersSayWhetherTheyTookTheEvent)
 {
+    g_nPenPress = 1; // a press in progress, as the dispatch counts them
     CButton button;
     Make(button, BS_PIXEL_TEST, PLAIN);
     EXPECT_EQ(S_OK, button.OnPenDown(2, 5, nullptr)) << "a transparent press is taken";
@@ -260,6 +278,7 @@ TEST_F(ButtonTest, StylusHandlersSayWhetherTheyTookTheEvent)
 
 TEST_F(ButtonTest, PenUpGivesTheCaptureBackToTheWindowThatHadIt)
 {
+    g_nPenPress = 1;
     CRecordingWindow holder;
     CWindow::SetCapture(&holder);
     CButton button;

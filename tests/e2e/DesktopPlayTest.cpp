@@ -3,6 +3,7 @@
 // input script draws the same frames, byte for byte.
 #include "tests/e2e/ProgramRun.h"
 
+#include "screens/CNewGameMenu.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,59 @@ TEST(DesktopPlay, SlowClickChangesWhatAQuickClickChanges)
             }
             ASSERT_FALSE(frames[0].empty());
             EXPECT_TRUE(frames[0] == frames[1]) << "the held click did something else";
+        }
+    }
+}
+
+TEST(DesktopPlay, EveryTapLengthStepsLevelAndModeOnce)
+{
+    // The next choice is shown in place of the pressed one when its press animation ends: a release
+    // after that moment must not click the new button too, however long the tap.
+    const int lengths[] = {1, 2, 4, 5, 6, 8, 10, 12, 16, 24, 40};
+    const struct
+    {
+        const char* button;
+        std::set<int32_t> choices; // the buttons of the choice, one of them shown
+        int32_t next;              // the one shown after one step
+    } cases[] = {
+        {"newgame_diff_easy_btn",
+         {IDC_NEWGAME_EASY, IDC_NEWGAME_MEDIUM, IDC_NEWGAME_HARD},
+         IDC_NEWGAME_MEDIUM},
+        {"newgame_gamemode_classic_btn", {IDC_NEWGAME_CLASSIC, IDC_NEWGAME_PUZZLE}, IDC_NEWGAME_PUZZLE},
+    };
+    for (const SBuildRun& build : kBuilds)
+    {
+        std::vector<std::string> sections = kFlowButtons;
+        for (const auto& c : cases)
+            sections.push_back(c.button);
+        const SBuildPlaces places = ReadPlaces(build.program, build.width, build.height, sections);
+        for (const auto& c : cases)
+        {
+            CTestDir dir;
+            std::vector<std::unique_ptr<CProgramRun>> runs;
+            std::vector<pid_t> pids;
+            for (int held : lengths)
+            {
+                runs.push_back(
+                    std::make_unique<CProgramRun>(build.program, dir.Path() / std::to_string(held)));
+                std::vector<std::string> script;
+                Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+                Append(script, Tap(45, places.buttons.at("mainmenu_newgame_btn")));
+                Append(script, Click(100, 100 + held, places.buttons.at(c.button)));
+                // Closed well after the last animation: the menu then writes what it shows.
+                pids.push_back(runs.back()->Start(script, 100 + held + 90));
+            }
+            for (size_t i = 0; i < runs.size(); ++i)
+            {
+                SCOPED_TRACE(std::string(build.program) + ": " + c.button + " held " +
+                             std::to_string(lengths[i]) + " frames");
+                EXPECT_EQ(0, CProgramRun::Wait(pids[i])) << runs[i]->Stderr();
+                std::set<int32_t> shown;
+                for (int32_t id : runs[i]->ShownButtons("newgame_menu"))
+                    if (c.choices.count(id))
+                        shown.insert(id);
+                EXPECT_EQ(std::set<int32_t>{c.next}, shown);
+            }
         }
     }
 }

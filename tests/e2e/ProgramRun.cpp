@@ -170,6 +170,23 @@ std::vector<std::string> CProgramRun::SavedSections() const
     return names;
 }
 
+std::set<int32_t> CProgramRun::ShownButtons(const std::string& menuName) const
+{
+    std::set<int32_t> shown;
+    CIniStore store;
+    std::u16string path = SysUtf8ToUtf16((m_StateFolder / (menuName + ".ino")).string().c_str());
+    if (store.Load(path.c_str()) < 0)
+        return shown;
+    for (const CIniSection* pSection : store.m_Sections)
+    {
+        char* end = nullptr;
+        long id = std::strtol(pSection->m_pName, &end, 10);
+        if (end != pSection->m_pName && *end == 0 && pSection->GetBool("visible", false))
+            shown.insert((int32_t)id);
+    }
+    return shown;
+}
+
 pid_t CProgramRun::Launch(const std::vector<std::string>& argv, const std::vector<std::string>& overrides,
                           const std::string& errFile)
 {

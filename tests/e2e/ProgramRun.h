@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
 
     // The section names of the saved game (scrambled), in order.
     std::vector<std::string> SavedSections() const;
+    // The ids of the buttons that a menu's state file, written when the menu closed, names shown.
+    std::set<int32_t> ShownButtons(const std::string& menuName) const;
 
 private:
     int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides);
