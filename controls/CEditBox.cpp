@@ -154,11 +154,6 @@ void CEditBox::OnKeyDown(int, DWORD vk)
         Send(MSG_EDIT_CHANGED, (MSGPARAM)this);
 }
 
-void CEditBox::OnKeyUp(int, DWORD vk)
-{
-    Send(MSG_EDIT_KEYUP, vk);
-}
-
 void CEditBox::OnChar(WCHAR ch, DWORD)
 {
     ClampCursor();

@@ -16,9 +16,6 @@ constexpr int32_t EDIT_FILTER_OTHER = 4;   // neither letter nor digit, the spac
 constexpr int32_t EDIT_FILTER_SPACE = 8;   // the space
 constexpr int32_t EDIT_FILTER_ALL = 15;
 
-// A key released while the box has the focus (value: the key code).
-constexpr DWORD MSG_EDIT_KEYUP = 98;
-
 class CEditBox : public CWindow
 {
 public:
@@ -30,8 +27,6 @@ public:
     HRESULT Tick(DWORD flags) override;
     // Back, Left, Right, Insert and Delete; then MSG_EDIT_KEY, then MSG_EDIT_CHANGED when the text changed.
     void OnKeyDown(int key, DWORD vk) override;
-    // MSG_EDIT_KEYUP.
-    void OnKeyUp(int key, DWORD vk) override;
     // Inserts (or overwrites) a character the filter accepts while there is room; MSG_EDIT_CHANGED when
     // the text changed, and MSG_EDIT_KEY always, last.
     void OnChar(WCHAR ch, DWORD keyData) override;

@@ -69,15 +69,9 @@ DWORD CAddHighScoreWnd::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)
     {
         m_strName = m_EditBox.m_strText;
     }
-    else if (msg == MSG_EDIT_KEY && extra == IDC_ADDHS_EDIT && value == VK_DEVICE_ENTER)
+    else if (msg == MSG_EDIT_KEY && extra == IDC_ADDHS_EDIT &&
+             (value == VK_DEVICE_ENTER || value == VK_KEYBOARD_ENTER))
     {
-        m_bEnterDown = TRUE; // taken at its release
-        return MR_HANDLED;
-    }
-    else if ((msg == MSG_EDIT_KEY && extra == IDC_ADDHS_EDIT && value == VK_KEYBOARD_ENTER) ||
-             (msg == MSG_EDIT_KEYUP && extra == IDC_ADDHS_EDIT && value == VK_DEVICE_ENTER && m_bEnterDown))
-    {
-        m_bEnterDown = FALSE;
         m_strName = m_EditBox.m_strText;
         if (CPopupButton* pOk = FindButton(IDC_ADDHS_OK))
             pOk->SetButtonState(BST_PRESSED, TRUE);

@@ -27,10 +27,10 @@ public:
 
     // The buttons, the keyboard with its five rows and the name field, which takes the focus. Returns 0.
     HRESULT Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style) override;
-    // A press on OK, the on-screen keyboard's Enter, or the release of the device's Enter in the name
-    // field takes the name; Enter also presses OK (its end sends CMD_ADDHS_OK). The device's Enter counts
-    // only when it went down while the entry was open: the key that shot the last bubble does not
-    // confirm an empty name. Everything else as every popup.
+    // A press on OK, or Enter (the device's or the on-screen keyboard's) in the name field, takes the
+    // name; Enter also presses OK (its end sends CMD_ADDHS_OK). The name field hears only keys pressed
+    // while it has the focus, and key repeats never reach it: an Enter held since the game confirms
+    // nothing. Everything else as every popup.
     DWORD OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra) override;
     // The popup's keys, then the name font, the keyboard picture and the rectangles.
     void LoadSettings(const char* sectionName) override;
@@ -46,5 +46,4 @@ public:
     RECT m_rcKeyboard = {};
     RECT m_rcKeyRows[KEYBOARD_ROW_COUNT] = {};
     CWString m_strName;
-    BOOL m_bEnterDown = FALSE; // the device's Enter went down since the entry opened
 };

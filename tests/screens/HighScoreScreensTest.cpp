@@ -156,7 +156,7 @@ TEST_F(HighScoreScreensTest, NameEntryTakesFiveLettersOrDigitsAndGivesNoNameForN
     EXPECT_EQ(u"no name", Text(pEmpty->GetName()));
 }
 
-TEST_F(HighScoreScreensTest, EnterThatWentDownBeforeTheEntryOpenedConfirmsNothing)
+TEST_F(HighScoreScreensTest, EnterConfirmsAtItsPressMadeInTheEntry)
 {
     std::unique_ptr<CAddHighScoreWnd> pEntry(Open<CAddHighScoreWnd>(IDW_ADDHSCORE));
     ASSERT_TRUE(UntilOpen(pEntry.get()));
@@ -166,15 +166,16 @@ TEST_F(HighScoreScreensTest, EnterThatWentDownBeforeTheEntryOpenedConfirmsNothin
     m_Driver.Frames(6);
     EXPECT_TRUE(Commands().empty());
     EXPECT_NE(BST_PRESSED, pEntry->FindButton(IDC_ADDHS_OK)->GetState());
-    // Its press alone does not confirm either: the release of a press made here does.
+    // A press made here confirms before its release.
     m_Root.DispatchChar(u'K', 0);
     m_Driver.KeyDown(0x0D);
-    m_Driver.Frames(6);
-    EXPECT_TRUE(Commands().empty());
-    m_Driver.KeyUp(0x0D);
+    EXPECT_EQ(BST_PRESSED, pEntry->FindButton(IDC_ADDHS_OK)->GetState());
     m_Driver.Frames(6);
     EXPECT_EQ(std::vector<DWORD>{CMD_ADDHS_OK}, Commands());
     EXPECT_EQ(u"K", Text(pEntry->GetName()));
+    m_Driver.KeyUp(0x0D);
+    m_Driver.Frames(6);
+    EXPECT_TRUE(Commands().empty());
 }
 
 TEST_F(HighScoreScreensTest, DeviceEnterConfirmsOnce)
