@@ -458,10 +458,11 @@ bool Keyboard(const CArgs& a, std::vector<CArtImage>* frames, std::string* error
     if ((int)widths.size() != KEYBOARD_ROW_COUNT)
         return a.Fail("widths= needs one width per row");
     int w = *std::max_element(widths.begin(), widths.end()), h = rowHeight * KEYBOARD_ROW_COUNT;
-    CFontRenderer font;
-    if (!OpenFont(font, BOLD, px, error))
+    // Small glyphs of ';' and ':' blur into one stroke: those two are drawn no smaller than 12 px.
+    CFontRenderer font, marks;
+    if (!OpenFont(font, BOLD, px, error) || !OpenFont(marks, BOLD, std::max(px, 12), error))
         return false;
-    STextPen pen{font};
+    STextPen textPen{font}, marksPen{marks};
     for (int variant = 0; variant < 2; ++variant)
     {
         CArtImage image(w, h, ArtShade(WOOD_DARK, -0.3));
@@ -483,6 +484,7 @@ bool Keyboard(const CArgs& a, std::vector<CArtImage>* frames, std::string* error
                              },
                              [&](double, double y) { return ArtShade(KEY_FACE, 0.1 - 0.3 * (y - ky) / kh); });
                 std::u32string label = KeyLabel(keys.pKeys[i], variant);
+                const STextPen& pen = label == U";" || label == U":" ? marksPen : textPen;
                 int lw = pen.Width(label);
                 pen.Draw(image, label, (int)std::lround(kx + (kw - lw) / 2),
                          (int)std::lround(ky + (kh + pen.CapHeight()) / 2), INK);
