@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 const WCHAR RUN_ONCE_NAME[] = u"VelkoFizzlo for Lumbrae";
 const BuildConfig* g_pBuild = nullptr;
@@ -23,6 +24,12 @@ namespace
 // The setting that replaces the built-in key of scrambled settings files.
 const WCHAR SETTINGS_KEY_VALUE[] = u"SettingsKey";
 
+std::string FormatMegabytes(double megabytes, int decimals)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, megabytes);
+    return text;
+}
 } // namespace
 
 bool AcquireRunOnce(const WCHAR* name, std::string* error)
@@ -81,9 +88,14 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     {
         if (!noCloseFS)
         {
+            // One decimal, or as many more as it takes for the two figures to differ.
+            const double need = build.dwMemoryThreshold / 1048576.0, free = available / 1048576.0;
+            int decimals = 1;
+            while (decimals < 7 && FormatMegabytes(need, decimals) == FormatMegabytes(free, decimals))
+                ++decimals;
             CWString text;
-            text.Format("To run the game you need at least %.1f MB of free program memory. Now free %.1f MB.",
-                        build.dwMemoryThreshold / 1048576.0, available / 1048576.0);
+            text.Format("To run the game you need at least %.*f MB of free program memory. Now free %.*f MB.",
+                        decimals, need, decimals, free);
             SysMessageBox(text.GetString(), nullptr, MB_ICONHAND);
         }
         return EXIT_LOW_MEMORY;

@@ -173,8 +173,13 @@ TEST(WinMain, CommandLineAndFreeMemory)
         bool box;
         const char16_t* text;
     } cases[] = {
+        // Figures that would read the same get the decimals that tell them apart.
         {&s_Vga, u"", "7999999", true,
-         u"To run the game you need at least 7.6 MB of free program memory. Now free 7.6 MB."},
+         u"To run the game you need at least 7.629395 MB of free program memory. Now free 7.629394 MB."},
+        {&s_Vga, u"", "7990000", true,
+         u"To run the game you need at least 7.63 MB of free program memory. Now free 7.62 MB."},
+        {&s_Vga, u"", "7900000", true,
+         u"To run the game you need at least 7.6 MB of free program memory. Now free 7.5 MB."},
         {&s_Vga, u"/NoCloseFS", "7999999", false, nullptr},
         {&s_Vga, u" /NoCloseFS", "7999999", true, nullptr},
         {&s_Vga, u"/noclosefs", "7999999", true, nullptr},
@@ -182,7 +187,9 @@ TEST(WinMain, CommandLineAndFreeMemory)
         {&s_Vga, u"", "0", true,
          u"To run the game you need at least 7.6 MB of free program memory. Now free 0.0 MB."},
         {&s_Qvga, u"", "3999999", true,
-         u"To run the game you need at least 3.8 MB of free program memory. Now free 3.8 MB."},
+         u"To run the game you need at least 3.814697 MB of free program memory. Now free 3.814696 MB."},
+        {&s_Qvga, u"", "3000000", true,
+         u"To run the game you need at least 3.8 MB of free program memory. Now free 2.9 MB."},
         {&s_Qvga, u"/NoCloseFS", "3999999", false, nullptr},
     };
     for (const auto& c : cases)

@@ -260,8 +260,8 @@ TEST(EndToEnd, LowMemoryAndSecondCopy)
         const char* build;
         const char* below;
         const char* text;
-    } lows[] = {{"fizzlo", "FIZZLO_FAKE_FREE_MEMORY=7999999", "at least 7.6 MB"},
-                {"fizzlo_qvga", "FIZZLO_FAKE_FREE_MEMORY=3999999", "at least 3.8 MB"}};
+    } lows[] = {{"fizzlo", "FIZZLO_FAKE_FREE_MEMORY=7999999", "at least 7.629395 MB"},
+                {"fizzlo_qvga", "FIZZLO_FAKE_FREE_MEMORY=3999999", "at least 3.814697 MB"}};
     for (const auto& c : lows)
     {
         CGameRun build("low", c.build);
