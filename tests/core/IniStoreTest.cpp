@@ -634,8 +634,9 @@ int32_t ScanFor(const CIniStore& store, const char* name)
 
 TEST(IniStore, LookupsByNameMatchAScanThroughAddsRemovesFiltersAndLoads)
 {
-    const std::vector<std::string> names = {"main", "Main", "MAIN", "main ", "mai",
-                                            "",     "a",    "b",    "dup",   "x_field"};
+    // "gv_u" and "15xa" share a hash: the index must compare the names.
+    const std::vector<std::string> names = {"main", "Main", "MAIN", "main ",   "mai",  "",
+                                            "a",    "b",    "dup",  "x_field", "gv_u", "15xa"};
     CIniStore store;
     store.NewFile(FALSE);
     store.NewFile(FALSE);
@@ -667,6 +668,8 @@ TEST(IniStore, LookupsByNameMatchAScanThroughAddsRemovesFiltersAndLoads)
     }
     EXPECT_EQ(store.FindSectionIndex("s299"), 299);
     EXPECT_EQ(store.FindSectionIndex("s7"), -1); // named from the cycle instead
+    ASSERT_GE(store.AddSection(0, "gv_u", 0), 0);
+    EXPECT_EQ(store.FindSectionIndex("15xa"), -1);
     checkAll("after adds");
 
     // Removals shift every later index; remove firsts of duplicates and a hidden one.
@@ -682,6 +685,7 @@ TEST(IniStore, LookupsByNameMatchAScanThroughAddsRemovesFiltersAndLoads)
     // A copy appended later loses to the earlier section of the same name.
     ASSERT_GE(store.CopySection(0, store.GetSection(0), "a", 0), 0);
     ASSERT_GE(store.AddSection(1, "MAIN", 0), 0);
+    ASSERT_GE(store.AddSection(1, "15xa", 0), 0);
     checkAll("after copies");
 
     // A loaded image adds its sections after the others; a cleared store finds nothing, then refills.
