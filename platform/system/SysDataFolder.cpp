@@ -181,7 +181,7 @@ bool CopySeed(const std::string& registry, const std::string& text, std::string*
     std::string temp = registry + ".seed." + std::to_string(::getpid());
     ::unlink(temp.c_str());
     bool existed = false;
-    if (!WriteNewFile(temp, text, 0644, &existed))
+    if (!WriteNewFile(temp, text, 0644, &existed) || existed)
         return Fail(error, "cannot write " + registry);
     int linked = Link(temp.c_str(), registry.c_str());
     int linkError = errno;
