@@ -15,6 +15,7 @@ static const BuildConfig s_Build = {
     .pszPluginName = u"Fizzlo",
     .nHighScoreRows = 5,
     .nInstructionPages = 3,
+    .pszGameMode = "fizzlo_vga",
 };
 
 int main(int argc, char** argv)

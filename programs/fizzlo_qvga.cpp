@@ -16,6 +16,7 @@ static const BuildConfig s_Build = {
     .nHighScoreRows = 4,
     .nInstructionPages = 2,
     .pszBuildTime = "11:53:54",
+    .pszGameMode = "fizzlo_qvga",
 };
 
 int main(int argc, char** argv)

@@ -19,6 +19,9 @@ struct BuildConfig
     int32_t nInstructionPages = 3; // page buttons on the instructions screen
     // The build time that the game window's version text names.
     const char* pszBuildTime = "11:55:27";
+    // The gamemode that the build's layout writes into a saved game: it names the build's own folder for
+    // the player's files (BuildFolders.h); none keeps them in the shared folder.
+    const char* pszGameMode = nullptr;
 };
 
 // The build of the running program (set by GameMain before anything else runs).

@@ -11,12 +11,14 @@
 #include "core/sound/CGameAudio.h"
 #include "core/sound/CSoundItem.h"
 #include "core/window/CWindow.h"
+#include "platform/ByteOrder.h"
 #include "platform/kit/CKitDisplay.h"
 #include "platform/kit/CKitInput.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysLibrary.h"
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysProcess.h"
+#include "platform/system/SysRegistry.h"
 #include "platform/system/SysStatus.h"
 #include "platform/system/SysStorageWatch.h"
 #include "platform/system/SysText.h"
@@ -72,6 +74,15 @@ std::vector<uint32_t> ListedNumbers(const Names& names, uint64_t count)
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
+}
+
+// The number of archives listed. A missing count is 0 and is not written back: a stored 0 would hide
+// the count that a damaged registry of an installed game gets back from the installed one.
+DWORD ReadArchiveCount(HKEY key)
+{
+    BYTE value[4] = {0, 0, 0, 0};
+    DWORD size = sizeof value;
+    return SysRegQueryValue(key, u"ResCount", nullptr, value, &size) == SYSREG_OK ? ReadLe32(value) : 0;
 }
 
 // One line on stderr about a listed resource archive that the start cannot use as it is.
@@ -197,7 +208,7 @@ HRESULT CGameApp::InitInstance()
     g_pResourceManager = &g_ResourceManager;
 
     CRegistryKey key(HKEY_LOCAL_MACHINE, g_pszGameKey, true);
-    DWORD count = key.ReadDword(u"ResCount", 0);
+    DWORD count = ReadArchiveCount(key.m_hKey);
     key.ReadDword(u"ResVersion", 1);
     CWString filterText = key.ReadString(u"ResFilter", u"1.0");
     char* filter = filterText.ToAnsi();
@@ -230,6 +241,10 @@ HRESULT CGameApp::InitInstance()
 
     if (g_GuiSettings.m_Sections.GetSize() == 0)
     {
+        std::fprintf(stderr, "registry %s: %s\n", SysRegistryPath().c_str(),
+                     key.m_hKey == 0 ? "cannot be read or written"
+                                     : (count == 0 ? "the game's key lists no resource archive"
+                                                   : "no archive it lists holds the game's layouts"));
         SysMessageBox(u"Not all resource files found.\nReinslall program.", u"Velko Fizzlo Error", MB_OK);
         return ERR_FAILED;
     }

@@ -1,13 +1,16 @@
 #include "core/app/WinMain.h"
 
+#include "core/app/BuildFolders.h"
 #include "core/app/CGameApp.h"
 #include "core/base/TextNoCase.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/CRegistryKey.h"
 #include "platform/system/SysAppWindow.h"
+#include "platform/system/SysDataFolder.h"
 #include "platform/system/SysInstance.h"
 #include "platform/system/SysMessageBox.h"
 #include "platform/system/SysProcess.h"
+#include "platform/system/SysRegistry.h"
 #include "platform/system/SysStatus.h"
 #include "platform/system/SysText.h"
 
@@ -66,6 +69,11 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     g_pBuild = &build;
     g_pszGameKey = build.pszGameKey;
     SetOrientationBinding(build.bOrientationAtRunTime);
+    SysSetBuildFolder(BuildFolderOf(build.pszGameMode));
+
+    // An installed game without a home has no folder for its files (told on stderr): it writes nothing.
+    if (SysRegistryPath().empty() || SysGetStateFolder().empty())
+        return EXIT_START_FAILED;
 
     std::string lockError;
     if (!AcquireRunOnce(RUN_ONCE_NAME, &lockError))
@@ -125,6 +133,8 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     {
         CRegistryKey service(HKEY_LOCAL_MACHINE, FS_SERVICE_KEY, true);
     }
+    PrepareStateFolders();
+    SysRemoveRegistryLeftovers(SysRegistryPath());
 
     CGameApp app(config, sound);
     app.AddIgnoredWindow(u"GAPIFORCEREFRESH", nullptr);

@@ -3,6 +3,8 @@
 #include "platform/system/SysFd.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -32,6 +34,54 @@ bool ReplaceFile(const std::string& path, const std::string& text)
         return true;
     ::unlink(temp.c_str());
     return false;
+}
+// Keeps the text of a registry that has lines which cannot be read beside the file (at the end of its
+// links) as "NAME.unreadable" (".unreadable.2", ... when taken), unless such a copy holds it already:
+// the next write drops those lines.
+void KeepDamagedText(const std::string& path, const std::string& text, size_t skipped)
+{
+    std::string target;
+    if (!SysFollowLinks(path, &target))
+        target = path;
+    int error = 0;
+    for (int n = 1; n <= 100 && error == 0; ++n)
+    {
+        std::string kept = target + ".unreadable" + (n > 1 ? "." + std::to_string(n) : std::string());
+        int fd = SysOpenFd(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+        {
+            if (errno != EEXIST)
+            {
+                error = errno;
+                break;
+            }
+            int in = SysOpenFd(kept.c_str(), O_RDONLY | O_NONBLOCK);
+            struct stat st;
+            std::string old;
+            bool same = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
+                        SysReadFd(in, &old, text.size() + 1) && old == text;
+            if (in >= 0)
+                ::close(in);
+            if (same)
+                return;
+            continue;
+        }
+        bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok)
+        {
+            std::fprintf(stderr,
+                         "registry %s: %zu lines cannot be read and go at the next write; the file as it was "
+                         "is kept as %s\n",
+                         path.c_str(), skipped, kept.c_str());
+            return;
+        }
+        error = errno ? errno : EIO;
+        ::unlink(kept.c_str());
+    }
+    std::fprintf(stderr,
+                 "registry %s: %zu lines cannot be read and go at the next write; it cannot be kept: %s\n",
+                 path.c_str(), skipped, error ? std::strerror(error) : "no free name");
 }
 } // namespace
 
@@ -101,7 +151,8 @@ bool CSysFileRegistry::Load(const std::string& path)
             ::close(fd);
             if (!ok)
                 return false;
-            m_data.Parse(text);
+            if (size_t skipped = m_data.Parse(text))
+                KeepDamagedText(path, text, skipped);
             ++m_nParses;
             m_stamp = StampOf(st);
         }

@@ -7,7 +7,8 @@
 // parsed contents are kept between operations and the file is read anew only when it has changed
 // (another size, modification or change time, or another file), so a write of another process is
 // seen at once. A missing file is an empty registry; a path that is no regular file (a folder, a pipe,
-// a device) cannot be read or written; lines that do not parse are skipped.
+// a device) cannot be read or written; lines that do not parse are skipped, and the file that holds
+// them is first kept beside it as "<path>.unreadable" (numbered when taken), since a write drops them.
 #pragma once
 
 #include "platform/system/CSysRegistryStore.h"

@@ -195,9 +195,33 @@ bool CSysRegistryData::ParseValueLine(std::string_view line, SSysRegKey& key)
     return false;
 }
 
-void CSysRegistryData::Parse(std::string_view text)
+size_t CSysRegistryData::AddMissing(const CSysRegistryData& other)
+{
+    size_t added = 0;
+    for (const auto& [folded, from] : other.m_keys)
+    {
+        auto [it, made] = m_keys.try_emplace(folded);
+        SSysRegKey& key = it->second;
+        if (made)
+        {
+            key.path = from.path;
+            ++added;
+        }
+        for (const SSysRegValue& v : from.values)
+        {
+            if (key.index.count(v.folded))
+                continue;
+            SetValue(key, v.name, v.type, v.data.data(), v.data.size());
+            ++added;
+        }
+    }
+    return added;
+}
+
+size_t CSysRegistryData::Parse(std::string_view text)
 {
     m_keys.clear();
+    size_t skipped = 0;
     SSysRegKey* current = nullptr;
     while (!text.empty())
     {
@@ -213,11 +237,14 @@ void CSysRegistryData::Parse(std::string_view text)
             if (line.size() >= 2 && line.back() == ']' &&
                 SysUnescapeText(line.substr(1, line.size() - 2), &path) && !path.empty())
                 current = &AddKey(path);
+            else
+                ++skipped;
             continue;
         }
-        if (current)
-            ParseValueLine(line, *current);
+        if (!current || !ParseValueLine(line, *current))
+            ++skipped;
     }
+    return skipped;
 }
 
 std::string CSysRegistryData::Format() const

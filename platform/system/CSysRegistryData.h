@@ -9,7 +9,7 @@
 // Names and string data escape control characters, '%', '"', '[' and ']' as %XX (SysEscape.h).
 // A REG_DWORD of 4 bytes is written as dword, a REG_SZ holding one terminated UTF-16 text as sz;
 // any other value keeps its type number and bytes in the hex form. Lines that do not parse are
-// skipped, as are values before the first section.
+// skipped (and counted), as are values before the first section.
 #pragma once
 
 #include "platform/Types.h"
@@ -53,8 +53,13 @@ public:
     void Clear() { m_keys.clear(); }
     bool Empty() const { return m_keys.empty(); }
 
-    // Replaces the contents with those of the text form.
-    void Parse(std::string_view text);
+    // Adds the keys and values of other that these contents lack; values held here stay as they are.
+    // The number of keys and values added.
+    size_t AddMissing(const CSysRegistryData& other);
+
+    // Replaces the contents with those of the text form: the number of lines skipped (neither blank,
+    // nor a comment, nor a section or value that could be read).
+    size_t Parse(std::string_view text);
     std::string Format() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/system/SysDataFolder.h"
 
+#include "platform/system/CSysFileRegistry.h"
 #include "platform/system/SysFd.h"
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysText.h"
@@ -8,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +29,14 @@ namespace
 {
 // A registry file is small; a larger seed is no registry.
 constexpr size_t kMaxSeedSize = 1u << 20;
+
+std::atomic<PFN_SYS_LINK> g_pfnLink{nullptr};
+
+int Link(const char* from, const char* to)
+{
+    PFN_SYS_LINK hook = g_pfnLink.load();
+    return hook ? hook(from, to) : ::link(from, to);
+}
 
 bool Fail(std::string* error, const std::string& what)
 {
@@ -84,16 +97,153 @@ const SSysFolders& ProgramFolders()
     return s_folders;
 }
 
-// The running program's folders after the step has run once on them; its failure told on stderr.
+// The running program's folders after the step has run once on them; its failure told on stderr,
+// and an installed program's missing home once for all steps.
 const SSysFolders& PreparedOnce(std::once_flag& once, bool (*step)(const SSysFolders&, std::string*))
 {
     const SSysFolders& folders = ProgramFolders();
     std::call_once(once, [&] {
+        static std::once_flag s_toldNoHome;
         std::string error;
-        if (!step(folders, &error))
+        if (!folders.seed.empty() && folders.stateFolder.empty())
+            std::call_once(s_toldNoHome, [&] {
+                SysMakeStateFolder(folders, &error);
+                std::fprintf(stderr, "%s\n", error.c_str());
+            });
+        else if (!step(folders, &error))
             std::fprintf(stderr, "%s\n", error.c_str());
     });
     return folders;
+}
+
+// Holds the lock of the registry's writers (CSysFileRegistry.h: the registry's path and ".lock").
+class CRegistryWriteLock
+{
+public:
+    explicit CRegistryWriteLock(const std::string& registry)
+        : m_fd(SysOpenFd((registry + ".lock").c_str(), O_RDWR | O_CREAT, 0644))
+    {
+        if (m_fd >= 0 && !SysLockFd(m_fd, LOCK_EX))
+        {
+            int error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            errno = error;
+        }
+    }
+    ~CRegistryWriteLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CRegistryWriteLock(const CRegistryWriteLock&) = delete;
+    CRegistryWriteLock& operator=(const CRegistryWriteLock&) = delete;
+
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// Writes text to a new file at path, created exclusively: true when written, or when the file was
+// there already (kept as it is). A file cut short is removed again.
+bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode, bool* existed)
+{
+    *existed = false;
+    int fd = SysOpenFd(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0)
+    {
+        *existed = errno == EEXIST;
+        return *existed;
+    }
+    bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+    {
+        int error = errno;
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
+// Copies the seed to the missing registry under the writers' lock: a program that finds the registry
+// meanwhile reads it only after taking that lock, when it is whole.
+bool CopySeed(const std::string& registry, const std::string& text, std::string* error)
+{
+    CRegistryWriteLock lock(registry);
+    if (!lock.Held())
+        return Fail(error, "cannot lock " + registry + ".lock");
+    struct stat st;
+    if (::lstat(registry.c_str(), &st) == 0)
+        return true;
+    // Written whole beside the registry and linked in place while it is still missing.
+    std::string temp = registry + ".seed." + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    bool existed = false;
+    if (!WriteNewFile(temp, text, 0644, &existed) || existed)
+        return Fail(error, "cannot write " + registry);
+    int linked = Link(temp.c_str(), registry.c_str());
+    int linkError = errno;
+    ::unlink(temp.c_str());
+    if (linked == 0 || linkError == EEXIST)
+        return true;
+    // No hard links here (vfat, exFAT, many FUSE file systems): made exclusively and written.
+    if (!WriteNewFile(registry, text, 0644, &existed))
+        return Fail(error, "cannot write " + registry);
+    return true;
+}
+
+// The registry with the additions of AddMissing, in one write under the writers' lock.
+class CSeededRegistry : public CSysFileRegistry
+{
+public:
+    using CSysFileRegistry::CSysFileRegistry;
+
+    LONG AddMissing(const CSysRegistryData& seed)
+    {
+        return Transact(true, [&](CSysRegistryData& data, bool& changed) {
+            changed = data.AddMissing(seed) > 0;
+            return SYSREG_OK;
+        });
+    }
+};
+
+// Removes the folder at path with the files in it; true when nothing is left there.
+bool RemoveFolderOfFiles(const std::string& path)
+{
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return errno == ENOENT;
+    while (const struct dirent* entry = ::readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            ::unlink((path + "/" + name).c_str());
+    }
+    ::closedir(dir);
+    return ::rmdir(path.c_str()) == 0;
+}
+
+// Copies the file from to the new file to (from's links followed); true also when from is missing.
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    int in = SysOpenFd(from.c_str(), O_RDONLY | O_NONBLOCK);
+    if (in < 0)
+        return errno == ENOENT;
+    struct stat st = {};
+    std::string text;
+    bool regular = ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = regular && SysReadFd(in, &text);
+    int error = regular ? errno : EINVAL;
+    ::close(in);
+    if (!ok)
+    {
+        errno = error;
+        return false;
+    }
+    bool existed = false;
+    return WriteNewFile(to, text, st.st_mode & 0777, &existed);
 }
 } // namespace
 
@@ -144,7 +294,8 @@ bool SysMakeStateFolder(const SSysFolders& folders, std::string* error)
     if (folders.stateFolder.empty())
     {
         if (error)
-            *error = "no folder for the player's files: neither XDG_DATA_HOME nor HOME names one";
+            *error = "no folder for the player's files: neither XDG_DATA_HOME nor HOME names one, and the "
+                     "user has no home; nothing is written";
         return false;
     }
     return MakeFolders(StripSlash(folders.stateFolder), error);
@@ -156,9 +307,6 @@ bool SysSeedRegistry(const SSysFolders& folders, std::string* error)
         return true;
     if (!SysMakeStateFolder(folders, error))
         return false;
-    struct stat st;
-    if (::lstat(folders.registry.c_str(), &st) == 0)
-        return true;
     int in = SysOpenFd(folders.seed.c_str(), O_RDONLY);
     if (in < 0)
         return Fail(error, "cannot read " + folders.seed);
@@ -171,28 +319,26 @@ bool SysSeedRegistry(const SSysFolders& folders, std::string* error)
         errno = read ? EFBIG : readError;
         return Fail(error, "cannot read " + folders.seed);
     }
-    // Written whole beside the registry and linked in place only while it is still missing, so that
-    // two programs seeding at once keep one registry, and neither replaces values the other wrote.
-    std::string temp = folders.registry + ".seed." + std::to_string(::getpid());
-    int out = SysOpenFd(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0)
-        return Fail(error, "cannot write " + folders.registry);
-    bool ok = SysRewriteFd(out, text) && ::fsync(out) == 0;
-    ok = ::close(out) == 0 && ok;
-    int linkError = 0;
-    if (ok && ::link(temp.c_str(), folders.registry.c_str()) != 0 && errno != EEXIST)
+    struct stat st;
+    if (::lstat(folders.registry.c_str(), &st) != 0 && !CopySeed(folders.registry, text, error))
+        return false;
+    // A registry that lost values (damage, an edit) gets those of the installed one back.
+    CSysRegistryData seed;
+    seed.Parse(text);
+    CSeededRegistry registry(folders.registry);
+    errno = 0;
+    if (registry.AddMissing(seed) != SYSREG_OK)
     {
-        linkError = errno;
-        ok = false;
-    }
-    int writeError = linkError ? linkError : errno;
-    ::unlink(temp.c_str());
-    if (!ok)
-    {
-        errno = writeError;
-        return Fail(error, "cannot write " + folders.registry);
+        if (errno == 0)
+            errno = EIO;
+        return Fail(error, "cannot add the installed values of " + folders.seed + " to " + folders.registry);
     }
     return true;
+}
+
+void SysSetLinkHook(PFN_SYS_LINK hook)
+{
+    g_pfnLink.store(hook);
 }
 
 std::string SysDefaultRegistryPath()
@@ -205,4 +351,119 @@ std::string SysDefaultStateFolder()
 {
     static std::once_flag s_made;
     return PreparedOnce(s_made, SysMakeStateFolder).stateFolder;
+}
+
+void SysRemoveRegistryLeftovers(const std::string& registry)
+{
+    if (registry.empty())
+        return;
+    CRegistryWriteLock lock(registry);
+    if (!lock.Held())
+        return;
+    auto removeFile = [](const std::string& path) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    };
+    std::string target;
+    if (SysFollowLinks(registry, &target))
+        removeFile(target + ".tmp");
+    size_t slash = registry.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : registry.substr(0, slash);
+    std::string seedPrefix = registry.substr(slash == std::string::npos ? 0 : slash + 1) + ".seed.";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const struct dirent* entry = ::readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name.size() > seedPrefix.size() && name.compare(0, seedPrefix.size(), seedPrefix) == 0 &&
+            name.find_first_not_of("0123456789", seedPrefix.size()) == std::string::npos)
+            removeFile(folder + "/" + name);
+    }
+    ::closedir(dir);
+}
+
+void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& endings)
+{
+    std::string dirPath = StripSlash(folder);
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir)
+        return;
+    while (const struct dirent* entry = ::readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (!name.ends_with(".tmp"))
+            continue;
+        std::string saved = name.substr(0, name.size() - 4);
+        if (std::none_of(endings.begin(), endings.end(),
+                         [&](const std::string& ending) { return saved.ends_with(ending); }))
+            continue;
+        std::string path = dirPath + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+    }
+    ::closedir(dir);
+}
+
+std::vector<std::string> SysFolderFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::string dirPath = StripSlash(folder);
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (!dir)
+        return names;
+    while (const struct dirent* entry = ::readdir(dir))
+    {
+        std::string name = entry->d_name;
+        struct stat st;
+        if (name != "." && name != ".." && ::stat((dirPath + "/" + name).c_str(), &st) == 0 &&
+            S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool SysMakeFolderWithCopies(const std::string& folder, const std::string& source,
+                             const std::vector<std::string>& names, bool* made, std::string* error)
+{
+    *made = false;
+    std::string dir = StripSlash(folder);
+    std::string from = StripSlash(source);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0)
+    {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return Fail(error, "cannot make the folder " + dir);
+    }
+    // What a start cut short left is made again.
+    std::string fresh = dir + ".new";
+    if (!RemoveFolderOfFiles(fresh) || ::mkdir(fresh.c_str(), 0700) != 0)
+        return Fail(error, "cannot make the folder " + fresh);
+    for (const std::string& name : names)
+    {
+        if (!CopyFile(from + "/" + name, fresh + "/" + name))
+        {
+            int copyError = errno;
+            RemoveFolderOfFiles(fresh);
+            errno = copyError;
+            return Fail(error, "cannot copy " + from + "/" + name + " to " + fresh);
+        }
+    }
+    if (::rename(fresh.c_str(), dir.c_str()) != 0)
+    {
+        int renameError = errno;
+        RemoveFolderOfFiles(fresh);
+        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+        errno = renameError;
+        return Fail(error, "cannot make the folder " + dir);
+    }
+    *made = true;
+    return true;
 }

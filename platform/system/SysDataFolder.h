@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The registry file's name beside a program, and in the player's data folder.
 inline constexpr const char* SYS_REGISTRY_NAME = "fizzlo-registry.txt";
@@ -33,13 +34,38 @@ SSysFolders SysResolveFolders(const std::string& programDir, const std::string& 
 // Makes the state folder (and its parents, private to the user) of an installed program. False, with
 // the reason in error, when it cannot be made.
 bool SysMakeStateFolder(const SSysFolders& folders, std::string* error);
-// Makes the state folder and, when the registry is missing, copies the seed there; a registry that
-// appears meanwhile (another program seeding it) is kept. False, with the reason in error, when the
-// folder or the copy cannot be made.
+// Makes the state folder and brings the registry up from the seed: a missing registry becomes a copy
+// of it (linked into place whole, or, where the folder has no hard links, created exclusively and
+// written); a registry that is there gets the keys and values of the seed that it lacks, and keeps its
+// own. Both under the lock of the registry's writers (CSysFileRegistry.h), so that two programs seeding
+// at once keep one whole registry. False, with the reason in error, when the folder, the copy or the
+// additions cannot be made.
 bool SysSeedRegistry(const SSysFolders& folders, std::string* error);
+
+// Replaces link() in seeding (tests make it fail as a file system without hard links does); null
+// restores it.
+typedef int (*PFN_SYS_LINK)(const char* from, const char* to);
+void SysSetLinkHook(PFN_SYS_LINK hook);
 
 // For the running program (FIZZLO_REGISTRY and FIZZLO_PROGRAM_DIR are looked at by the callers, and
 // win): the registry file, seeded on the first call when installed; the state folder, made on the
-// first call when installed. A failure is told once on stderr.
+// first call when installed. Both are empty for an installed program without a home, which writes
+// nothing. A failure is told once on stderr.
 std::string SysDefaultRegistryPath();
 std::string SysDefaultStateFolder();
+
+// Removes what killed writes of the registry left: its temporary file and the seed's, taken under the
+// writers' lock, so that no write in progress loses its file.
+void SysRemoveRegistryLeftovers(const std::string& registry);
+// Removes the regular files "NAME.tmp" of the folder whose NAME ends with one of the endings: the
+// temporaries of saves that were cut short.
+void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& endings);
+
+// The names of the regular files of a folder (links followed), sorted; none when it cannot be read.
+std::vector<std::string> SysFolderFiles(const std::string& folder);
+// Makes folder (private to the user) holding copies of the named files of source that are there, all
+// at once: the copies are made in folder + ".new", which then takes the folder's name. True when the
+// folder is there afterwards; made tells whether it was made now. False, with the reason in error, when
+// it cannot be made (nothing is left behind).
+bool SysMakeFolderWithCopies(const std::string& folder, const std::string& source,
+                             const std::vector<std::string>& names, bool* made, std::string* error);

@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 
 extern char** environ;
 
 namespace
 {
 std::atomic<PFN_SYS_SPAWN> g_pfnSpawn{nullptr};
+std::mutex g_BuildFolderLock;
+std::u16string g_BuildFolder;
 
 bool ReadLink(const char* link, std::string& target)
 {
@@ -81,20 +84,38 @@ int SysGetProcessId()
     return (int)::getpid();
 }
 
-std::u16string SysGetStateFolder()
+std::u16string SysGetSharedStateFolder()
 {
-    std::u16string folder;
     if (const char* dir = std::getenv("FIZZLO_PROGRAM_DIR"); dir && *dir)
-    {
-        folder = SysUtf8ToUtf16(dir);
-    }
-    else
-    {
-        folder = SysUtf8ToUtf16(SysDefaultStateFolder().c_str());
-    }
+        return std::u16string();
+    std::u16string folder = SysUtf8ToUtf16(SysDefaultStateFolder().c_str());
     if (!folder.empty() && folder.back() != u'/')
         folder += u'/';
     return folder;
+}
+
+void SysSetBuildFolder(const std::u16string& folder)
+{
+    std::lock_guard<std::mutex> lock(g_BuildFolderLock);
+    g_BuildFolder = folder;
+    if (!g_BuildFolder.empty() && g_BuildFolder.back() != u'/')
+        g_BuildFolder += u'/';
+}
+
+std::u16string SysGetStateFolder()
+{
+    if (const char* dir = std::getenv("FIZZLO_PROGRAM_DIR"); dir && *dir)
+    {
+        std::u16string folder = SysUtf8ToUtf16(dir);
+        if (folder.back() != u'/')
+            folder += u'/';
+        return folder;
+    }
+    std::u16string shared = SysGetSharedStateFolder();
+    if (shared.empty())
+        return shared;
+    std::lock_guard<std::mutex> lock(g_BuildFolderLock);
+    return shared + g_BuildFolder;
 }
 
 int SysSpawnProcess(const std::u16string& path, const std::vector<std::u16string>& args)

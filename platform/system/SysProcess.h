@@ -14,8 +14,16 @@ bool SysGetProcessPath(int pid, std::u16string& path);
 
 int SysGetProcessId();
 
-// The folder in which the game keeps its files, with a trailing '/': FIZZLO_PROGRAM_DIR when set,
-// else the folder of the running program, or, for an installed program, the player's data folder.
+// The folder that the builds of the game share, with a trailing '/': the folder of the running program,
+// or, for an installed program, the player's data folder. Empty when FIZZLO_PROGRAM_DIR names the state
+// folder, and for an installed program without a home.
+std::u16string SysGetSharedStateFolder();
+// The running build's own folder inside the shared one, with a trailing '/' (empty: the shared folder
+// itself). Set by the program entry before any file is read.
+void SysSetBuildFolder(const std::u16string& folder);
+// The folder in which the game keeps its files, with a trailing '/': FIZZLO_PROGRAM_DIR when set (the
+// builds are not kept apart under it), else the build's folder inside the shared folder. Empty for an
+// installed program without a home.
 std::u16string SysGetStateFolder();
 
 // Starts a program with argv = {path, args...}, never through a shell, and

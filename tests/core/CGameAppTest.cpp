@@ -324,13 +324,19 @@ TEST(CGameApp, InitInstanceOverArchives)
         EXPECT_EQ(g_boxes.size(), c.result == 0 ? 0u : 1u) << c.name;
     }
 
-    // A fresh registry: the defaults are written back and the game refuses to start.
+    // A fresh registry: the defaults are written back, but for the archive count, and the game refuses
+    // to start.
     CAppTestEnvironment env("fresh");
     ResetStores();
     g_boxes.clear();
     CTestGameApp app;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(app.InitInstance(), ERR_FAILED);
-    EXPECT_EQ(env.ReadDword(g_pszGameKey, u"ResCount"), 0u);
+    // The registry that named nothing usable is named.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "registry " + env.Folder() + "/registry.txt: the game's key lists no resource archive"),
+              std::string::npos);
+    EXPECT_EQ(env.ReadDword(g_pszGameKey, u"ResCount"), REG_NO_DEFAULT);
     EXPECT_EQ(env.ReadDword(g_pszGameKey, u"ResVersion"), 1u);
     CRegistryKey key(HKEY_LOCAL_MACHINE, g_pszGameKey, false);
     EXPECT_EQ(std::u16string(key.ReadString(u"ResFilter", nullptr).GetString()), u"1.0");

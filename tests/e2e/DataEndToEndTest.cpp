@@ -88,14 +88,7 @@ TEST(DataEndToEnd, ScoreEnteredIsKeptWhenTheGameIsKilledAfterwards)
     // entry; the main menu is dumped, and the run goes on until it is killed.
     std::vector<std::string> script;
     Append(script, PastTheIntro());
-    Append(script, Tap(45, b.at("mainmenu_newgame_btn")));
-    Append(script, Tap(95, b.at("newgame_diff_easy_btn")));
-    Append(script, Tap(135, b.at("newgame_diff_easy_btn")));
-    Append(script, Tap(180, b.at("newgame_startgame_btn")));
-    int frame = 240;
-    for (int shot = 0; shot < 60; ++shot, frame += 18)
-        Append(script, Tap(frame, crossbow));
-    const int entry = frame + 40;
+    const int entry = PlayToALoss(script, places, crossbow);
     Append(script, Tap(entry + 10, b.at("addhscore_ok_btn")));
     const int menu = entry + 90;
     Append(script, {std::to_string(menu) + " dump"});

@@ -85,11 +85,16 @@ CProgramRun::CProgramRun(const std::string& program, const std::filesystem::path
       m_StateFolder(folder), m_Registry(folder / "registry.txt")
 {
     std::filesystem::create_directories(folder);
+    SeedRegistry();
+}
+
+void CProgramRun::SeedRegistry()
+{
     std::string key =
-        program == "fizzlo" ? "SOFTWARE\\Velkoworks\\Fizzlo VGA SA" : "SOFTWARE\\Velkoworks\\Fizzlo SA";
+        m_Program == "fizzlo" ? "SOFTWARE\\Velkoworks\\Fizzlo VGA SA" : "SOFTWARE\\Velkoworks\\Fizzlo SA";
     EXPECT_EQ(0, Spawn({BinaryPath("tools/regseed"), Registry(), key,
-                        BinaryPath("content/" + program + "/" + program + "_gui.arc"),
-                        BinaryPath("content/" + program + "/" + program + "_sound.arc")},
+                        BinaryPath("content/" + m_Program + "/" + m_Program + "_gui.arc"),
+                        BinaryPath("content/" + m_Program + "/" + m_Program + "_sound.arc")},
                        {}));
 }
 
@@ -106,16 +111,20 @@ std::vector<std::string> CProgramRun::WriteScript(const std::vector<std::string>
 
 std::vector<std::string> CProgramRun::PlayEnvironment(int frames) const
 {
-    return {"FIZZLO_VIDEO=null",
-            "FIZZLO_AUDIO=null",
-            "FIZZLO_REGISTRY=" + Registry(),
-            "FIZZLO_PROGRAM_DIR=" + m_StateFolder.string() + "/",
-            "FIZZLO_NULL_FRAMES=" + std::to_string(frames),
-            "FIZZLO_NULL_LOCKSTEP=1",
-            "FIZZLO_FAKE_FREE_MEMORY=100000000", // a busy machine's free memory must not stop a run
-            "FIZZLO_SEED=" + std::to_string(m_nSeed),
-            "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
-            "FIZZLO_NULL_DUMP=" + m_Folder.string()};
+    std::vector<std::string> folders;
+    if (!m_bBuildFolder)
+        folders = {"FIZZLO_REGISTRY=" + Registry(), "FIZZLO_PROGRAM_DIR=" + m_StateFolder.string() + "/"};
+    std::vector<std::string> environment = {
+        "FIZZLO_VIDEO=null",
+        "FIZZLO_AUDIO=null",
+        "FIZZLO_NULL_FRAMES=" + std::to_string(frames),
+        "FIZZLO_NULL_LOCKSTEP=1",
+        "FIZZLO_FAKE_FREE_MEMORY=100000000", // a busy machine's free memory must not stop a run
+        "FIZZLO_SEED=" + std::to_string(m_nSeed),
+        "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
+        "FIZZLO_NULL_DUMP=" + m_Folder.string()};
+    environment.insert(environment.end(), folders.begin(), folders.end());
+    return environment;
 }
 
 int CProgramRun::Play(const std::vector<std::string>& script, int frames)
@@ -148,6 +157,17 @@ void CProgramRun::RunAlone()
     m_Executable = File("alone/" + m_Program).string();
     std::filesystem::copy_file(BinaryPath("programs/" + m_Program), m_Executable,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+void CProgramRun::RunInBuildFolder(const std::filesystem::path& bin)
+{
+    std::filesystem::create_directories(bin);
+    m_Executable = (bin / m_Program).string();
+    std::filesystem::copy_file(BinaryPath("programs/" + m_Program), m_Executable,
+                               std::filesystem::copy_options::overwrite_existing);
+    m_Registry = bin / "fizzlo-registry.txt";
+    m_bBuildFolder = true;
+    SeedRegistry();
 }
 
 bool CProgramRun::Frame(int frame, CSprite* pSprite) const
@@ -237,6 +257,19 @@ std::vector<std::string> Tap(int frame, const SPlace& place)
 void Append(std::vector<std::string>& script, const std::vector<std::string>& lines)
 {
     script.insert(script.end(), lines.begin(), lines.end());
+}
+
+int PlayToALoss(std::vector<std::string>& script, const SBuildPlaces& places, const SPlace& crossbow)
+{
+    const auto& b = places.buttons;
+    Append(script, Tap(45, b.at("mainmenu_newgame_btn")));
+    Append(script, Tap(95, b.at("newgame_diff_easy_btn")));
+    Append(script, Tap(135, b.at("newgame_diff_easy_btn")));
+    Append(script, Tap(180, b.at("newgame_startgame_btn")));
+    int frame = 240;
+    for (int shot = 0; shot < 60; ++shot, frame += 18)
+        Append(script, Tap(frame, crossbow));
+    return frame + 40;
 }
 
 void ExpectScreen(const CProgramRun& run, int frame, const SBuildPlaces& places, const char* button)

@@ -63,6 +63,10 @@ public:
     void SetStateFolder(const std::filesystem::path& folder) { m_StateFolder = folder; }
     // Runs a copy of the program alone in a folder of its own, so that it starts no keeper.
     void RunAlone();
+    // Runs a copy of the program in bin as the build folder has it: the registry beside it (the build's
+    // archives listed in it, other values kept), and the program's files kept where it keeps them there
+    // (neither FIZZLO_REGISTRY nor FIZZLO_PROGRAM_DIR is set). No keeper is started.
+    void RunInBuildFolder(const std::filesystem::path& bin);
 
     // The dumped frame, as the game's own picture loader reads it.
     bool Frame(int frame, CSprite* pSprite) const;
@@ -74,6 +78,8 @@ public:
 
 private:
     int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& overrides);
+    // Lists the build's archives in the registry.
+    void SeedRegistry();
     // Starts the program (stderr into errFile unless it is empty): its pid, or -1.
     pid_t Launch(const std::vector<std::string>& argv, const std::vector<std::string>& overrides,
                  const std::string& errFile);
@@ -87,10 +93,16 @@ private:
     std::filesystem::path m_StateFolder;
     std::filesystem::path m_Registry;
     DWORD m_nSeed = 1;
+    bool m_bBuildFolder = false;
 };
 
 std::vector<std::string> Tap(int frame, const SPlace& place);
 void Append(std::vector<std::string>& script, const std::vector<std::string>& lines);
+// Appends the taps, from frame 45 on the main menu, into a new classic game on the hard level (the level
+// button goes easy, medium, hard) and the shots straight on from the crossbow's pivot until the bubbles
+// reach the rope; the frame by which the name entry shows. The places need the main menu's and the new
+// game menu's buttons.
+int PlayToALoss(std::vector<std::string>& script, const SBuildPlaces& places, const SPlace& crossbow);
 
 // A frame is a screen: many colours, and the released picture of the screen's button where it stands.
 void ExpectScreen(const CProgramRun& run, int frame, const SBuildPlaces& places, const char* button);

@@ -9,13 +9,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string_view text((const char*)data, size);
 
-    // What was read is written so that it reads back the same.
+    // What was read is written so that it reads back the same, every line of it.
     CSysRegistryData registry;
     registry.Parse(text);
     std::string once = registry.Format();
     CSysRegistryData again;
-    again.Parse(once);
-    if (again.Format() != once)
+    if (again.Parse(once) != 0 || again.Format() != once)
         abort();
 
     SSysWindowInfo info;

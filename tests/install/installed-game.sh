@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # installed-game.sh BUILD SANITIZED: installs the build into a temporary prefix, runs both installed
 # games headless with a temporary home, and checks that they keep their files in the home's data
-# folder and write nothing under the prefix.
+# folder, each build its own, and write nothing under the prefix; that a damaged player's registry
+# gets its lost values back, that leftover temporaries go, and that without a home nothing is written.
 set -euo pipefail
 build=$1
 sanitized=$2
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 # The games start their keeper, which outlives them for a moment and may still write in the home:
 # wait for every keeper of this prefix to end before the folder goes.
@@ -72,7 +74,7 @@ limit=""
 [ "$sanitized" = ON ] || limit="ulimit -v 4000000;"
 run() {
   env -i PATH=/usr/bin:/bin HOME="$home" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
-      FIZZLO_NULL_FRAMES=$2 FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 \
+      FIZZLO_NULL_FRAMES=$2 FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${3:+FIZZLO_NULL_INPUT=$3} \
       ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
       bash -c "$limit exec timeout 120 \"\$0\"" "$prefix/bin/$1"
 }
@@ -97,6 +99,81 @@ ls "$data"/*.ino >/dev/null 2>&1 || fail "no files of the game in $data: $(ls "$
 printf '\n[HKEY_LOCAL_MACHINE\\InstallCheck]\ndword "Kept" 0x00000001\n' >> "$data/fizzlo-registry.txt"
 run fizzlo 30 || fail "the second start ended with $?"
 grep -qF 'dword "Kept" 0x00000001' "$data/fizzlo-registry.txt" || fail "the player's registry was replaced"
+
+# Each build keeps its own files: a game of each, left by closing the window, is there afterwards.
+# The middle of a button, from the build's layout text: "X Y".
+middle() {
+  awk -v section="[$2]" '$0 == section { found = 1; next }
+    found && /^rect=/ { split(substr($0, 6), r, " "); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2); exit }
+    /^\[/ { found = 0 }' "$source/content/screens/layout-$1.txt"
+}
+tap() {
+  echo "$1 down $2"
+  echo "$(($1 + 1)) up $2"
+}
+for entry in vga:fizzlo:240_320 qvga:fizzlo_qvga:120_160; do
+  IFS=: read -r size program centre <<< "$entry"
+  { tap 5 "${centre/_/ }"
+    tap 45 "$(middle "$size" mainmenu_newgame_btn)"
+    tap 95 "$(middle "$size" newgame_startgame_btn)"; } > "$work/$program.input"
+  run "$program" 200 "$work/$program.input" || fail "the game of $program ended with $?"
+done
+saved_mode() {
+  "$build/tools/inodump" --scramble "$1" 2>/dev/null | sed -n 's/^gamemode=//p'
+}
+[ "$(saved_mode "$data/gamestate.ino")" = fizzlo_vga ] || fail "no VGA game saved in $data"
+[ "$(saved_mode "$data/qvga/gamestate.ino")" = fizzlo_qvga ] || fail "no QVGA game saved in $data/qvga"
+[ ! -e "$data/qvga/fizzlo-registry.txt" ] || fail "the QVGA build has a registry of its own"
+
+# A damaged player's registry: the archive count renamed, a line that cannot be read, and a volume of
+# the player's own. Two starts both run; the count comes back from the installed registry, the volume
+# stays, and the damaged file is kept beside the registry.
+sed -i 's/"ResCount"/"ResCounX"/; s/"sound_vol" 0x[0-9A-F]*/"sound_vol" 0x00000021/' "$data/fizzlo-registry.txt"
+echo 'dword "damaged' >> "$data/fizzlo-registry.txt"
+for start in 1 2; do
+  run fizzlo 30 2> "$work/damaged.err" || fail "start $start after the damage ended with $?: $(cat "$work/damaged.err")"
+  ! grep -q "Not all resource files" "$work/damaged.err" || fail "start $start after the damage found no archives"
+done
+[ "$(grep -c 'dword "ResCount" 0x00000002' "$data/fizzlo-registry.txt")" = 2 ] || fail "ResCount did not come back"
+grep -qF 'dword "sound_vol" 0x00000021' "$data/fizzlo-registry.txt" || fail "the player's volume was replaced"
+grep -qF 'dword "damaged' "$data/fizzlo-registry.txt.unreadable" || fail "the damaged registry was not kept"
+
+# Temporaries of saves cut short go at the start of the build that wrote them; other files stay.
+for f in gamestate.ino.tmp qvga/hscores_classic.ino.tmp fizzlo-registry.txt.tmp fizzlo-registry.txt.seed.4242 notes.tmp; do
+  echo half > "$data/$f"
+done
+run fizzlo 30 || fail "the start with leftovers ended with $?"
+for f in gamestate.ino.tmp fizzlo-registry.txt.tmp fizzlo-registry.txt.seed.4242; do
+  [ ! -e "$data/$f" ] || fail "$f was left"
+done
+[ -e "$data/qvga/hscores_classic.ino.tmp" ] || fail "the VGA build removed a file of the QVGA build"
+run fizzlo_qvga 30 || fail "the QVGA start with leftovers ended with $?"
+[ ! -e "$data/qvga/hscores_classic.ino.tmp" ] || fail "qvga/hscores_classic.ino.tmp was left"
+[ "$(cat "$data/notes.tmp")" = half ] || fail "a file that is not the game's went"
+[ "$before" = "$(cd "$prefix" && find . -printf '%p %s %T@ %m\n' | sort)" ] || fail "written under the prefix"
+
+# Without a home (HOME unset, the user unknown to the user database) the game says so once and writes
+# nothing, in the current folder or anywhere else. Only root can run the game as such a user.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  nohome=$work/nohome
+  mkdir -m 777 "$nohome"
+  chmod 755 "$work"
+  uid=54321
+  while getent passwd "$uid" >/dev/null; do uid=$((uid + 1)); done
+  status=0
+  (cd "$nohome" && setpriv --reuid="$uid" --regid="$uid" --clear-groups \
+     env -i PATH=/usr/bin:/bin FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_FRAMES=30 \
+         FIZZLO_FAKE_FREE_MEMORY=100000000 ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} \
+         ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} timeout 120 "$prefix/bin/fizzlo") 2> "$work/nohome.err" \
+    || status=$?
+  [ "$status" = 1 ] || fail "the start without a home ended with $status"
+  [ "$(wc -l < "$work/nohome.err")" = 1 ] && grep -q "no folder for the player's files" "$work/nohome.err" \
+    || fail "the start without a home said: $(cat "$work/nohome.err")"
+  [ -z "$(ls -A "$nohome")" ] || fail "the start without a home wrote $(ls -A "$nohome")"
+  [ "$before" = "$(cd "$prefix" && find . -printf '%p %s %T@ %m\n' | sort)" ] || fail "written under the prefix"
+else
+  echo "not run as root: the start without a home is not checked here"
+fi
 
 # XDG_DATA_HOME moves the folder.
 xdg=$work/xdg

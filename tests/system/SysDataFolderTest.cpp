@@ -1,9 +1,15 @@
 #include "platform/system/SysDataFolder.h"
+#include "platform/system/CSysFileRegistry.h"
+#include "platform/system/SysText.h"
+#include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +17,66 @@
 #include <string>
 
 namespace fs = std::filesystem;
+
+namespace
+{
+const std::string kSeedText = "# Fizzlo registry\n"
+                              "\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\n"
+                              "dword \"ResCount\" 0x00000002\n"
+                              "sz \"1\" \"/usr/share/a.arc\"\n"
+                              "sz \"2\" \"/usr/share/b.arc\"\n"
+                              "\n"
+                              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
+                              "sz \"Filter\" \"1.0\"\n";
+const std::string kOtherText = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\ndword \"ResCount\" 0x00000007\n";
+
+std::vector<BYTE> Dword(DWORD v)
+{
+    return {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
+}
+
+// The folders of an installed program whose player's data folder is data.
+SSysFolders PlayerFolders(const fs::path& data, const fs::path& installed)
+{
+    return SSysFolders{(data / SYS_REGISTRY_NAME).string(), data.string() + "/", installed.string()};
+}
+
+// link() where the data folder has no hard links; it notes whether the registry writers' lock is held
+// meanwhile and may first make the registry as another program would.
+bool g_bMadeMeanwhile = false;
+bool g_bLockHeld = false;
+int NoHardLinks(const char*, const char* to)
+{
+    int fd = ::open((std::string(to) + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    g_bLockHeld = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
+    if (g_bMadeMeanwhile)
+        WriteTestFile(to, kOtherText);
+    errno = EPERM;
+    return -1;
+}
+
+// A value's bytes in a registry file; empty when it is missing.
+std::vector<BYTE> ReadValue(const std::string& registry, const char16_t* key, const char16_t* name)
+{
+    CSysFileRegistry store(registry);
+    HKEY handle = 0;
+    std::vector<BYTE> data;
+    if (store.OpenKey(HKEY_LOCAL_MACHINE, key, &handle) != SYSREG_OK)
+        return data;
+    DWORD size = 0;
+    if (store.QueryValue(handle, name, nullptr, nullptr, &size) == SYSREG_OK)
+    {
+        data.resize(size);
+        if (store.QueryValue(handle, name, nullptr, data.data(), &size) != SYSREG_OK)
+            data.clear();
+    }
+    store.CloseKey(handle);
+    return data;
+}
+} // namespace
 
 TEST(SysDataFolder, UserDataFolderFollowsXdgThenHome)
 {
@@ -104,37 +170,169 @@ TEST(SysDataFolder, RegistryBesideTheProgramKeepsTheBuildFolder)
     }
 }
 
+// Without a home an installed program has no folder at all: neither its registry nor its state folder
+// falls back to the prefix or to the current folder, and preparing them makes nothing anywhere.
+TEST(SysDataFolder, InstalledProgramWithoutAHomeHasNoFolder)
+{
+    CTestDir temp;
+    fs::path bin = temp.Path() / "prefix/bin";
+    fs::path installed = temp.Path() / "prefix/share/fizzlo" / SYS_INSTALLED_REGISTRY_NAME;
+    fs::create_directories(bin);
+    fs::create_directories(installed.parent_path());
+    WriteTestFile(installed, kSeedText);
+    fs::path current = temp.Path() / "current";
+    fs::create_directories(current);
+    fs::path before = fs::current_path();
+    fs::current_path(current);
+
+    SSysFolders folders = SysResolveFolders(bin.string(), "../share/fizzlo", "");
+    EXPECT_EQ(folders.registry, "");
+    EXPECT_EQ(folders.stateFolder, "");
+    EXPECT_TRUE(fs::equivalent(folders.seed, installed));
+    std::string error;
+    EXPECT_FALSE(SysMakeStateFolder(folders, &error));
+    EXPECT_NE(error.find("no folder for the player's files"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(SysSeedRegistry(folders, &error));
+    EXPECT_NE(error.find("no folder for the player's files"), std::string::npos) << error;
+
+    fs::current_path(before);
+    EXPECT_EQ(TestFolderNames(current), std::vector<std::string>{});
+    EXPECT_EQ(TestFolderNames(bin), std::vector<std::string>{});
+    EXPECT_EQ(TestFolderNames(installed.parent_path()),
+              std::vector<std::string>{SYS_INSTALLED_REGISTRY_NAME});
+}
+
 TEST(SysDataFolder, SeedCopiesTheInstalledRegistryOnceIntoAPrivateFolder)
 {
     CTestDir temp;
     fs::path installed = temp.Path() / "share/fizzlo-registry.installed";
     fs::create_directories(installed.parent_path());
-    const std::string seedText = "[HKEY_LOCAL_MACHINE\\Game]\nstring \"1\" \"/usr/share/fizzlo/a.arc\"\n";
-    WriteTestFile(installed, seedText);
+    WriteTestFile(installed, kSeedText);
     fs::path data = temp.Path() / "home/.local/share/fizzlo";
-    SSysFolders folders{(data / "fizzlo-registry.txt").string(), data.string() + "/", installed.string()};
+    SSysFolders folders = PlayerFolders(data, installed);
 
     std::string error;
     ASSERT_TRUE(SysSeedRegistry(folders, &error)) << error;
-    EXPECT_EQ(ReadTestFile(folders.registry), std::vector<BYTE>(seedText.begin(), seedText.end()));
+    EXPECT_EQ(ReadTestText(folders.registry), kSeedText);
     for (const fs::path& made : {temp.Path() / "home/.local", temp.Path() / "home/.local/share", data})
     {
         struct stat st;
         ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
     }
-    // Only the registry is left in the folder: no temporary file.
-    size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(data))
-        ++entries;
-    EXPECT_EQ(entries, 1u);
+    // The registry and the writers' lock: no temporary file.
+    EXPECT_EQ(TestFolderNames(data),
+              (std::vector<std::string>{"fizzlo-registry.txt", "fizzlo-registry.txt.lock"}));
 
     // The player's registry, once there, is the one kept.
-    WriteTestFile(folders.registry, std::string("[mine]\n"));
+    const std::string mine = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\ndword \"ResCount\" 0x00000001\n";
+    WriteTestFile(folders.registry, mine);
     ASSERT_TRUE(SysSeedRegistry(folders, &error)) << error;
-    EXPECT_EQ(ReadTestFile(folders.registry), (std::vector<BYTE>{'[', 'm', 'i', 'n', 'e', ']', '\n'}));
+    EXPECT_EQ(ReadValue(folders.registry, u"SOFTWARE\\Game", u"ResCount"), Dword(1));
     // The installed registry is only read.
-    EXPECT_EQ(ReadTestFile(installed), std::vector<BYTE>(seedText.begin(), seedText.end()));
+    EXPECT_EQ(ReadTestText(installed), kSeedText);
+}
+
+// Values of the installed registry that the player's lost come back at the next seeding; what the
+// player's holds stays as it is, and so do its own keys and values.
+TEST(SysDataFolder, SeedGivesThePlayersRegistryBackWhatItLost)
+{
+    CTestDir temp;
+    fs::path installed = temp.Path() / "fizzlo-registry.installed";
+    WriteTestFile(installed, kSeedText);
+    fs::path data = temp.Path() / "data";
+    SSysFolders folders = PlayerFolders(data, installed);
+    fs::create_directories(data);
+    // ResCount renamed, the second archive's path gone, a volume and a key of the player's own.
+    WriteTestFile(folders.registry, std::string("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\n"
+                                                "dword \"ResCounX\" 0x00000002\n"
+                                                "sz \"1\" \"/mine/gui.arc\"\n"
+                                                "dword \"sound_vol\" 0x00000011\n"
+                                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Own]\n"
+                                                "dword \"Kept\" 0x00000001\n"));
+
+    std::string error;
+    ASSERT_TRUE(SysSeedRegistry(folders, &error)) << error;
+    struct Case
+    {
+        const char16_t* key;
+        const char16_t* name;
+        std::vector<BYTE> expected;
+    };
+    const Case cases[] = {
+        {u"SOFTWARE\\Game", u"ResCount", Dword(2)},                 // lost: the installed one's
+        {u"SOFTWARE\\Game", u"2", RegSzBytes(u"/usr/share/b.arc")}, // lost: the installed one's
+        {u"SOFTWARE\\Game", u"1", RegSzBytes(u"/mine/gui.arc")},    // held: the player's
+        {u"SOFTWARE\\Game", u"sound_vol", Dword(0x11)},
+        {u"SOFTWARE\\Game", u"ResCounX", Dword(2)},
+        {u"SOFTWARE\\Other", u"Filter", RegSzBytes(u"1.0")}, // a whole key the player's lacked
+        {u"SOFTWARE\\Own", u"Kept", Dword(1)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadValue(folders.registry, c.key, c.name), c.expected) << SysUtf16ToUtf8(c.name);
+
+    // Nothing is missing any more: a further seeding leaves the file as it is.
+    std::string before = ReadTestText(folders.registry);
+    ASSERT_TRUE(SysSeedRegistry(folders, &error)) << error;
+    EXPECT_EQ(ReadTestText(folders.registry), before);
+}
+
+// Where the data folder has no hard links (vfat, exFAT, many FUSE mounts) the registry is made
+// exclusively and written, under the writers' lock, and a registry that another program made meanwhile
+// is kept with what it holds.
+TEST(SysDataFolder, SeedWithoutHardLinksWritesTheRegistryWhole)
+{
+    CTestDir temp;
+    fs::path installed = temp.Path() / "fizzlo-registry.installed";
+    WriteTestFile(installed, kSeedText);
+
+    for (bool madeMeanwhile : {false, true})
+    {
+        SCOPED_TRACE(madeMeanwhile ? "made meanwhile" : "no links");
+        fs::path data = temp.Path() / (madeMeanwhile ? "meanwhile" : "nolinks");
+        SSysFolders folders = PlayerFolders(data, installed);
+        g_bMadeMeanwhile = madeMeanwhile;
+        g_bLockHeld = false;
+        SysSetLinkHook(NoHardLinks);
+        std::string error;
+        bool seeded = SysSeedRegistry(folders, &error);
+        SysSetLinkHook(nullptr);
+        ASSERT_TRUE(seeded) << error;
+        EXPECT_TRUE(g_bLockHeld);
+        if (madeMeanwhile)
+        {
+            // Kept, with the values the seed has and it lacked added.
+            EXPECT_EQ(ReadValue(folders.registry, u"SOFTWARE\\Game", u"ResCount"), Dword(7));
+            EXPECT_EQ(ReadValue(folders.registry, u"SOFTWARE\\Game", u"2"), RegSzBytes(u"/usr/share/b.arc"));
+        }
+        else
+        {
+            EXPECT_EQ(ReadTestText(folders.registry), kSeedText);
+        }
+        EXPECT_EQ(TestFolderNames(data),
+                  (std::vector<std::string>{"fizzlo-registry.txt", "fizzlo-registry.txt.lock"}));
+    }
+
+    // Programs seeding at once, each finding a whole registry when its seeding ends.
+    for (int round = 0; round < 10; ++round)
+    {
+        fs::path data = temp.Path() / ("race" + std::to_string(round));
+        SSysFolders folders = PlayerFolders(data, installed);
+        g_bMadeMeanwhile = false;
+        SysSetLinkHook(NoHardLinks);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 4; ++i)
+            children.push_back(ForkChild([&] {
+                std::string error;
+                return SysSeedRegistry(folders, &error) && ReadTestText(folders.registry) == kSeedText ? 0
+                                                                                                       : 1;
+            }));
+        SysSetLinkHook(nullptr);
+        for (pid_t child : children)
+            EXPECT_EQ(WaitChild(child), 0) << "round " << round;
+        EXPECT_EQ(ReadTestText(folders.registry), kSeedText);
+    }
 }
 
 TEST(SysDataFolder, SeedFailuresSayWhy)
@@ -176,4 +374,127 @@ TEST(SysDataFolder, SeedFailuresSayWhy)
     EXPECT_TRUE(SysSeedRegistry(SSysFolders{(temp.Path() / "r.txt").string(), temp.Path().string() + "/", ""},
                                 &error));
     EXPECT_FALSE(fs::exists(temp.Path() / "r.txt"));
+}
+
+// The temporaries that saves cut short left beside the game's files go at the start; every other file
+// stays, whatever its name.
+TEST(SysDataFolder, LeftoverTemporariesOfTheGameGoOthersStay)
+{
+    CTestDir temp;
+    fs::path state = temp.Path() / "state";
+    fs::create_directories(state / "folder.ino.tmp");
+    fs::create_directories(temp.Path() / "elsewhere");
+    WriteTestFile(temp.Path() / "elsewhere/target", std::string("t"));
+    fs::create_symlink(temp.Path() / "elsewhere/target", state / "linked.ino.tmp");
+    const std::vector<std::string> gone = {"gamestate.ino.tmp", "hscores_classic.ino.tmp",
+                                           "main_menu.ino.tmp", "HighScores.sco.tmp"};
+    const std::vector<std::string> kept = {"gamestate.ino",
+                                           "notes.tmp",
+                                           "HighScores.tmp",
+                                           "x.sco.tmp",
+                                           "gamestate.ino.tmp.tmp",
+                                           "gamestate.ino.unreadable",
+                                           "ino.tmp"};
+    for (const std::string& name : gone)
+        WriteTestFile(state / name, std::string("half"));
+    for (const std::string& name : kept)
+        WriteTestFile(state / name, std::string("mine"));
+
+    SysRemoveLeftoverTemporaries(state.string() + "/", {".ino", "HighScores.sco"});
+    for (const std::string& name : gone)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(state / name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadTestText(state / name), "mine") << name;
+    EXPECT_TRUE(fs::is_directory(state / "folder.ino.tmp"));
+    EXPECT_TRUE(fs::is_symlink(state / "linked.ino.tmp"));
+    EXPECT_EQ(ReadTestText(temp.Path() / "elsewhere/target"), "t");
+
+    // The registry's: its writers' temporary (beside the file a link names) and the seed's.
+    fs::path registry = temp.Path() / "elsewhere/registry.txt";
+    WriteTestFile(registry, kSeedText);
+    fs::create_symlink(registry, state / "registry.txt");
+    const std::vector<fs::path> registryGone = {temp.Path() / "elsewhere/registry.txt.tmp",
+                                                state / "registry.txt.seed.123"};
+    const std::vector<fs::path> registryKept = {state / "registry.txt.tmp", state / "registry.txt.seed.x1",
+                                                state / "registry.txt.seed.", state / "other.txt.seed.1"};
+    for (const fs::path& path : registryGone)
+        WriteTestFile(path, std::string("half"));
+    for (const fs::path& path : registryKept)
+        WriteTestFile(path, std::string("mine"));
+    SysRemoveRegistryLeftovers((state / "registry.txt").string());
+    for (const fs::path& path : registryGone)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const fs::path& path : registryKept)
+        EXPECT_EQ(ReadTestText(path), "mine") << path;
+    EXPECT_EQ(ReadTestText(registry), kSeedText);
+}
+
+// The leftovers of the registry's writers are removed only under their lock: a write in progress keeps
+// its temporary file.
+TEST(SysDataFolder, RegistryLeftoversWaitForTheWritersLock)
+{
+    CTestDir temp;
+    const std::string registry = (temp.Path() / "registry.txt").string();
+    WriteTestFile(registry + ".tmp", std::string("a write in progress"));
+    pid_t writer = StartHolder([&] {
+        int fd = ::open((registry + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_GT(writer, 0);
+    pid_t remover = ForkChild([&] {
+        SysRemoveRegistryLeftovers(registry);
+        return 0;
+    });
+    // The remover waits for the writer; once the writer is gone it goes on.
+    EXPECT_EQ(WaitChildFor(remover, 1), -2);
+    EXPECT_TRUE(fs::exists(registry + ".tmp"));
+    KillChild(writer);
+    EXPECT_EQ(WaitChild(remover), 0);
+    EXPECT_FALSE(fs::exists(registry + ".tmp"));
+}
+
+// A build's folder is made once, whole: copies of the files named that are there, made in a folder of
+// their own that then takes the build folder's name.
+TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
+{
+    CTestDir temp;
+    fs::path source = temp.Path() / "shared";
+    fs::create_directories(source);
+    WriteTestFile(source / "a.ino", std::string("table a"));
+    WriteTestFile(source / "b.sco", std::string("scores"));
+    WriteTestFile(source / "left.ino", std::string("not named"));
+    const fs::path folder = source / "qvga";
+    // What a start cut short left.
+    fs::create_directories(source / "qvga.new");
+    WriteTestFile(source / "qvga.new/a.ino", std::string("half"));
+    WriteTestFile(source / "qvga.new/stray", std::string("x"));
+
+    bool made = false;
+    std::string error;
+    ASSERT_TRUE(SysMakeFolderWithCopies(folder.string() + "/", source.string() + "/",
+                                        {"a.ino", "b.sco", "gone.ino"}, &made, &error))
+        << error;
+    EXPECT_TRUE(made);
+    EXPECT_EQ(TestFolderNames(folder), (std::vector<std::string>{"a.ino", "b.sco"}));
+    EXPECT_EQ(ReadTestText(folder / "a.ino"), "table a");
+    EXPECT_EQ(ReadTestText(folder / "b.sco"), "scores");
+    EXPECT_FALSE(fs::exists(source / "qvga.new"));
+    struct stat st;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // Made once: what the shared folder holds later is not copied again.
+    WriteTestFile(source / "a.ino", std::string("table a, later"));
+    ASSERT_TRUE(SysMakeFolderWithCopies(folder.string(), source.string(), {"a.ino"}, &made, &error)) << error;
+    EXPECT_FALSE(made);
+    EXPECT_EQ(ReadTestText(folder / "a.ino"), "table a");
+
+    // A copy that cannot be made leaves nothing behind; a file in the folder's place is no folder.
+    fs::create_directories(source / "unreadable.ino");
+    EXPECT_FALSE(SysMakeFolderWithCopies((source / "other").string(), source.string(),
+                                         {"a.ino", "unreadable.ino"}, &made, &error));
+    EXPECT_FALSE(fs::exists(source / "other"));
+    EXPECT_FALSE(fs::exists(source / "other.new"));
+    EXPECT_FALSE(SysMakeFolderWithCopies((source / "b.sco").string(), source.string(), {}, &made, &error));
+    EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
 }

@@ -74,10 +74,21 @@ TEST(SysProcess, ModulePathAndStateFolder)
     EXPECT_EQ(other, self);
     EXPECT_FALSE(SysGetProcessPath(0, other));
 
-    ::unsetenv("FIZZLO_PROGRAM_DIR");
-    EXPECT_EQ(SysGetStateFolder(), self.substr(0, self.rfind(u'/') + 1));
-    ::setenv("FIZZLO_PROGRAM_DIR", "/tmp/fz state", 1);
-    EXPECT_EQ(SysGetStateFolder(), u"/tmp/fz state/");
+    // A build keeps its files in its own folder inside the shared one, but FIZZLO_PROGRAM_DIR names the
+    // state folder itself.
+    const std::u16string shared = self.substr(0, self.rfind(u'/') + 1);
+    for (const char16_t* build : {u"", u"qvga", u"qvga/"})
+    {
+        SysSetBuildFolder(build);
+        const std::u16string own = build[0] ? u"qvga/" : u"";
+        ::unsetenv("FIZZLO_PROGRAM_DIR");
+        EXPECT_EQ(SysGetSharedStateFolder(), shared);
+        EXPECT_EQ(SysGetStateFolder(), shared + own);
+        ::setenv("FIZZLO_PROGRAM_DIR", "/tmp/fz state", 1);
+        EXPECT_EQ(SysGetStateFolder(), u"/tmp/fz state/");
+        EXPECT_EQ(SysGetSharedStateFolder(), u"");
+    }
+    SysSetBuildFolder(u"");
     ::unsetenv("FIZZLO_PROGRAM_DIR");
 }
 

@@ -3,6 +3,7 @@
 #include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysText.h"
 #include "tests/support/RegistryTestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -300,12 +301,61 @@ TEST(FileRegistry, DamagedLinesAreSkipped)
     HKEY broken;
     EXPECT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"broken", &broken), SYSREG_NOT_FOUND);
 
+    // The file as it was is kept beside it before a write drops the damage, once however many read it.
+    const std::string damaged = dir.ReadRegistryText();
+    const std::string kept = dir.RegistryPath() + ".unreadable";
+    EXPECT_EQ(ReadTestText(kept), damaged);
+    CSysFileRegistry other(dir.RegistryPath());
+    HKEY otherKey;
+    ASSERT_EQ(other.OpenKey(HKEY_LOCAL_MACHINE, u"A", &otherKey), SYSREG_OK);
+    other.CloseKey(otherKey);
+    EXPECT_FALSE(std::filesystem::exists(kept + ".2"));
+
     // A write keeps what was read and drops the damage.
     ASSERT_EQ(Set(reg, key, u"new", REG_DWORD, Dword(1)), SYSREG_OK);
     ASSERT_EQ(Get(reg, key, u"good", &type, &data), SYSREG_OK);
     EXPECT_EQ(data, Dword(7));
     EXPECT_EQ(dir.ReadRegistryText().find("garbage"), std::string::npos);
+    EXPECT_EQ(ReadTestText(kept), damaged);
     reg.CloseKey(key);
+
+    // Other damage later is kept under the next free name; a file without damage is kept nowhere.
+    std::ofstream(dir.RegistryPath(), std::ios::app) << "not a line\n";
+    ASSERT_EQ(reg.OpenKey(HKEY_LOCAL_MACHINE, u"A", &key), SYSREG_OK);
+    reg.CloseKey(key);
+    EXPECT_NE(ReadTestText(kept + ".2").find("not a line"), std::string::npos);
+    EXPECT_EQ(ReadTestText(kept), damaged);
+    CSysFileRegistry clean(dir.Dir() + "/clean.txt");
+    ASSERT_EQ(clean.CreateKey(HKEY_LOCAL_MACHINE, u"A", &key, nullptr), SYSREG_OK);
+    ASSERT_EQ(Set(clean, key, u"v", REG_DWORD, Dword(1)), SYSREG_OK);
+    clean.CloseKey(key);
+    CSysFileRegistry cleanAgain(dir.Dir() + "/clean.txt");
+    ASSERT_EQ(cleanAgain.OpenKey(HKEY_LOCAL_MACHINE, u"A", &key), SYSREG_OK);
+    cleanAgain.CloseKey(key);
+    EXPECT_FALSE(std::filesystem::exists(dir.Dir() + "/clean.txt.unreadable"));
+}
+
+// Every line that cannot be read is counted, and nothing else is.
+TEST(FileRegistry, ParseCountsTheLinesItSkips)
+{
+    struct Case
+    {
+        const char* text;
+        size_t skipped;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"# comment\n\n  \t\n[HKEY_LOCAL_MACHINE\\A]\ndword \"v\" 0x1\r\n", 0},
+        {"dword \"before any key\" 0x1\n[K]\n", 1},
+        {"[K]\ndword \"bad\" 42\nsz \"ok\" \"x\"\nweird\n", 2},
+        {"[K\ndword \"lost\" 0x1\n[K]\ndword \"v\" 0x1", 2}, // values under a damaged key line go too
+        {"[]\n", 1},
+    };
+    for (const Case& c : cases)
+    {
+        CSysRegistryData data;
+        EXPECT_EQ(data.Parse(c.text), c.skipped) << c.text;
+    }
 }
 
 TEST(FileRegistry, FailedWritesReportAndLeaveTheFile)

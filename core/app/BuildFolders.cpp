@@ -1,0 +1,99 @@
+#include "core/app/BuildFolders.h"
+
+#include "core/settings/CIniStore.h"
+#include "platform/system/SysDataFolder.h"
+#include "platform/system/SysFile.h"
+#include "platform/system/SysProcess.h"
+#include "platform/system/SysText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// The player's files of the screens and the game, by name.
+constexpr const char* kSavedGame = "gamestate.ino";
+constexpr const char* kShellReport = "PlugInData.ino";
+constexpr const char* kScoreFile = "HighScores.sco";
+
+// A file both builds kept when they shared a folder: the tables and the menu states (settings files
+// other than the saved game and the report to the game shell) and the score file.
+bool IsSharedFile(const std::string& name)
+{
+    return name == kScoreFile || (name.ends_with(".ino") && name != kSavedGame && name != kShellReport);
+}
+
+void MoveSavedGame(const std::u16string& shared)
+{
+    const std::u16string path = shared + SysUtf8ToUtf16(kSavedGame);
+    CIniStore store;
+    store.SetScramble(TRUE);
+    if (store.Load(path.c_str()) < 0)
+        return;
+    int32_t main = store.FindSectionIndex("maingame");
+    const char* mode = main >= 0 ? store.FindValue(main, "gamemode") : nullptr;
+    const WCHAR* folder = BuildFolderOf(mode);
+    if (folder[0] == 0)
+        return;
+    const std::u16string to = shared + folder + SysUtf8ToUtf16(kSavedGame);
+    if (SysFileExists(to.c_str()))
+        return;
+    errno = 0;
+    if (!SysFileRename(path.c_str(), to.c_str()))
+        std::fprintf(stderr, "the saved game %s of %s cannot be moved to %s: %s\n",
+                     SysUtf16ToUtf8(path).c_str(), mode, SysUtf16ToUtf8(to).c_str(),
+                     errno ? std::strerror(errno) : "failed");
+}
+} // namespace
+
+const WCHAR* BuildFolderOf(const char* gameMode)
+{
+    for (const SBuildFolder& build : g_BuildFolders)
+    {
+        if (gameMode && std::strcmp(gameMode, build.pszGameMode) == 0)
+            return build.pszFolder;
+    }
+    return u"";
+}
+
+void SeparateBuildFiles(const std::u16string& shared)
+{
+    const std::string base = SysUtf16ToUtf8(shared);
+    std::vector<std::string> sharedFiles;
+    bool listed = false;
+    for (const SBuildFolder& build : g_BuildFolders)
+    {
+        if (build.pszFolder[0] == 0)
+            continue;
+        const std::string folder = base + SysUtf16ToUtf8(build.pszFolder);
+        if (SysFileExists(SysUtf8ToUtf16(folder.c_str()).c_str()))
+            continue;
+        if (!listed)
+        {
+            for (const std::string& name : SysFolderFiles(base))
+            {
+                if (IsSharedFile(name))
+                    sharedFiles.push_back(name);
+            }
+            listed = true;
+        }
+        bool made = false;
+        std::string error;
+        if (!SysMakeFolderWithCopies(folder, base, sharedFiles, &made, &error))
+            std::fprintf(stderr, "%s: the files of %s cannot be kept apart\n", error.c_str(),
+                         build.pszGameMode);
+    }
+    MoveSavedGame(shared);
+}
+
+void PrepareStateFolders()
+{
+    std::u16string shared = SysGetSharedStateFolder();
+    if (!shared.empty())
+        SeparateBuildFiles(shared);
+    std::u16string own = SysGetStateFolder();
+    if (!own.empty())
+        SysRemoveLeftoverTemporaries(SysUtf16ToUtf8(own), {".ino", kScoreFile});
+}

@@ -1,0 +1,30 @@
+// Each build of the game keeps the player's files (saved game, high-score tables, score file, menu
+// states) in a folder of its own inside the folder the builds share: the VGA build in that folder
+// itself, as when the builds shared it, the QVGA build in "qvga/" within it.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <string>
+
+struct SBuildFolder
+{
+    const char* pszGameMode; // the gamemode that the build's layout writes into a saved game
+    const WCHAR* pszFolder;  // the build's folder inside the shared one; "" for the shared folder itself
+};
+
+inline constexpr SBuildFolder g_BuildFolders[] = {{"fizzlo_vga", u""}, {"fizzlo_qvga", u"qvga/"}};
+
+// The folder of the build whose layout has this gamemode; "" (the shared folder) for any other.
+const WCHAR* BuildFolderOf(const char* gameMode);
+
+// Keeps the builds' files apart in the shared folder (with its trailing '/'): a build's folder that is
+// missing is made with copies of the files that the builds shared (tables, score file, menu states),
+// and a saved game in the shared folder goes to the folder of the build whose gamemode it names, unless
+// that folder holds one already. A failure is told on stderr.
+void SeparateBuildFiles(const std::u16string& shared);
+
+// At the start, under the instance lock: the builds' files kept apart (not under FIZZLO_PROGRAM_DIR,
+// which names one build's folder), and the temporaries of saves cut short removed from the running
+// build's folder.
+void PrepareStateFolders();

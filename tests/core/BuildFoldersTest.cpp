@@ -1,0 +1,136 @@
+#include "core/app/BuildFolders.h"
+#include "core/settings/CIniStore.h"
+#include "platform/system/SysText.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// A finished saved game of the layout with this gamemode.
+void WriteSavedGame(const fs::path& path, const char* gameMode)
+{
+    CIniStore store;
+    int32_t file = store.NewFile(TRUE);
+    store.SetRaw(store.AddSection(file, "maingame", 0), "gamemode", gameMode);
+    store.SetBool(store.AddSection(file, "finalize", 0), "saved_ok", true);
+    ASSERT_EQ(store.Save(file, SysUtf8ToUtf16(path.string().c_str()).c_str()), 1);
+}
+
+std::u16string Folder(const fs::path& path)
+{
+    return SysUtf8ToUtf16((path.string() + "/").c_str());
+}
+} // namespace
+
+// A folder that both builds shared is split the first time: the QVGA build's folder gets copies of the
+// tables, the score file and the menu states, and the QVGA game saved there; what the VGA build writes
+// into the shared folder afterwards stays its own.
+TEST(BuildFolders, SharedFolderIsSplitOnceKeepingEveryFile)
+{
+    CTestDir temp;
+    const fs::path shared = temp.Path() / "shared";
+    fs::create_directories(shared);
+    const std::vector<std::string> copied = {"HighScores.sco", "hscores_classic.ino", "hscores_puzzle.ino",
+                                             "main_menu.ino", "newgame_menu.ino"};
+    const std::vector<std::string> notCopied = {"PlugInData.ino", "gamestate.ino.tmp",
+                                                "hscores_classic.ino.unreadable", "fizzlo-registry.txt",
+                                                "notes.txt"};
+    WriteSavedGame(shared / "gamestate.ino", "fizzlo_qvga");
+    const std::string saved = ReadTestText(shared / "gamestate.ino");
+    for (const std::string& name : copied)
+        WriteTestFile(shared / name, "shared " + name);
+    for (const std::string& name : notCopied)
+        WriteTestFile(shared / name, "shared " + name);
+
+    SeparateBuildFiles(Folder(shared));
+    std::vector<std::string> qvga = copied;
+    qvga.push_back("gamestate.ino");
+    std::sort(qvga.begin(), qvga.end());
+    EXPECT_EQ(TestFolderNames(shared / "qvga"), qvga);
+    for (const std::string& name : copied)
+    {
+        EXPECT_EQ(ReadTestText(shared / "qvga" / name), "shared " + name) << name;
+        EXPECT_EQ(ReadTestText(shared / name), "shared " + name) << name;
+    }
+    for (const std::string& name : notCopied)
+        EXPECT_EQ(ReadTestText(shared / name), "shared " + name) << name;
+    EXPECT_EQ(ReadTestText(shared / "qvga/gamestate.ino"), saved);
+    EXPECT_FALSE(fs::exists(shared / "gamestate.ino"));
+
+    // Later starts copy nothing again.
+    WriteTestFile(shared / "hscores_classic.ino", std::string("a VGA score"));
+    SeparateBuildFiles(Folder(shared));
+    EXPECT_EQ(ReadTestText(shared / "qvga/hscores_classic.ino"), "shared hscores_classic.ino");
+}
+
+// A saved game in the shared folder goes to the build whose gamemode it names, and only there and only
+// when that build has none; any other stays where it is.
+TEST(BuildFolders, SavedGameGoesToTheBuildItNames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* gameMode; // null: a file that is no saved game
+        bool qvgaHasOne;
+        bool moved;
+    };
+    const Case cases[] = {
+        {"qvga game", "fizzlo_qvga", false, true},          {"vga game", "fizzlo_vga", false, false},
+        {"other layout", "fizzlo_qvga2", false, false},     {"no saved game", nullptr, false, false},
+        {"qvga keeps its own", "fizzlo_qvga", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTestDir temp;
+        const fs::path shared = temp.Path();
+        if (c.gameMode)
+            WriteSavedGame(shared / "gamestate.ino", c.gameMode);
+        else
+            WriteTestFile(shared / "gamestate.ino", std::string("not a settings file"));
+        const std::string before = ReadTestText(shared / "gamestate.ino");
+        std::string own;
+        if (c.qvgaHasOne)
+        {
+            fs::create_directories(shared / "qvga");
+            WriteSavedGame(shared / "qvga/gamestate.ino", "fizzlo_qvga");
+            own = ReadTestText(shared / "qvga/gamestate.ino");
+        }
+
+        SeparateBuildFiles(Folder(shared));
+        EXPECT_EQ(fs::exists(shared / "gamestate.ino"), !c.moved);
+        EXPECT_EQ(ReadTestText(shared / (c.moved ? "qvga/gamestate.ino" : "gamestate.ino")), before);
+        if (c.qvgaHasOne)
+        {
+            EXPECT_EQ(ReadTestText(shared / "qvga/gamestate.ino"), own);
+        }
+        else if (!c.moved)
+        {
+            EXPECT_FALSE(fs::exists(shared / "qvga/gamestate.ino"));
+        }
+    }
+}
+
+// FIZZLO_PROGRAM_DIR names one build's folder: nothing is split there, and only the temporaries of saves
+// cut short go.
+TEST(BuildFolders, ProgramDirIsOneBuildsFolder)
+{
+    CTestDir temp;
+    WriteSavedGame(temp.Path("gamestate.ino"), "fizzlo_qvga");
+    WriteTestFile(temp.Path("gamestate.ino.tmp"), std::string("half"));
+    WriteTestFile(temp.Path("HighScores.sco.tmp"), std::string("half"));
+    WriteTestFile(temp.Path("notes.tmp"), std::string("mine"));
+    ::setenv("FIZZLO_PROGRAM_DIR", temp.Path().c_str(), 1);
+    PrepareStateFolders();
+    ::unsetenv("FIZZLO_PROGRAM_DIR");
+    EXPECT_EQ(TestFolderNames(temp.Path()), (std::vector<std::string>{"gamestate.ino", "notes.tmp"}));
+}

@@ -1,0 +1,154 @@
+// The two builds run from one build folder, as the real build folder has them, headless and in
+// lock-step: each keeps its own saved game, tables, score file and menu states, so that a game left in
+// one build is continued by that build whatever the other did meanwhile, and a score entered in one
+// build shows in its own tables only.
+#include "tests/e2e/ProgramRun.h"
+
+#include "core/app/BuildFolders.h"
+#include "core/settings/CIniStore.h"
+#include "core/settings/SettingsStores.h"
+#include "platform/system/SysText.h"
+#include "screens/CHighScoreTable.h"
+#include "screens/CScoreFile.h"
+#include "tests/support/CDefaultContent.h"
+#include "tests/support/CWindowTreeReset.h"
+#include "tests/support/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const SBuildRun kBuilds[] = {{"fizzlo", 480, 640}, {"fizzlo_qvga", 240, 320}};
+
+// A build's layout as the test needs it: its buttons, the crossbow's pivot, and its gamemode.
+struct SLayout
+{
+    SBuildPlaces places;
+    SPlace crossbow;
+    std::string gameMode;
+    int32_t maxScores = 0;
+};
+
+SLayout ReadLayout(const SBuildRun& build)
+{
+    SLayout layout;
+    layout.places = ReadPlaces(build.program, build.width, build.height,
+                               {"mainmenu_newgame_btn", "newgame_diff_easy_btn", "newgame_startgame_btn",
+                                "addhscore_ok_btn", "continue_continue_btn"});
+    CWindowTreeReset reset;
+    CDefaultContent content(build.program);
+    EXPECT_EQ(S_OK, content.Status());
+    const CIniSection* wnd = g_GuiSettings.FindSection("main_wnd");
+    if (wnd == nullptr)
+    {
+        ADD_FAILURE() << build.program << ": no main_wnd";
+        return layout;
+    }
+    layout.crossbow = SPlace{wnd->GetInt("gunCenterX", 0), wnd->GetInt("gunCenterY", 0), 0};
+    layout.gameMode = wnd->FindValue("gamemode") ? wnd->FindValue("gamemode") : "";
+    layout.maxScores = wnd->GetInt("maxhighscores", 0);
+    return layout;
+}
+
+// A section's value in a settings file the game wrote (scrambled); "" when missing.
+std::string SavedValue(const fs::path& path, const char* section, const char* key)
+{
+    CIniStore store;
+    store.SetScramble(TRUE);
+    if (store.Load(SysUtf8ToUtf16(path.string().c_str()).c_str()) < 0)
+        return "";
+    const CIniSection* found = store.FindSection(section);
+    const char* value = found ? found->FindValue(key) : nullptr;
+    return value ? value : "";
+}
+
+// The entries of the signed score file in folder.
+int32_t ScoreFileEntries(const fs::path& folder, int32_t maxScores)
+{
+    CScoreFile file(maxScores, CHighScoreTable::GetScoreSalt().GetString());
+    std::u16string path = SysUtf8ToUtf16(folder.string().c_str());
+    return file.Load(path.c_str()) == SCORE_FILE_OK ? file.m_Entries.GetSize() : -1;
+}
+} // namespace
+
+// The builds' layouts each name a gamemode that has a folder of its own, so that a saved game found in
+// the shared folder goes to the build that can continue it.
+TEST(BuildsApartEndToEnd, EachBuildsGameModeHasAFolderOfItsOwn)
+{
+    std::set<std::u16string> folders;
+    for (const SBuildRun& build : kBuilds)
+    {
+        const std::string mode = ReadLayout(build).gameMode;
+        bool known = false;
+        for (const SBuildFolder& entry : g_BuildFolders)
+            known = known || mode == entry.pszGameMode;
+        EXPECT_TRUE(known) << build.program << ": " << mode;
+        folders.insert(BuildFolderOf(mode.c_str()));
+    }
+    EXPECT_EQ(folders.size(), std::size(kBuilds));
+}
+
+// A VGA game with a score entered and a new game left by closing the window, then the same in QVGA, from
+// one build folder: both saved games are there afterwards, each table holds its own build's score only,
+// and the next start of each build offers its own game to continue.
+TEST(BuildsApartEndToEnd, GamesAndScoresOfBothBuildsInOneFolderStayApart)
+{
+    CTestDir dir;
+    const fs::path bin = dir.Path() / "bin";
+    const fs::path folders[] = {bin, bin / "qvga"};
+    std::vector<SLayout> layouts;
+    for (const SBuildRun& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        const SLayout layout = ReadLayout(build);
+        layouts.push_back(layout);
+        const auto& b = layout.places.buttons;
+        CProgramRun run(build.program, dir.Path() / build.program);
+        run.RunInBuildFolder(bin);
+
+        // A classic game lost, the name entry's OK; then a new game, left running when the window closes.
+        std::vector<std::string> script;
+        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+        const int entry = PlayToALoss(script, layout.places, layout.crossbow);
+        Append(script, Tap(entry + 10, b.at("addhscore_ok_btn")));
+        const int menu = entry + 90;
+        Append(script, Tap(menu, b.at("mainmenu_newgame_btn")));
+        Append(script, Tap(menu + 50, b.at("newgame_startgame_btn")));
+        EXPECT_EQ(0, run.Play(script, menu + 150));
+    }
+
+    for (size_t i = 0; i < std::size(kBuilds); ++i)
+    {
+        SCOPED_TRACE(kBuilds[i].program);
+        const fs::path& own = folders[i];
+        EXPECT_EQ(SavedValue(own / "gamestate.ino", "maingame", "gamemode"), layouts[i].gameMode);
+        EXPECT_EQ(SavedValue(own / "gamestate.ino", "finalize", "saved_ok"), "1");
+        EXPECT_EQ(SavedValue(own / "hscores_classic.ino", "highscores", "total_scores"), "1");
+        EXPECT_EQ(ScoreFileEntries(own, layouts[i].maxScores), 1);
+        EXPECT_TRUE(fs::exists(own / "newgame_menu.ino"));
+    }
+    // The lock and the registry stay shared, beside the programs.
+    EXPECT_FALSE(fs::exists(bin / "qvga/fizzlo-registry.txt"));
+
+    // Each build offers its own game again.
+    for (size_t i = 0; i < std::size(kBuilds); ++i)
+    {
+        const SBuildRun& build = kBuilds[i];
+        SCOPED_TRACE(build.program);
+        CProgramRun run(build.program, dir.Path() / (std::string(build.program) + "-again"));
+        run.RunInBuildFolder(bin);
+        std::vector<std::string> script;
+        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+        script.push_back("55 dump");
+        EXPECT_EQ(0, run.Play(script, 60));
+        ExpectScreen(run, 55, layouts[i].places, "continue_continue_btn");
+        EXPECT_EQ(SavedValue(folders[i] / "gamestate.ino", "maingame", "gamemode"), layouts[i].gameMode);
+    }
+}
