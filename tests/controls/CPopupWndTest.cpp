@@ -1,15 +1,21 @@
 #include "controls/CPopupWnd.h"
 #include "core/settings/SettingsStores.h"
 #include "platform/system/SysFile.h"
+#include "platform/system/SysTime.h"
 #include "tests/controls/ControlTest.h"
+#include "tests/support/CNotRegularFiles.h"
 #include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CIniText.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -561,4 +567,32 @@ TEST_F(PopupStateTest, MenuStateIsSavedWithoutASync)
     auto pPopup = MainMenu();
     EXPECT_EQ(S_OK, pPopup->LoadState());
     EXPECT_EQ((std::vector<int>{1, 0, 1}), Wanted(*pPopup));
+}
+
+// A menu state file that is a link to a pipe, a device or a folder is neither read nor written: the
+// buttons keep their defaults and what the link points to stays as it is.
+TEST_F(PopupStateTest, MenuStateLinkedToNoRegularFileIsLeftAlone)
+{
+    CNotRegularFiles things(m_Dir.File("elsewhere"));
+    for (const CNotRegularFiles::SThing& thing : things.Things())
+    {
+        SCOPED_TRACE(thing.what);
+        std::filesystem::create_symlink(thing.path, m_Dir.File("main_menu.ino"));
+        const std::string before = things.Stamp();
+        testing::internal::CaptureStderr();
+        {
+            auto pPopup = MainMenu();
+            EXPECT_EQ(ERR_FAILED, pPopup->LoadState());
+            EXPECT_EQ((std::vector<int>{1, 1, 1}), Wanted(*pPopup));
+            pPopup->FindButton(11002)->m_bWantVisible = FALSE;
+            EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
+        } // and once more as it goes
+        const std::string line = "could not save " + m_Dir.File("main_menu.ino").string() + ": it is " +
+                                 thing.what + ", not a regular file\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
+        EXPECT_EQ(things.Stamp(), before);
+        EXPECT_EQ(std::filesystem::read_symlink(m_Dir.File("main_menu.ino")), thing.path);
+        std::filesystem::remove(m_Dir.File("main_menu.ino"));
+        EXPECT_EQ(m_Dir.Names(), std::vector<std::string>{"elsewhere"});
+    }
 }
