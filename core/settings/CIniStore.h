@@ -35,6 +35,8 @@ public:
     char m_szKey[INI_KEY_SIZE];
     // Saves sync the file before it replaces the old one; off for files whose loss costs nothing.
     bool m_bSyncSaves = true;
+    // Tries of a save, a second apart; one for files written while the frame waits.
+    int m_nSaveAttempts = 2;
 
     // The scrambler key that new stores start with. The built-in default can be replaced at start-up,
     // before any store is made (e.g. from a setting); at most 129 characters are kept, and null restores

@@ -569,6 +569,48 @@ TEST_F(PopupStateTest, MenuStateIsSavedWithoutASync)
     EXPECT_EQ((std::vector<int>{1, 0, 1}), Wanted(*pPopup));
 }
 
+// A menu state is saved while the frame waits: a save that fails costs one try and no pause, while other
+// settings files get two tries with one pause between them; each failure is told on stderr.
+TEST_F(PopupStateTest, FailedMenuStateSaveIsOneTryWithoutAPause)
+{
+    static int s_nCreates = 0;
+    static std::vector<DWORD> s_Pauses;
+    static SSysFileOps full = SysDefaultFileOps();
+    full.pfnOpen = [](const char* path, int mode) {
+        if (mode != SYSFILE_CREATE)
+            return SysDefaultFileOps().pfnOpen(path, mode);
+        ++s_nCreates;
+        errno = ENOSPC;
+        return SYSFILE_INVALID;
+    };
+    SysSetSleepHook([](DWORD ms) { s_Pauses.push_back(ms); });
+    SysSetFileOps(&full);
+    testing::internal::CaptureStderr();
+    {
+        auto pPopup = MainMenu();
+        EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
+        pPopup->m_sMenuName.Empty();
+    }
+    const int menuCreates = s_nCreates;
+    const std::vector<DWORD> menuPauses = s_Pauses;
+    CIniStore other;
+    int32_t file = other.NewFile(FALSE);
+    other.AddSection(file, "x", 16);
+    EXPECT_EQ(other.Save(file, reinterpret_cast<const WCHAR*>(m_Dir.File("other.ino").u16string().c_str())),
+              -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    SysSetFileOps(nullptr);
+    SysSetSleepHook(nullptr);
+    EXPECT_EQ(menuCreates, 1);
+    EXPECT_EQ(menuPauses, std::vector<DWORD>{});
+    EXPECT_EQ(s_nCreates, 3);
+    EXPECT_EQ(s_Pauses, std::vector<DWORD>{1000});
+    EXPECT_EQ(err, "could not save " + m_Dir.File("main_menu.ino").string() +
+                       ": No space left on device\ncould not save " + m_Dir.File("other.ino").string() +
+                       ": No space left on device\n");
+    EXPECT_TRUE(m_Dir.Names().empty());
+}
+
 // A menu state file that is a link to a pipe, a device or a folder is neither read nor written: the
 // buttons keep their defaults and what the link points to stays as it is.
 TEST_F(PopupStateTest, MenuStateLinkedToNoRegularFileIsLeftAlone)
