@@ -136,19 +136,29 @@ int32_t CHighScoreTable::AddScore(CWString name, int32_t score)
     if (count > m_nMaxEntries)
         m_Entries.SetSize(m_nMaxEntries > 0 ? m_nMaxEntries : 0);
 
-    CScoreFile file(GetDefaultMaxEntries(), GetScoreSalt().GetString());
-    file.Load(g_strProgramDir.GetString());
-    file.m_dwNumber1 = 1002;
-    file.m_dwNumber2 = 1;
-    file.m_strGameName = u"Velko Fizzlo";
-    file.AddEntry(name.GetString(), score, nullptr);
-    file.SortAndTrim();
-    file.Save(g_strProgramDir.GetString(), FALSE);
+    UpdateScoreFile(name, score);
 
     // The table's own file too, so that a score the player has seen outlives a crash.
     m_bChanged = TRUE;
     Save();
     return 0;
+}
+
+void CHighScoreTable::UpdateScoreFile(const CWString& name, int32_t score)
+{
+    const WCHAR* folder = g_strProgramDir.GetString();
+    CScoreFile file(GetDefaultMaxEntries(), GetScoreSalt().GetString());
+    errno = 0;
+    int32_t loaded = file.Load(folder);
+    // A file that cannot be read is kept beside the new one, never written over.
+    if (!file.PutAsideUnreadable(folder, loaded, errno))
+        return;
+    file.m_dwNumber1 = 1002;
+    file.m_dwNumber2 = 1;
+    file.m_strGameName = u"Velko Fizzlo";
+    file.AddEntry(name.GetString(), score, nullptr);
+    file.SortAndTrim();
+    file.Save(folder, FALSE);
 }
 
 CWString CHighScoreTable::GetFilePath() const
