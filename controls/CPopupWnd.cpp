@@ -299,9 +299,10 @@ HRESULT CPopupWnd::SaveState()
     if (g_strProgramDir.IsEmpty() || m_sMenuName.IsEmpty())
         return ERR_FAILED;
     CIniStore store;
-    // Written at every screen change, under the frame lock: no wait for the disk. A menu state lost in
-    // a crash only brings back the buttons' defaults.
+    // Written at every screen change, under the frame lock: no wait for the disk, one try and no pause.
+    // A menu state lost in a crash or a failed save only brings back the buttons' defaults.
     store.m_bSyncSaves = false;
+    store.m_nSaveAttempts = 1;
     int32_t file = store.NewFile(FALSE);
     if (file < 0)
         return E_OUTOFMEMORY;

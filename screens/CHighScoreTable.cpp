@@ -43,11 +43,13 @@ int32_t EntryIndex(const char* name, int32_t count)
 }
 
 // Why a table file that is there did not load, from the store's result (errno after a failed open).
-std::string LoadFailure(int32_t result, int error)
+std::string LoadFailure(const CWString& path, int32_t result, int error)
 {
     switch (result)
     {
     case -3:
+        if (const char* reason = SysFileNotRegular(path.GetString()))
+            return reason;
         return error != 0 ? std::strerror(error) : "it cannot be opened";
     case -4:
         return "it is too large to load";
@@ -134,19 +136,29 @@ int32_t CHighScoreTable::AddScore(CWString name, int32_t score)
     if (count > m_nMaxEntries)
         m_Entries.SetSize(m_nMaxEntries > 0 ? m_nMaxEntries : 0);
 
-    CScoreFile file(GetDefaultMaxEntries(), GetScoreSalt().GetString());
-    file.Load(g_strProgramDir.GetString());
-    file.m_dwNumber1 = 1002;
-    file.m_dwNumber2 = 1;
-    file.m_strGameName = u"Velko Fizzlo";
-    file.AddEntry(name.GetString(), score, nullptr);
-    file.SortAndTrim();
-    file.Save(g_strProgramDir.GetString(), FALSE);
+    UpdateScoreFile(name, score);
 
     // The table's own file too, so that a score the player has seen outlives a crash.
     m_bChanged = TRUE;
     Save();
     return 0;
+}
+
+void CHighScoreTable::UpdateScoreFile(const CWString& name, int32_t score)
+{
+    const WCHAR* folder = g_strProgramDir.GetString();
+    CScoreFile file(GetDefaultMaxEntries(), GetScoreSalt().GetString());
+    errno = 0;
+    int32_t loaded = file.Load(folder);
+    // A file that cannot be read is kept beside the new one, never written over.
+    if (!file.PutAsideUnreadable(folder, loaded, errno))
+        return;
+    file.m_dwNumber1 = 1002;
+    file.m_dwNumber2 = 1;
+    file.m_strGameName = u"Velko Fizzlo";
+    file.AddEntry(name.GetString(), score, nullptr);
+    file.SortAndTrim();
+    file.Save(folder, FALSE);
 }
 
 CWString CHighScoreTable::GetFilePath() const
@@ -173,7 +185,7 @@ int32_t CHighScoreTable::Load()
         // Whatever the file holds is the player's: it is not written over by an empty table.
         m_bUnreadable = TRUE;
         std::fprintf(stderr, "high-score table %s cannot be read: %s; it is left as it is\n",
-                     Narrow(path).c_str(), LoadFailure(result < 0 ? result : 0, error).c_str());
+                     Narrow(path).c_str(), LoadFailure(path, result < 0 ? result : 0, error).c_str());
         return 0;
     }
     int32_t count = store.FindSection(kTableSection)->GetInt("total_scores", 0);
@@ -204,33 +216,6 @@ int32_t CHighScoreTable::Load()
     return 0;
 }
 
-bool CHighScoreTable::KeepUnreadableFile(const CWString& path)
-{
-    std::u16string target;
-    if (!SysFileFollowLinks(path.GetString(), &target))
-        return false;
-    if (!SysFileExists(target.c_str()))
-        return true; // gone meanwhile: nothing to keep
-    for (int n = 1; n <= 100; ++n)
-    {
-        std::u16string kept = target + u".unreadable";
-        if (n > 1)
-            kept += SysUtf8ToUtf16(("." + std::to_string(n)).c_str());
-        if (SysFileExists(kept.c_str()))
-            continue;
-        errno = 0;
-        if (!SysFileRename(target.c_str(), kept.c_str()))
-            break;
-        std::fprintf(stderr, "high-score table %s could not be read; it is kept as %s\n",
-                     Narrow(path).c_str(), SysUtf16ToUtf8(kept).c_str());
-        return true;
-    }
-    std::fprintf(stderr,
-                 "high-score table %s could not be read and cannot be put aside (%s); it is not saved\n",
-                 Narrow(path).c_str(), errno != 0 ? std::strerror(errno) : "no free name");
-    return false;
-}
-
 int32_t CHighScoreTable::Save()
 {
     FillProgramDir();
@@ -238,7 +223,7 @@ int32_t CHighScoreTable::Save()
     if (m_bUnreadable)
     {
         // The file that could not be read is replaced only for a new entry, and kept beside it.
-        if (!m_bChanged || !KeepUnreadableFile(path))
+        if (!m_bChanged || !SysFilePutAside(path.GetString(), "high-score table"))
             return 0;
         m_bUnreadable = FALSE;
     }

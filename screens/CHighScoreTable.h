@@ -5,7 +5,8 @@
 //   [0] player_name=<name> player_score=<points>    and so on for each entry, best first
 // Every AddScore also updates the signed score file of the program folder at once.
 // A file that is there but cannot be read is never written over: the table stays empty and leaves it
-// alone until it gains an entry, and then the old file is first renamed to <name>.ino.unreadable.
+// alone until it gains an entry, and then the old file is first renamed to <name>.ino.unreadable (the
+// same for the score file). A link to something other than a regular file is never touched.
 #pragma once
 
 #include "core/base/CDynArray.h"
@@ -55,7 +56,7 @@ private:
     BOOL m_bChanged = FALSE;    // AddScore ran since Load
 
     CWString GetFilePath() const;
-    // Renames the unreadable file at the end of path's links to a free name "<file>.unreadable",
-    // ".unreadable.2", ...: false when it stays in place.
-    static bool KeepUnreadableFile(const CWString& path);
+    // Adds the entry to the signed score file of the program folder; a file there that cannot be read is
+    // first put aside, and one that cannot be put aside is not written over.
+    void UpdateScoreFile(const CWString& name, int32_t score);
 };

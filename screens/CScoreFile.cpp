@@ -2,6 +2,7 @@
 
 #include "core/base/NumberText.h"
 #include "platform/system/SysFile.h"
+#include "platform/system/SysText.h"
 #include "screens/CMd5.h"
 #include "screens/CScoreFileBuffer.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -125,6 +127,30 @@ int32_t CScoreFile::Load(const WCHAR* directory)
         return SCORE_FILE_BAD_DATA;
     buffer.Rewind();
     return Parse(&buffer) ? SCORE_FILE_OK : SCORE_FILE_BAD_DATA;
+}
+
+bool CScoreFile::PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int error)
+{
+    CWString path;
+    if (!MakeScoreFilePath(directory, &path))
+        return true; // nothing can be read or written there
+    std::string reason;
+    if (loaded == SCORE_FILE_CANNOT_OPEN)
+    {
+        if (!SysFileExists(path.GetString()))
+            return true;
+        const char* notRegular = SysFileNotRegular(path.GetString());
+        reason = notRegular ? notRegular : error != 0 ? std::strerror(error) : "it cannot be opened";
+    }
+    else if (loaded == SCORE_FILE_BAD_DATA)
+        reason = "it cannot be read whole or holds a malformed line";
+    else if (loaded == SCORE_FILE_OK && m_strGameName.IsEmpty())
+        reason = "it holds no complete line";
+    else
+        return true;
+    const std::string shown = SysUtf16ToUtf8(path.GetString());
+    std::fprintf(stderr, "score file %s cannot be read: %s\n", shown.c_str(), reason.c_str());
+    return SysFilePutAside(path.GetString(), "score file");
 }
 
 int32_t CScoreFile::Save(const WCHAR* directory, BOOL forceSignature)

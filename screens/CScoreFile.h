@@ -52,6 +52,11 @@ public:
     // Reads the file of the directory (SCORE_FILE_OK, _BAD_PATH, _CANNOT_OPEN, _BAD_DATA). Lines before
     // a bad one are kept.
     int32_t Load(const WCHAR* directory);
+    // After a Load that gave loaded (and left errno at error): a file that is there but could not be
+    // read, whole or from a malformed line on, or that holds no complete line (an empty one too), is told
+    // on stderr and put aside as "HighScores.sco.unreadable" (SysFilePutAside); the lines read before
+    // stay for the next Save. False when such a file stays in place, so that no Save may write over it.
+    bool PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int error);
     // Writes the file of the directory through a temporary file (SCORE_FILE_OK, _BAD_PATH,
     // _CANNOT_CREATE, _SHORT_WRITE); signed when the flag is set or forceSignature.
     int32_t Save(const WCHAR* directory, BOOL forceSignature);

@@ -493,8 +493,9 @@ int32_t CIniStore::Save(int32_t file, const WCHAR* path)
     if (BuildImage(file, &image, &size) != 1)
         return -3;
     Scramble(image, size);
-    // Two tries a second apart; the old file stays whole until the new one is complete.
-    int result = SysFileReplace(path, image, (size_t)size, 2, 1000, m_bSyncSaves);
+    // Tries a second apart (no pause after the last); the old file stays whole until the new one is
+    // complete.
+    int result = SysFileReplace(path, image, (size_t)size, m_nSaveAttempts, 1000, m_bSyncSaves);
     std::free(image);
     switch (result)
     {

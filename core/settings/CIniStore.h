@@ -35,6 +35,8 @@ public:
     char m_szKey[INI_KEY_SIZE];
     // Saves sync the file before it replaces the old one; off for files whose loss costs nothing.
     bool m_bSyncSaves = true;
+    // Tries of a save, a second apart; one for files written while the frame waits.
+    int m_nSaveAttempts = 2;
 
     // The scrambler key that new stores start with. The built-in default can be replaced at start-up,
     // before any store is made (e.g. from a setting); at most 129 characters are kept, and null restores
@@ -79,9 +81,9 @@ public:
     // False only when the image starts with a header whose CRC does not match.
     static bool VerifyImage(const BYTE* image, int32_t size);
     // Writes the file through a temporary file beside the end of path's links (SysFileReplace), replacing
-    // the old file only once the new one is complete; a failure leaves no temporary file and is told on
-    // stderr. 1, or -1 the temporary file cannot be created, -2 writing failed, -3 no memory, -10 rename
-    // failed.
+    // the old file only once the new one is complete, and only a regular file; a failure leaves no
+    // temporary file and is told on stderr. 1, or -1 the temporary file cannot be created (or something
+    // other than a regular file is there), -2 writing failed, -3 no memory, -10 rename failed.
     int32_t Save(int32_t file, const WCHAR* path);
 
     void SetScramble(BOOL scramble) { m_bScramble = scramble; }

@@ -1,6 +1,7 @@
 #include "platform/system/CSysFileRegistry.h"
 
 #include "platform/system/SysFd.h"
+#include "platform/system/SysFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -17,23 +18,10 @@ uint64_t Nanoseconds(const struct timespec& t)
     return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
 }
 
-// Writes a temporary file, syncs it and renames it over path. A path that is a symbolic link has its
-// target replaced, so that the link stays.
-bool ReplaceFile(const std::string& path, const std::string& text)
+// What failed, and the system's reason when there is one.
+std::string Failure(const std::string& what, int error)
 {
-    std::string target;
-    if (!SysFollowLinks(path, &target))
-        return false;
-    std::string temp = target + ".tmp";
-    int fd = SysOpenFd(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), target.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
+    return error != 0 ? what + " (" + std::strerror(error) + ")" : what;
 }
 // Keeps the text of a registry that has lines which cannot be read beside the file (at the end of its
 // links) as "NAME.unreadable" (".unreadable.2", ... when taken), unless such a copy holds it already:
@@ -172,14 +160,26 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
     int lockFd = -1;
     if (write)
     {
+        errno = 0;
         lockFd = LockFile(path);
         if (lockFd < 0 || !SysLockFd(lockFd, LOCK_EX))
+        {
+            SysFileTellFailedSave(path, 0,
+                                  Failure("its lock file " + path + ".lock cannot be used", errno).c_str());
             return SYSREG_IO_ERROR;
+        }
     }
 
     LONG rc;
+    errno = 0;
     if (!Load(path))
     {
+        if (write)
+        {
+            const int error = errno;
+            const char* reason = SysNotRegularReason(path);
+            SysFileTellFailedSave(path, 0, reason ? reason : Failure("it cannot be read", error).c_str());
+        }
         m_bLoaded = false;
         rc = SYSREG_IO_ERROR;
     }
@@ -189,8 +189,11 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
         rc = action(m_data, changed);
         if (write && changed)
         {
+            // Replaced as every other file of the player's (a link stays a link, only a regular file is
+            // replaced), in one try; a failure is told on stderr.
+            const std::string text = m_data.Format();
             struct stat st;
-            if (!ReplaceFile(path, m_data.Format()))
+            if (SysFileReplaceUtf8(path, text.data(), text.size(), 1, 0) != SYSREPLACE_OK)
             {
                 // The contents held now differ from the file: read it again next time.
                 m_bLoaded = false;

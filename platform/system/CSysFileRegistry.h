@@ -3,7 +3,8 @@
 // Every operation holds a mutex of this object; a write also holds a lock on "<path>.lock" from
 // reading the file to replacing it, so writes of several processes lose nothing. A write goes to
 // "<path>.tmp", is synced to disk and renamed over the file (over the target when the path is a
-// symbolic link), so a reader (and a crash) always finds a whole file and reads need no lock. The
+// symbolic link; SysFileReplace), and a write that fails is told in one line on stderr naming the file
+// and the reason. So a reader (and a crash) always finds a whole file and reads need no lock. The
 // parsed contents are kept between operations and the file is read anew only when it has changed
 // (another size, modification or change time, or another file), so a write of another process is
 // seen at once. A missing file is an empty registry; a path that is no regular file (a folder, a pipe,

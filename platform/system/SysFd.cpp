@@ -87,3 +87,19 @@ bool SysFollowLinks(const std::string& path, std::string* end)
     *end = current;
     return true;
 }
+
+const char* SysNotRegularReason(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return nullptr;
+    if (S_ISDIR(st.st_mode))
+        return "it is a folder, not a regular file";
+    if (S_ISFIFO(st.st_mode))
+        return "it is a pipe, not a regular file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "it is a device, not a regular file";
+    if (S_ISSOCK(st.st_mode))
+        return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}

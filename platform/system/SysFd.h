@@ -15,3 +15,7 @@ bool SysRewriteFd(int fd, const std::string& text);
 // The end of the chain of symbolic links that starts at path (path itself when it is no link; the
 // end need not exist). False, with errno set, when a link cannot be read or the chain is too long.
 bool SysFollowLinks(const std::string& path, std::string* end);
+// Why the thing at the end of path's links is no file to replace or put aside: "it is a folder, not a
+// regular file", and the same for a pipe, a device and a socket, else "it is not a regular file". Null
+// for a regular file and when nothing is there (or the links cannot be followed).
+const char* SysNotRegularReason(const std::string& path);

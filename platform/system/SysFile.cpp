@@ -126,14 +126,6 @@ bool PosixRename(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
-// One line on stderr about a file that could not be saved: the system's reason, or the step that failed
-// when the system gave none.
-void ReportFailedSave(const WCHAR* path, int error, const char* step)
-{
-    std::fprintf(stderr, "could not save %s: %s\n", path ? SysUtf16ToUtf8(path).c_str() : "",
-                 error != 0 ? std::strerror(error) : step);
-}
-
 void Pause(DWORD milliseconds)
 {
     if (milliseconds > 0)
@@ -229,39 +221,64 @@ bool SysFileExists(const WCHAR* path)
     return path && ::stat(SysUtf16ToUtf8(path).c_str(), &st) == 0;
 }
 
+const char* SysFileNotRegular(const WCHAR* path)
+{
+    return path ? SysNotRegularReason(SysUtf16ToUtf8(path)) : nullptr;
+}
+
+void SysFileTellFailedSave(const std::string& path, int error, const char* step)
+{
+    std::fprintf(stderr, "could not save %s: %s\n", path.c_str(), error != 0 ? std::strerror(error) : step);
+}
+
 int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs, bool sync)
 {
-    std::u16string target;
+    return SysFileReplaceUtf8(path ? SysUtf16ToUtf8(path) : std::string(), data, size, attempts, pauseMs,
+                              sync);
+}
+
+int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, int attempts, DWORD pauseMs,
+                       bool sync)
+{
+    std::string target;
     errno = 0;
-    if (!SysFileFollowLinks(path, &target))
+    if (path.empty() || !SysFollowLinks(path, &target))
     {
-        ReportFailedSave(path, errno, "its links cannot be followed");
+        SysFileTellFailedSave(path, errno, "its links cannot be followed");
         return SYSREPLACE_CANNOT_CREATE;
     }
-    std::u16string temporary = target + u".tmp";
+    // A pipe or a device there is no file of ours: it is neither written nor replaced.
+    if (const char* reason = SysNotRegularReason(target))
+    {
+        SysFileTellFailedSave(path, 0, reason);
+        return SYSREPLACE_CANNOT_CREATE;
+    }
+    const SSysFileOps& ops = SysFileOps();
+    std::string temporary = target + ".tmp";
     SYSFILE f = SYSFILE_INVALID;
     bool written = false;
     bool rewind = false;
     int error = 0;
     const char* step = "the temporary file cannot be created";
-    while (attempts > 0)
+    for (int attempt = 0; attempt < attempts; ++attempt)
     {
+        // The pause comes between two tries, never after the last one.
+        if (attempt > 0)
+            Pause(pauseMs);
         if (f == SYSFILE_INVALID)
         {
             errno = 0;
-            f = SysFileOpen(temporary.c_str(), SYSFILE_CREATE);
+            f = ops.pfnOpen(temporary.c_str(), SYSFILE_CREATE);
             if (f == SYSFILE_INVALID)
             {
                 error = errno;
-                Pause(pauseMs);
-                --attempts;
                 continue;
             }
         }
         // A retry starts again from an empty file, so a partial first write leaves nothing behind.
         errno = 0;
-        bool ready = !rewind || (SysFileSeek(f, 0) && SysFileTruncate(f, 0));
-        if (ready && SysFileWrite(f, data, size) == (int64_t)size && (!sync || SysFileSync(f)))
+        bool ready = !rewind || (ops.pfnSeek(f, 0) && ops.pfnTruncate(f, 0));
+        if (ready && ops.pfnWrite(f, data, size) == (int64_t)size && (!sync || ops.pfnSync(f)))
         {
             written = true;
             break;
@@ -269,29 +286,66 @@ int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempt
         error = errno;
         step = "writing failed";
         rewind = true;
-        Pause(pauseMs);
-        --attempts;
     }
     if (f == SYSFILE_INVALID)
     {
-        ReportFailedSave(path, error, step);
+        SysFileTellFailedSave(path, error, step);
         return SYSREPLACE_CANNOT_CREATE;
     }
-    SysFileClose(f);
+    ops.pfnClose(f);
     if (!written)
     {
-        SysFileRemove(temporary.c_str());
-        ReportFailedSave(path, error, step);
+        ops.pfnRemove(temporary.c_str());
+        SysFileTellFailedSave(path, error, step);
         return SYSREPLACE_WRITE_FAILED;
     }
     // rename replaces the old file atomically: it stays whole until the new one is in place.
     errno = 0;
-    if (SysFileRename(temporary.c_str(), target.c_str()))
+    if (ops.pfnRename(temporary.c_str(), target.c_str()))
         return SYSREPLACE_OK;
     error = errno;
-    SysFileRemove(temporary.c_str());
-    ReportFailedSave(path, error, "the temporary file cannot be renamed over it");
+    ops.pfnRemove(temporary.c_str());
+    SysFileTellFailedSave(path, error, "the temporary file cannot be renamed over it");
     return SYSREPLACE_RENAME_FAILED;
+}
+
+bool SysFilePutAside(const WCHAR* path, const char* what)
+{
+    const std::string shown = path ? SysUtf16ToUtf8(path) : std::string();
+    std::string target;
+    struct stat st;
+    errno = 0;
+    const char* reason = nullptr;
+    if (!SysFollowLinks(shown, &target))
+        reason = errno != 0 ? std::strerror(errno) : "its links cannot be followed";
+    else if (::lstat(target.c_str(), &st) != 0)
+        return true; // gone meanwhile: nothing to keep
+    else
+        reason = SysNotRegularReason(target);
+    for (int n = 1; reason == nullptr; ++n)
+    {
+        if (n > 100)
+        {
+            reason = "no free name";
+            break;
+        }
+        std::string kept = target + ".unreadable";
+        if (n > 1)
+            kept += "." + std::to_string(n);
+        if (::lstat(kept.c_str(), &st) == 0)
+            continue;
+        errno = 0;
+        if (SysFileOps().pfnRename(target.c_str(), kept.c_str()))
+        {
+            std::fprintf(stderr, "%s %s could not be read; it is kept as %s\n", what, shown.c_str(),
+                         kept.c_str());
+            return true;
+        }
+        reason = errno != 0 ? std::strerror(errno) : "it cannot be renamed";
+    }
+    std::fprintf(stderr, "%s %s could not be read and cannot be put aside (%s); it is not saved\n", what,
+                 shown.c_str(), reason);
+    return false;
 }
 
 HRESULT SysFileReadAll(const WCHAR* path, int64_t maxSize, std::vector<BYTE>& bytes)

@@ -56,23 +56,41 @@ bool SysFileRename(const WCHAR* from, const WCHAR* to);
 bool SysFileFollowLinks(const WCHAR* path, std::u16string* end);
 // Whether something exists at path (a link counts by what it points to).
 bool SysFileExists(const WCHAR* path);
+// Why the thing at the end of path's links is no file to replace or put aside ("it is a pipe, not a
+// regular file"); null for a regular file and when nothing is there.
+const char* SysFileNotRegular(const WCHAR* path);
 
 enum : int
 {
     SYSREPLACE_OK = 0,
-    SYSREPLACE_CANNOT_CREATE = 1, // the temporary file could not be made (or path's links followed)
+    SYSREPLACE_CANNOT_CREATE = 1, // the temporary file could not be made, path's links could not be
+                                  // followed, or their end is no regular file
     SYSREPLACE_WRITE_FAILED = 2,
     SYSREPLACE_RENAME_FAILED = 3,
 };
 
 // Replaces the file at the end of path's chain of links (a link stays a link) with the bytes: they go
 // to that name followed by ".tmp", are synced, and the temporary file is renamed over the old one, which
-// stays whole until then. Up to attempts tries, each failed one followed by a pause of pauseMs
-// (SysSleep; none when pauseMs is 0); a retry starts again from an empty temporary file. A failure
-// removes the temporary file and says so in one line on stderr that names path and the reason. Without
-// sync the bytes are renamed into place unsynced: for files rewritten often whose loss costs nothing.
+// stays whole until then. Only a regular file (or nothing) is replaced: a folder, a pipe or a device
+// there is left as it is. Up to attempts tries with a pause of pauseMs (SysSleep; none when pauseMs is
+// 0) between two of them; a retry starts again from an empty temporary file. A failure removes the
+// temporary file and says so in one line on stderr that names path and the reason. Without sync the
+// bytes are renamed into place unsynced: for files rewritten often whose loss costs nothing.
 int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs,
                    bool sync = true);
+// The same for a path in UTF-8 (the platform layer's own files).
+int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, int attempts, DWORD pauseMs,
+                       bool sync = true);
+// The line on stderr about a file that could not be saved: "could not save PATH: REASON", the reason
+// being the system's for error, or step when error is 0.
+void SysFileTellFailedSave(const std::string& path, int error, const char* step);
+
+// Puts aside a file that could not be read, so that a new one can take its place: the file at the end
+// of path's links is renamed to the first free name of "FILE.unreadable", "FILE.unreadable.2", ... up to
+// ".100", and stderr is told, naming it what (e.g. "high-score table") and path. True when it was put
+// aside or is gone; false, also told, when it stays: it is no regular file, no name is free or the
+// rename fails.
+bool SysFilePutAside(const WCHAR* path, const char* what);
 
 // Reads a whole file of at most maxSize bytes: S_OK; ERR_CANNOT_OPEN when it cannot be opened or read;
 // ERR_BAD_DATA when it is empty or larger than maxSize; E_OUTOFMEMORY.

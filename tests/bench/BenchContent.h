@@ -1,11 +1,13 @@
-// The built default content for benchmarks: the build folder of the running benchmark and the layouts
-// the gui archive's descriptor lists, read into the layout store as the game's start-up reads them.
+// The built default content for benchmarks: the build folder of the running benchmark, the start of a
+// program on it, and the layouts the gui archive's descriptor lists, read into the layout store as the
+// game's start-up reads them.
 #pragma once
 
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniSection.h"
 #include "core/settings/SettingsStores.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +15,16 @@
 inline std::string BenchBuildDir()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path().parent_path().string();
+}
+
+// Headless (null display and speaker unless set), in the build folder, where the game's archives are
+// found wherever the program was started: the start of a benchmark program on the built content.
+inline void EnterBenchBuild()
+{
+    ::setenv("FIZZLO_VIDEO", "null", 0);
+    ::setenv("FIZZLO_AUDIO", "null", 0);
+    std::error_code error;
+    std::filesystem::current_path(BenchBuildDir(), error);
 }
 
 // Registers the build's gui archive of the program with the manager and loads its layouts; false when

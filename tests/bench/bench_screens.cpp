@@ -15,7 +15,7 @@
 #include "core/graphics/CPictureLoader.h"
 #include "core/resources/CResourceManager.h"
 #include "game/CGameWnd.h"
-#include "tests/bench/BenchContent.h"
+#include "tests/bench/BenchMain.h"
 #include "tests/screens/ScreenFlow.h"
 
 #include <SDL.h>
@@ -325,13 +325,5 @@ BENCHMARK(BurstFrame)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    ::setenv("FIZZLO_VIDEO", "null", 0);
-    ::setenv("FIZZLO_AUDIO", "null", 0);
-    // The game's archives are found from the build folder, wherever the benchmark is started.
-    std::error_code error;
-    std::filesystem::current_path(BenchBuildDir(), error);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksInTheBuild(argc, argv);
 }

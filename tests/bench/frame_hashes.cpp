@@ -140,11 +140,7 @@ void Walk(const SBuild& build, bool preload)
 int main(int argc, char** argv)
 {
     const bool preload = argc > 1 && std::string(argv[1]) == "--preload";
-    ::setenv("FIZZLO_VIDEO", "null", 0);
-    ::setenv("FIZZLO_AUDIO", "null", 0);
-    // The game's archives are found from the build folder, wherever the benchmark is started.
-    std::error_code error;
-    std::filesystem::current_path(BenchBuildDir(), error);
+    EnterBenchBuild();
     Walk(kVgaBuild, preload);
     Walk(kQvgaBuild, preload);
     return 0;

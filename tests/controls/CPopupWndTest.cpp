@@ -1,15 +1,21 @@
 #include "controls/CPopupWnd.h"
 #include "core/settings/SettingsStores.h"
 #include "platform/system/SysFile.h"
+#include "platform/system/SysTime.h"
 #include "tests/controls/ControlTest.h"
+#include "tests/support/CNotRegularFiles.h"
 #include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CIniText.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -561,4 +567,74 @@ TEST_F(PopupStateTest, MenuStateIsSavedWithoutASync)
     auto pPopup = MainMenu();
     EXPECT_EQ(S_OK, pPopup->LoadState());
     EXPECT_EQ((std::vector<int>{1, 0, 1}), Wanted(*pPopup));
+}
+
+// A menu state is saved while the frame waits: a save that fails costs one try and no pause, while other
+// settings files get two tries with one pause between them; each failure is told on stderr.
+TEST_F(PopupStateTest, FailedMenuStateSaveIsOneTryWithoutAPause)
+{
+    static int s_nCreates = 0;
+    static std::vector<DWORD> s_Pauses;
+    static SSysFileOps full = SysDefaultFileOps();
+    full.pfnOpen = [](const char* path, int mode) {
+        if (mode != SYSFILE_CREATE)
+            return SysDefaultFileOps().pfnOpen(path, mode);
+        ++s_nCreates;
+        errno = ENOSPC;
+        return SYSFILE_INVALID;
+    };
+    SysSetSleepHook([](DWORD ms) { s_Pauses.push_back(ms); });
+    SysSetFileOps(&full);
+    testing::internal::CaptureStderr();
+    {
+        auto pPopup = MainMenu();
+        EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
+        pPopup->m_sMenuName.Empty();
+    }
+    const int menuCreates = s_nCreates;
+    const std::vector<DWORD> menuPauses = s_Pauses;
+    CIniStore other;
+    int32_t file = other.NewFile(FALSE);
+    other.AddSection(file, "x", 16);
+    EXPECT_EQ(other.Save(file, reinterpret_cast<const WCHAR*>(m_Dir.File("other.ino").u16string().c_str())),
+              -1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    SysSetFileOps(nullptr);
+    SysSetSleepHook(nullptr);
+    EXPECT_EQ(menuCreates, 1);
+    EXPECT_EQ(menuPauses, std::vector<DWORD>{});
+    EXPECT_EQ(s_nCreates, 3);
+    EXPECT_EQ(s_Pauses, std::vector<DWORD>{1000});
+    EXPECT_EQ(err, "could not save " + m_Dir.File("main_menu.ino").string() +
+                       ": No space left on device\ncould not save " + m_Dir.File("other.ino").string() +
+                       ": No space left on device\n");
+    EXPECT_TRUE(m_Dir.Names().empty());
+}
+
+// A menu state file that is a link to a pipe, a device or a folder is neither read nor written: the
+// buttons keep their defaults and what the link points to stays as it is.
+TEST_F(PopupStateTest, MenuStateLinkedToNoRegularFileIsLeftAlone)
+{
+    CNotRegularFiles things(m_Dir.File("elsewhere"));
+    for (const CNotRegularFiles::SThing& thing : things.Things())
+    {
+        SCOPED_TRACE(thing.what);
+        std::filesystem::create_symlink(thing.path, m_Dir.File("main_menu.ino"));
+        const std::string before = things.Stamp();
+        testing::internal::CaptureStderr();
+        {
+            auto pPopup = MainMenu();
+            EXPECT_EQ(ERR_FAILED, pPopup->LoadState());
+            EXPECT_EQ((std::vector<int>{1, 1, 1}), Wanted(*pPopup));
+            pPopup->FindButton(11002)->m_bWantVisible = FALSE;
+            EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
+        } // and once more as it goes
+        const std::string line = "could not save " + m_Dir.File("main_menu.ino").string() + ": it is " +
+                                 thing.what + ", not a regular file\n";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
+        EXPECT_EQ(things.Stamp(), before);
+        EXPECT_EQ(std::filesystem::read_symlink(m_Dir.File("main_menu.ino")), thing.path);
+        std::filesystem::remove(m_Dir.File("main_menu.ino"));
+        EXPECT_EQ(m_Dir.Names(), std::vector<std::string>{"elsewhere"});
+    }
 }

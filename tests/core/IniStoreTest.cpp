@@ -472,15 +472,15 @@ TEST(IniStore, SaveReplacesTheOldFileOnlyWhenTheNewOneIsCompleteAndLeavesNoTempo
         const char* what;
         Faults faults;
         int32_t result;
-        int sleeps;
+        int sleeps; // a second between the two tries, none after the last
     };
     const Case cases[] = {
         {"clean", {}, 1, 0},
         {"create fails once", {.createFailures = 1}, 1, 1},
-        {"create fails twice", {.createFailures = 2}, -1, 2},
+        {"create fails twice", {.createFailures = 2}, -1, 1},
         {"partial write, then a good one", {.writeFailures = 1}, 1, 1},
-        {"create and write fail once each", {.createFailures = 1, .writeFailures = 1}, -2, 2},
-        {"write fails twice", {.writeFailures = 2}, -2, 2},
+        {"create and write fail once each", {.createFailures = 1, .writeFailures = 1}, -2, 1},
+        {"write fails twice", {.writeFailures = 2}, -2, 1},
         {"rename fails", {.renameFails = true}, -10, 0},
     };
     TempDir dir;

@@ -1,11 +1,14 @@
 // High-score table files from outside: the input is a plain settings image (a headerless one skips the
-// CRC), written scrambled as the table's file. The table loads it, takes a score, saves, and a second
-// table must read back what the first one held.
+// CRC), written scrambled as the table's file in a folder of its own. The table loads it, takes a score,
+// saves, and a second table must read back what the first one held; an unreadable file is put aside.
 #include "screens/CHighScoreTable.h"
 #include "tests/fuzz/CFuzzProgramDir.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,12 @@
 namespace
 {
 using Rows = std::vector<std::pair<std::u16string, int32_t>>;
+
+std::vector<char> ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 Rows RowsOf(CHighScoreTable& table)
 {
@@ -25,8 +34,11 @@ Rows RowsOf(CHighScoreTable& table)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CFuzzProgramDir folder("hstable");
+    // A clean folder for every input, removed again at its end: what earlier inputs left (tables put
+    // aside, the score file) must neither pile up nor change this one's result.
+    CFuzzProgramDir folder("hstable");
     folder.Write("hscores_fuzz.ino", data, size, true);
+    const std::vector<char> written = ReadAll(folder.File("hscores_fuzz.ino"));
 
     Rows held;
     bool comparable = true;
@@ -55,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.Init("hscores_fuzz");
     again.Load();
     if (comparable && RowsOf(again) != held)
+        std::abort();
+    // A file the table could not read is kept whole beside the new one.
+    if (std::filesystem::exists(folder.File("hscores_fuzz.ino.unreadable")) &&
+        ReadAll(folder.File("hscores_fuzz.ino.unreadable")) != written)
         std::abort();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "platform/system/SysTime.h"
 #include "tests/game/FieldGrid.h"
 #include "tests/game/GameWndFixture.h"
+#include "tests/support/CNotRegularFiles.h"
 #include "tools/lib/CIniText.h"
 
 #include <gtest/gtest.h>
@@ -360,4 +361,33 @@ TEST_F(GameWndSaveTest, SavedGameThatIsALinkStaysALink)
     EndGame();
     EXPECT_TRUE(std::filesystem::is_symlink(m_Dir.Path("gamestate.ino")));
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("kept/game.ino")));
+}
+
+// A saved game that is a link to a pipe, a device or a folder is neither read, written nor removed: what
+// the link points to stays as it is, and the save says why.
+TEST_F(GameWndSaveTest, SavedGameLinkedToNoRegularFileIsLeftAlone)
+{
+    CNotRegularFiles things(m_Dir.Path("elsewhere"));
+    const std::filesystem::path saved = m_Dir.Path("gamestate.ino");
+    for (const CNotRegularFiles::SThing& thing : things.Things())
+    {
+        SCOPED_TRACE(thing.what);
+        std::filesystem::create_symlink(thing.path, saved);
+        const std::string before = things.Stamp();
+        PlayAndLeave();
+        testing::internal::CaptureStderr();
+        EndGame();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "could not save " + saved.string() + ": it is " + thing.what + ", not a regular file\n");
+        EXPECT_FALSE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+
+        NewGame();
+        Game().SetGameOver();
+        EndGame();
+        EXPECT_EQ(things.Stamp(), before);
+        EXPECT_EQ(std::filesystem::read_symlink(saved), thing.path);
+        std::filesystem::remove(saved);
+        for (const std::string& name : TestFolderNames(m_Dir.Path()))
+            EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".unreadable")) << name;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "core/settings/CIniStore.h"
 #include "tests/screens/HighScoreFixture.h"
+#include "tests/support/CNotRegularFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -507,6 +508,51 @@ TEST_F(HighScoreTableTest, TableFileThatIsALinkStaysALink)
     EXPECT_TRUE(std::filesystem::is_symlink(TablePath()));
     EXPECT_EQ(ReadTestText(m_Dir.Path("kept/classic.ino.unreadable")), "damaged");
     EXPECT_EQ(Loaded(), (Rows{{u"Newest", 50}}));
+}
+
+// A table file or a score file that is a link to a pipe, a device or a folder is never written, renamed
+// or put aside, whatever scores come; the player is told why, and the other file takes the scores.
+TEST_F(HighScoreTableTest, FilesLinkedToNoRegularFileAreNeverTouched)
+{
+    CNotRegularFiles things(m_Dir.Path("elsewhere"));
+    for (const CNotRegularFiles::SThing& thing : things.Things())
+    {
+        for (const char* name : {"hscores_classic.ino", "HighScores.sco"})
+        {
+            SCOPED_TRACE(std::string(name) + " linked to " + thing.what);
+            const std::string path = m_Dir.Path(name).string();
+            std::filesystem::create_symlink(thing.path, path);
+            const std::string before = things.Stamp();
+            const std::string err = Run({{u"New", 100}, {u"Newer", 200}});
+            EXPECT_EQ(things.Stamp(), before);
+            EXPECT_EQ(std::filesystem::read_symlink(path), thing.path);
+            EXPECT_EQ(TestFolderNames(m_Dir.Path()),
+                      (std::vector<std::string>{"HighScores.sco", "elsewhere", "hscores_classic.ino"}));
+            const std::string reason = std::string("it is ") + thing.what + ", not a regular file";
+            if (TablePath() == path)
+            {
+                // Every save of the table (at each score and at the end) says why it did not save.
+                const std::string save = "high-score table " + path +
+                                         " could not be read and cannot be put aside (" + reason +
+                                         "); it is not saved\n";
+                EXPECT_EQ(err, "high-score table " + path + " cannot be read: " + reason +
+                                   "; it is left as it is\n" + save + save + save);
+                const std::string text = ReadScoreFile();
+                EXPECT_EQ(text.substr(0, text.rfind('\n') + 1),
+                          "1002|1|Velko Fizzlo\nNewer|200|\nNew|100|\n");
+            }
+            else
+            {
+                const std::string once =
+                    "score file " + path + " cannot be read: " + reason + "\nscore file " + path +
+                    " could not be read and cannot be put aside (" + reason + "); it is not saved\n";
+                EXPECT_EQ(err, once + once);
+                EXPECT_EQ(Loaded(), (Rows{{u"Newer", 200}, {u"New", 100}}));
+            }
+            for (const char* file : {"hscores_classic.ino", "HighScores.sco", "scratch.ino"})
+                std::filesystem::remove(m_Dir.Path(file));
+        }
+    }
 }
 
 TEST_F(HighScoreTableTest, EmptyProgramFolderIsFilledFromTheStateFolder)

@@ -3,6 +3,7 @@
 #include "screens/CHighScoreTable.h"
 #include "tests/screens/HighScoreFixture.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,17 +266,136 @@ TEST_F(ScoreFileTest, LinesParseIntoHeaderAndEntries)
     }
 }
 
-TEST_F(ScoreFileTest, BadLineLosesItselfAndTheLinesAfterAtTheNextWrite)
+namespace
 {
-    WriteScoreFile(kHeader + "Ada|900|\nBob|x|\nCid|700|\n");
-    AddScore(u"Fay", 50);
-    EXPECT_EQ(ReadScoreFile(), kHeader + "Ada|900|\nFay|50|\n");
+// How a score file comes to be unreadable: its bytes, and what reading it meets.
+enum class EReading
+{
+    AS_IT_IS,
+    UNOPENABLE, // opening it for reading fails as for a file the account cannot read
+    SHORT_READ, // fewer bytes come than its size
+};
+
+// Reading the score file fails as asked while one lives.
+class CScoreFileReading
+{
+public:
+    explicit CScoreFileReading(EReading reading)
+    {
+        Current() = reading;
+        m_Ops = SysDefaultFileOps();
+        m_Ops.pfnOpen = [](const char* path, int mode) -> SYSFILE {
+            if (Current() == EReading::UNOPENABLE && mode == SYSFILE_READ &&
+                std::string(path).ends_with("/HighScores.sco"))
+            {
+                errno = EACCES;
+                return SYSFILE_INVALID;
+            }
+            return SysDefaultFileOps().pfnOpen(path, mode);
+        };
+        m_Ops.pfnRead = [](SYSFILE file, void* buffer, size_t count) {
+            return SysDefaultFileOps().pfnRead(file, buffer,
+                                               Current() == EReading::SHORT_READ ? count / 2 : count);
+        };
+        SysSetFileOps(&m_Ops);
+    }
+    ~CScoreFileReading() { SysSetFileOps(nullptr); }
+    CScoreFileReading(const CScoreFileReading&) = delete;
+    CScoreFileReading& operator=(const CScoreFileReading&) = delete;
+
+private:
+    SSysFileOps m_Ops;
+    static EReading& Current()
+    {
+        static EReading reading = EReading::AS_IT_IS;
+        return reading;
+    }
+};
+
+// The file with Anna's 120 alone, signed with the test salt.
+const std::string kAnnaSigned = kHeader + "Anna|120|\n19f3589ce1f2eb433f18166a89171d31";
+} // namespace
+
+// A score file that cannot be read, whole or in part, or that holds no complete line, is put aside
+// before the new one is written, and the player is told; the lines read before a bad one stay. Whether
+// the new file is signed stays as the reading found.
+TEST_F(ScoreFileTest, UnreadableScoreFileIsPutAsideAndItsGoodLinesKept)
+{
+    const std::string malformed = "it cannot be read whole or holds a malformed line";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        EReading reading;
+        std::string reason;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"bad line", kHeader + "Ada|900|\nBob|x|\nCid|700|\n", EReading::AS_IT_IS, malformed,
+         kHeader + "Ada|900|\nAnna|120|\n"},
+        {"bad header", "\x93\x01garbage|\n\xFF\xFE", EReading::AS_IT_IS, malformed, kHeader + "Anna|120|\n"},
+        {"empty", "", EReading::AS_IT_IS, "it holds no complete line", kHeader + "Anna|120|\n"},
+        {"no line feed", "\x93\x01garbage|1|", EReading::AS_IT_IS, "it holds no complete line",
+         kHeader + "Anna|120|\n"},
+        {"cannot be opened", kFiveSigned, EReading::UNOPENABLE, "Permission denied", kAnnaSigned},
+        {"not read whole", kFiveSigned, EReading::SHORT_READ, malformed, kAnnaSigned},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_Dir.Path());
+        std::filesystem::create_directories(m_Dir.Path());
+        WriteScoreFile(c.text);
+        std::string err;
+        {
+            CScoreFileReading reading(c.reading);
+            testing::internal::CaptureStderr();
+            AddScore(u"Anna", 120);
+            err = testing::internal::GetCapturedStderr();
+        }
+        const std::string path = ScoreFilePath().string();
+        EXPECT_EQ(err, "score file " + path + " cannot be read: " + c.reason + "\nscore file " + path +
+                           " could not be read; it is kept as " + path + ".unreadable\n");
+        EXPECT_EQ(ReadTestText(m_Dir.Path("HighScores.sco.unreadable")), c.text);
+        EXPECT_EQ(ReadScoreFile(), c.written);
+        EXPECT_EQ(
+            TestFolderNames(m_Dir.Path()),
+            (std::vector<std::string>{"HighScores.sco", "HighScores.sco.unreadable", "hscores_classic.ino"}));
+    }
 }
 
-TEST_F(ScoreFileTest, EmptyFileIsRewrittenWithoutSignature)
+// A file that reads, signed or not, is rewritten in place; one put aside earlier is never written over;
+// one that cannot be put aside is not written over either.
+TEST_F(ScoreFileTest, ScoreFilesPutAsideAreNeverWrittenOver)
 {
-    WriteScoreFile("");
+    WriteScoreFile(kFiveLines);
+    testing::internal::CaptureStderr();
+    AddScore(u"Fay", 501);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadScoreFile(), kHeader + "Ada|900|\nBob|800|\nCid|700|\nDee|600|\nFay|501|\n");
+    EXPECT_EQ(TestFolderNames(m_Dir.Path()),
+              (std::vector<std::string>{"HighScores.sco", "hscores_classic.ino"}));
+
+    WriteScoreFile("damaged 1");
+    WriteTestFile(m_Dir.Path("HighScores.sco.unreadable"), std::string("damaged 0"));
+    std::string err;
+    {
+        CFileFaults faults({.rename = true});
+        testing::internal::CaptureStderr();
+        AddScore(u"Anna", 120);
+        err = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_NE(
+        err.find("score file " + ScoreFilePath().string() + " could not be read and cannot be put aside ("),
+        std::string::npos)
+        << err;
+    EXPECT_EQ(ReadScoreFile(), "damaged 1");
+
+    testing::internal::CaptureStderr();
     AddScore(u"Anna", 120);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadTestText(m_Dir.Path("HighScores.sco.unreadable")), "damaged 0");
+    EXPECT_EQ(ReadTestText(m_Dir.Path("HighScores.sco.unreadable.2")), "damaged 1");
     EXPECT_EQ(ReadScoreFile(), kHeader + "Anna|120|\n");
 }
 

@@ -1,6 +1,7 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
+#include "tests/support/CNotRegularFiles.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -206,45 +207,164 @@ TEST(SysFile, FailedReplaceKeepsTheOldFileAndSaysWhy)
     }
 }
 
-// Tries and pauses: each failed try is followed by the pause; a later good try succeeds.
+// Tries and pauses: a pause comes between two tries, never after the last one; a later good try
+// succeeds, and the file then holds exactly the bytes, whatever the failed try left in the temporary
+// file.
 TEST(SysFile, ReplaceRetriesAfterAPause)
 {
+    enum EFault
+    {
+        CREATE, // the temporary file cannot be made
+        WRITE,  // the write stops half way
+        SYNC,   // the whole write is done, the sync fails
+    };
+    static EFault s_Fault = CREATE;
     static int s_nFailures = 0;
     static std::vector<DWORD> s_Pauses;
     static SSysFileOps flaky = SysDefaultFileOps();
-    flaky.pfnSync = [](SYSFILE file) { return s_nFailures-- <= 0 && SysDefaultFileOps().pfnSync(file); };
+    flaky.pfnOpen = [](const char* path, int mode) {
+        if (s_Fault == CREATE && mode == SYSFILE_CREATE && s_nFailures-- > 0)
+            return SYSFILE_INVALID;
+        return SysDefaultFileOps().pfnOpen(path, mode);
+    };
+    flaky.pfnWrite = [](SYSFILE file, const void* buffer, size_t count) -> int64_t {
+        if (s_Fault == WRITE && s_nFailures-- > 0)
+        {
+            SysDefaultFileOps().pfnWrite(file, buffer, count / 2);
+            return -1;
+        }
+        return SysDefaultFileOps().pfnWrite(file, buffer, count);
+    };
+    flaky.pfnSync = [](SYSFILE file) {
+        if (s_Fault == SYNC && s_nFailures-- > 0)
+            return false;
+        return SysDefaultFileOps().pfnSync(file);
+    };
     struct Case
     {
+        EFault fault;
         int failures, attempts;
         DWORD pause;
         int result;
         std::vector<DWORD> pauses;
     };
     const Case cases[] = {
-        {0, 2, 1000, SYSREPLACE_OK, {}},
-        {1, 2, 1000, SYSREPLACE_OK, {1000}},
-        {2, 2, 1000, SYSREPLACE_WRITE_FAILED, {1000, 1000}},
-        {1, 1, 0, SYSREPLACE_WRITE_FAILED, {}},
+        {SYNC, 0, 2, 1000, SYSREPLACE_OK, {}},
+        {SYNC, 1, 2, 1000, SYSREPLACE_OK, {1000}},
+        {WRITE, 1, 2, 1000, SYSREPLACE_OK, {1000}},
+        {CREATE, 1, 2, 1000, SYSREPLACE_OK, {1000}},
+        {WRITE, 2, 3, 250, SYSREPLACE_OK, {250, 250}},
+        {SYNC, 2, 2, 1000, SYSREPLACE_WRITE_FAILED, {1000}},
+        {WRITE, 3, 3, 250, SYSREPLACE_WRITE_FAILED, {250, 250}},
+        {CREATE, 2, 2, 1000, SYSREPLACE_CANNOT_CREATE, {1000}},
+        {SYNC, 1, 1, 1000, SYSREPLACE_WRITE_FAILED, {}},
+        {CREATE, 1, 1, 1000, SYSREPLACE_CANNOT_CREATE, {}},
     };
     SysSetSleepHook([](DWORD ms) { s_Pauses.push_back(ms); });
+    const std::string bytes = "the new contents";
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.failures);
+        SCOPED_TRACE(testing::Message() << "fault " << c.fault << ", " << c.failures << " failures of "
+                                        << c.attempts << " tries");
         CTestDir dir;
+        WriteTestFile(dir.Path("game.ino"), std::string("old"));
         std::u16string path = dir.WidePath("game.ino");
+        s_Fault = c.fault;
         s_nFailures = c.failures;
         s_Pauses.clear();
         SysSetFileOps(&flaky);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(SysFileReplace(path.c_str(), "abc", 3, c.attempts, c.pause), c.result);
+        EXPECT_EQ(SysFileReplace(path.c_str(), bytes.data(), bytes.size(), c.attempts, c.pause), c.result);
         testing::internal::GetCapturedStderr();
         SysSetFileOps(nullptr);
         EXPECT_EQ(s_Pauses, c.pauses);
-        EXPECT_EQ(TestFolderNames(dir.Path()), c.result == SYSREPLACE_OK
-                                                   ? std::vector<std::string>{"game.ino"}
-                                                   : std::vector<std::string>{});
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), c.result == SYSREPLACE_OK ? bytes : "old");
+        EXPECT_EQ(TestFolderNames(dir.Path()), std::vector<std::string>{"game.ino"});
     }
     SysSetSleepHook(nullptr);
+}
+
+// Only a regular file is replaced or put aside: a pipe, a device or a folder at the end of the links is
+// left as it is, and stderr says why.
+TEST(SysFile, ReplaceAndPutAsideLeaveWhatIsNoRegularFile)
+{
+    CTestDir dir;
+    CNotRegularFiles things(dir.Path("elsewhere"));
+    for (const CNotRegularFiles::SThing& thing : things.Things())
+    {
+        // The thing itself, a link to it, and a chain of two links.
+        std::filesystem::create_symlink(thing.path, dir.Path("link"));
+        std::filesystem::create_symlink("link", dir.Path("chain"));
+        for (const std::string& name :
+             {thing.path.string(), dir.Path("link").string(), dir.Path("chain").string()})
+        {
+            SCOPED_TRACE(std::string(thing.what) + " as " + name);
+            const std::string before = things.Stamp();
+            const std::u16string path = SysUtf8ToUtf16(name.c_str());
+            const std::string reason = std::string("it is ") + thing.what + ", not a regular file";
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 2, 0), SYSREPLACE_CANNOT_CREATE);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "could not save " + name + ": " + reason + "\n");
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(SysFilePutAside(path.c_str(), "table"));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "table " + name + " could not be read and cannot be put aside (" + reason +
+                          "); it is not saved\n");
+            const char* notRegular = SysFileNotRegular(path.c_str());
+            EXPECT_EQ(notRegular ? notRegular : "(none)", reason);
+            EXPECT_EQ(things.Stamp(), before);
+        }
+        EXPECT_EQ(TestFolderNames(dir.Path()), (std::vector<std::string>{"chain", "elsewhere", "link"}));
+        std::filesystem::remove(dir.Path("link"));
+        std::filesystem::remove(dir.Path("chain"));
+    }
+    // A regular file, a link to one and a link to nothing are files to write.
+    WriteTestFile(dir.Path("file"), std::string("x"));
+    std::filesystem::create_symlink("file", dir.Path("link"));
+    std::filesystem::create_symlink("none", dir.Path("dangling"));
+    for (const char* name : {"file", "link", "dangling", "missing"})
+        EXPECT_EQ(SysFileNotRegular(dir.WidePath(name).c_str()), nullptr) << name;
+}
+
+// A file put aside takes the first free name of FILE.unreadable, FILE.unreadable.2, ... beside the end of
+// its links; one that is gone needs nothing; a failed rename keeps it in place.
+TEST(SysFile, PutAsideTakesTheFirstFreeName)
+{
+    CTestDir dir;
+    std::filesystem::create_directories(dir.Path("kept"));
+    std::filesystem::create_symlink("kept/table.ino", dir.Path("table.ino"));
+    WriteTestFile(dir.Path("kept/table.ino.unreadable"), std::string("first"));
+    std::filesystem::create_symlink("nothing", dir.Path("kept/table.ino.unreadable.2"));
+    const std::u16string path = dir.WidePath("table.ino");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(SysFilePutAside(path.c_str(), "table")) << "nothing there";
+
+    WriteTestFile(dir.Path("kept/table.ino"), std::string("second"));
+    EXPECT_TRUE(SysFilePutAside(path.c_str(), "table"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "table " + dir.Path("table.ino").string() + " could not be read; it is kept as " +
+                  dir.Path("kept/table.ino.unreadable.3").string() + "\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("table.ino")));
+    EXPECT_EQ(ReadTestText(dir.Path("kept/table.ino.unreadable")), "first");
+    EXPECT_EQ(ReadTestText(dir.Path("kept/table.ino.unreadable.3")), "second");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("kept/table.ino.unreadable.2")));
+
+    static SSysFileOps noRename = SysDefaultFileOps();
+    noRename.pfnRename = [](const char*, const char*) {
+        errno = EROFS;
+        return false;
+    };
+    WriteTestFile(dir.Path("kept/table.ino"), std::string("third"));
+    SysSetFileOps(&noRename);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SysFilePutAside(path.c_str(), "table"));
+    std::string err = testing::internal::GetCapturedStderr();
+    SysSetFileOps(nullptr);
+    EXPECT_EQ(err,
+              "table " + dir.Path("table.ino").string() +
+                  " could not be read and cannot be put aside (Read-only file system); it is not saved\n");
+    EXPECT_EQ(ReadTestText(dir.Path("kept/table.ino")), "third");
 }
 
 // Without sync the same bytes go into place through the temporary file, with no sync of it.
