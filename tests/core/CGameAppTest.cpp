@@ -687,6 +687,11 @@ struct SMemoryCase
     bool decoded;  // the pictures are decoded ahead
 };
 
+void PrintTo(const SMemoryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class PicturesAheadByMemory : public testing::TestWithParam<SMemoryCase>
 {
 };
