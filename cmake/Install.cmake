@@ -97,6 +97,17 @@ install(CODE "
     file(INSTALL DESTINATION \"\${_apps}\" TYPE FILE FILES \"\${_stage}/\${_program}.desktop\")
   endforeach()
   file(INSTALL DESTINATION \"\${_share}\" TYPE FILE FILES \"\${_registry}\")
+  # Last: the list of the files this install put in place, itself included, kept with them so that they
+  # can be removed whatever was installed or packaged from the build since (cpack rewrites the build's
+  # install_manifest.txt). A staged install (DESTDIR) writes none: what packs it removes it.
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    set(_manifest \"\${_stage}/install_manifest.txt\")
+    set(_files \${CMAKE_INSTALL_MANIFEST_FILES} \"\${_share}/install_manifest.txt\")
+    list(REMOVE_DUPLICATES _files)
+    list(JOIN _files \"\\n\" _text)
+    file(WRITE \"\${_manifest}\" \"\${_text}\\n\")
+    file(INSTALL DESTINATION \"\${_share}\" TYPE FILE FILES \"\${_manifest}\")
+  endif()
   file(REMOVE_RECURSE \"\${_stage}\")
 ")
 

@@ -44,7 +44,7 @@ for file in "${expect[@]}"; do
   grep -qxF "root/root $file" <<<"$contents" || fail "not in the package (owned by root): $file"
 done
 # Nothing of a build tree or a run: no lock, no temporary file, no build path.
-if grep -E '\.lock$|\.tmp|/build/|install-stage' <<<"$contents"; then fail "stray files in the package"; fi
+if grep -E '\.lock$|\.tmp|/build/|install-stage|install_manifest' <<<"$contents"; then fail "stray files in the package"; fi
 
 # Unpacked: the registry and the entries name the programs' final places.
 dpkg-deb -x "$deb" "$work/root"
