@@ -5,6 +5,8 @@ set(CMAKE_INSTALL_DOCDIR "share/doc/fizzlo" CACHE PATH "Documentation folder")
 include(GNUInstallDirs)
 
 set(FZ_PACKAGE_VERSION 1.0.0)
+# The package's maintainer, also named in its changelog and copyright.
+set(FZ_PACKAGE_CONTACT "Fizzlo developers <developers@fizzlo.example>")
 set(FZ_INSTALL_SHARE ${CMAKE_INSTALL_DATADIR}/fizzlo)
 set(FZ_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 set(FZ_STAGE ${CMAKE_BINARY_DIR}/install-stage)
@@ -43,6 +45,7 @@ foreach(_page fizzlo fizzlo_qvga fsguard)
   install(FILES ${_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endforeach()
 configure_file(${FZ_PACKAGING}/changelog ${FZ_STAGE}/changelog @ONLY)
+configure_file(${FZ_PACKAGING}/copyright ${FZ_STAGE}/copyright @ONLY)
 set(_changelog ${FZ_STAGE}/changelog.gz)
 add_custom_command(OUTPUT ${_changelog} COMMAND sh -c "gzip -9n < \"$0\" > \"$1\"" ${FZ_STAGE}/changelog ${_changelog}
                    DEPENDS ${FZ_STAGE}/changelog VERBATIM)
@@ -52,7 +55,7 @@ foreach(_program fizzlo fizzlo_qvga)
   install(FILES ${CMAKE_BINARY_DIR}/content/${_program}/${_program}_gui.arc
                 ${CMAKE_BINARY_DIR}/content/${_program}/${_program}_sound.arc DESTINATION ${FZ_INSTALL_SHARE})
 endforeach()
-install(FILES README.md ${FZ_PACKAGING}/copyright ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md ${FZ_STAGE}/copyright ${_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${FZ_PACKAGING}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME fizzlo)
 install(DIRECTORY docs/screens DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
@@ -94,6 +97,17 @@ install(CODE "
     file(INSTALL DESTINATION \"\${_apps}\" TYPE FILE FILES \"\${_stage}/\${_program}.desktop\")
   endforeach()
   file(INSTALL DESTINATION \"\${_share}\" TYPE FILE FILES \"\${_registry}\")
+  # Last: the list of the files this install put in place, itself included, kept with them so that they
+  # can be removed whatever was installed or packaged from the build since (cpack rewrites the build's
+  # install_manifest.txt). A staged install (DESTDIR) writes none: what packs it removes it.
+  if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+    set(_manifest \"\${_stage}/install_manifest.txt\")
+    set(_files \${CMAKE_INSTALL_MANIFEST_FILES} \"\${_share}/install_manifest.txt\")
+    list(REMOVE_DUPLICATES _files)
+    list(JOIN _files \"\\n\" _text)
+    file(WRITE \"\${_manifest}\" \"\${_text}\\n\")
+    file(INSTALL DESTINATION \"\${_share}\" TYPE FILE FILES \"\${_manifest}\")
+  endif()
   file(REMOVE_RECURSE \"\${_stage}\")
 ")
 
@@ -101,7 +115,7 @@ install(CODE "
 set(CPACK_PACKAGE_NAME fizzlo)
 set(CPACK_PACKAGE_VERSION ${FZ_PACKAGE_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Fizzlo developers")
-set(CPACK_PACKAGE_CONTACT "Fizzlo maintainers <maintainers@users.noreply.c-seed-09652c75.example>")
+set(CPACK_PACKAGE_CONTACT "${FZ_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bubble-shooting arcade game for portrait screens")
 set(CPACK_PACKAGE_DESCRIPTION
     "Bubbles hang from the branches over a forest pond: shoot bubbles from the\n\

@@ -1,4 +1,5 @@
 #include "core/app/CGameApp.h"
+#include "core/app/BuildConfig.h"
 
 #include "core/base/CRandomSource.h"
 #include "core/base/TextNoCase.h"
@@ -429,9 +430,10 @@ HRESULT CGameApp::DrawFrame(CKitSurface* backBuffer, DWORD)
         else
             ServeCurrentRequest();
     }
-    // Once the first frames are out, the pictures of later screens are decoded beside the game.
+    // Once the first frames are out, the pictures of later screens are decoded beside the game, while
+    // the free memory stays well above what the start asked for.
     if (m_nFrameCount == 2 && g_pResourceManager)
-        m_PictureLoader.Start(g_pResourceManager);
+        m_PictureLoader.Start(g_pResourceManager, g_pBuild ? g_pBuild->dwMemoryThreshold : 0);
     if (m_bShowStats && backBuffer)
     {
         // The free memory is read only for the overlay that shows it.

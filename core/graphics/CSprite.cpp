@@ -230,15 +230,19 @@ HRESULT CSprite::LoadMemory(void* data, size_t size, int32_t extraSlots, uintptr
                       });
 }
 
-CFrameSet* CSprite::DecodeSet(void* data, size_t size)
+HRESULT CSprite::DecodeSet(void* data, size_t size, CFrameSet** ppSet)
 {
+    *ppSet = nullptr;
     // Key 0: no set is looked up or cached.
     CSprite sprite;
-    if (FAILED(sprite.LoadMemory(data, size, 0, 0)) || sprite.GetFrameCount() <= 0)
-        return nullptr;
-    CFrameSet* set = sprite.m_pFrames;
+    HRESULT hr = sprite.LoadMemory(data, size, 0, 0);
+    if (FAILED(hr))
+        return hr;
+    if (sprite.GetFrameCount() <= 0)
+        return ERR_BAD_DATA;
+    *ppSet = sprite.m_pFrames;
     sprite.m_pFrames = EmptySet();
-    return set;
+    return S_OK;
 }
 
 HRESULT CSprite::LoadFile(const WCHAR* path, int32_t extraSlots, uintptr_t key)

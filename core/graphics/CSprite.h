@@ -92,9 +92,9 @@ public:
     // The shared empty frame set of default sprites; it is never freed.
     static CFrameSet* EmptySet();
     // The frames LoadMemory would make of the block (freed before the call returns), in a set of no
-    // key and one reference that the caller owns; null when they cannot be made. Touches no cache, so
-    // any thread may decode this way.
-    static CFrameSet* DecodeSet(void* data, size_t size);
+    // key and one reference that the caller owns, or the status of LoadMemory (*ppSet null). Touches no
+    // cache, so any thread may decode this way.
+    static HRESULT DecodeSet(void* data, size_t size, CFrameSet** ppSet);
 
 private:
     void RestoreDefaults();

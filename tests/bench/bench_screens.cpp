@@ -142,7 +142,7 @@ void ScreenChange(benchmark::State& state, int step, bool preload)
             if (!preload)
                 return;
             CPictureLoader loader;
-            loader.Start(g_pResourceManager);
+            loader.Start(g_pResourceManager, 0);
             loader.WaitUntilDone();
             loader.HandOver(g_FrameSetCache);
         },

@@ -39,7 +39,7 @@ public:
         if (preload)
         {
             CPictureLoader loader;
-            loader.Start(g_pResourceManager);
+            loader.Start(g_pResourceManager, 0);
             loader.WaitUntilDone();
             std::printf("%s preloaded %d\n", build.program, (int)loader.HandOver(g_FrameSetCache));
         }

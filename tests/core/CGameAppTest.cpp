@@ -1,4 +1,5 @@
 #include "core/app/CGameApp.h"
+#include "core/app/BuildConfig.h"
 #include "core/graphics/CBitmapFont.h"
 #include "core/graphics/CFrameSet.h"
 #include "core/resources/CResourceManager.h"
@@ -148,6 +149,7 @@ class CTestGameApp : public CGameApp
 public:
     CTestGameApp() : CGameApp(GameConfig(), SoundConfig{22050, 0, 1, 1, 16}) {}
     void SetModeWord(int32_t mode) { m_nMode = mode; }
+    void WaitForPictures() { m_PictureLoader.WaitUntilDone(); }
     bool QuitSet() const { return m_bQuit; }
     bool MinimizeSet() const { return m_bMinimizeRequest; }
     void ClearRequests()
@@ -156,6 +158,18 @@ public:
         m_bMinimizeRequest = 0;
     }
 };
+} // namespace
+
+namespace
+{
+// Opens the application's display with a probe for its root window.
+void OpenWithProbe(CTestGameApp& app)
+{
+    SetRootWindowFactory(MakeProbe);
+    EXPECT_EQ(app.GetDisplay()->Open(0x8020, nullptr, nullptr), S_OK);
+    EXPECT_EQ(app.OnDisplayOpened(app.GetDisplay(), nullptr), 0);
+    SetRootWindowFactory(nullptr);
+}
 } // namespace
 
 TEST(CGameApp, InitInstanceOverArchives)
@@ -646,11 +660,8 @@ TEST(CGameApp, PicturesAreDecodedAfterTheFirstFramesAndHandedOverByAnUpdate)
     CTestArchive archive;
     archive.AddStrip(1001, {{"RG", "GR"}});
     archive.Install();
-    SetRootWindowFactory(MakeProbe);
     CTestGameApp app;
-    ASSERT_EQ(app.GetDisplay()->Open(0x8020, nullptr, nullptr), S_OK);
-    EXPECT_EQ(app.OnDisplayOpened(app.GetDisplay(), nullptr), 0);
-    SetRootWindowFactory(nullptr);
+    OpenWithProbe(app);
     g_FrameSetCache.SetKeeping(true);
 
     app.DrawFrame(app.GetBackBuffer(), 0);
@@ -670,3 +681,76 @@ TEST(CGameApp, PicturesAreDecodedAfterTheFirstFramesAndHandedOverByAnUpdate)
     g_FrameSetCache.SetKeeping(false);
     EXPECT_EQ(g_FrameSetCache.GetCount(), 0);
 }
+
+namespace
+{
+struct SMemoryCase
+{
+    const char* name;
+    DWORD floor;   // the build's start-up floor
+    bool withCost; // the free memory holds what the pictures may cost above the floor ...
+    int32_t above; // ... and this much more
+    bool decoded;  // the pictures are decoded ahead
+};
+
+void PrintTo(const SMemoryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PicturesAheadByMemory : public testing::TestWithParam<SMemoryCase>
+{
+};
+} // namespace
+
+// The build's start-up floor bounds decoding ahead: with less free memory than the floor plus what the
+// pictures may cost, nothing is decoded ahead and the frames are drawn all the same (the screens then load
+// their pictures themselves); with that much, the pictures are decoded and handed over.
+TEST_P(PicturesAheadByMemory, OnlyWellAboveTheBuildsFloor)
+{
+    const SMemoryCase& c = GetParam();
+    CAppTestEnvironment env("pictures-memory");
+    CTestArchive archive;
+    archive.AddStrip(1001, {{"RG", "GR"}});
+    archive.AddSolidStrip(1002, 60, 40, {0x1234});
+    archive.Install();
+    // A picture may decode to twice its unpacked size.
+    const int64_t cost =
+        2 * (archive.Archive()->GetSizeById(1001, nullptr) + archive.Archive()->GetSizeById(1002, nullptr));
+    BuildConfig build = {};
+    build.dwMemoryThreshold = c.floor;
+    g_pBuild = &build;
+    ::setenv("FIZZLO_FAKE_FREE_MEMORY", std::to_string(c.floor + (c.withCost ? cost : 0) + c.above).c_str(),
+             1);
+    {
+        CTestGameApp app;
+        OpenWithProbe(app);
+        g_FrameSetCache.SetKeeping(true);
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            EXPECT_EQ(app.DrawFrame(app.GetBackBuffer(), 0), S_OK);
+            if (frame == 1)
+                app.WaitForPictures();
+            app.UpdateFrame(0);
+        }
+        EXPECT_EQ(g_FrameSetCache.Find(1001) != nullptr, c.decoded);
+        EXPECT_EQ(g_FrameSetCache.Find(1002) != nullptr, c.decoded);
+        int draws = 0;
+        for (const std::string& line : g_pProbe->log)
+            draws += line.rfind("Draw", 0) == 0;
+        EXPECT_EQ(draws, 4);
+        g_FrameSetCache.SetKeeping(false);
+    }
+    ::unsetenv("FIZZLO_FAKE_FREE_MEMORY");
+    g_pBuild = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(CGameApp, PicturesAheadByMemory,
+                         testing::Values(SMemoryCase{"VgaFloorOnly", 8000000, false, 0, false},
+                                         SMemoryCase{"VgaOneByteShort", 8000000, true, -1, false},
+                                         SMemoryCase{"VgaEnough", 8000000, true, 0, true},
+                                         SMemoryCase{"QvgaFloorOnly", 4000000, false, 0, false},
+                                         SMemoryCase{"QvgaOneByteShort", 4000000, true, -1, false},
+                                         SMemoryCase{"QvgaEnough", 4000000, true, 0, true},
+                                         SMemoryCase{"Plenty", 8000000, true, 100000000, true}),
+                         [](const testing::TestParamInfo<SMemoryCase>& info) { return info.param.name; });

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <vector>
 
@@ -41,6 +42,19 @@ std::vector<uintptr_t> KeysOf(const CFrameSetCache& cache)
     return keys;
 }
 
+// The free memory the loader reads: each reading gives the figure, then takes a step off it, as the
+// decoding uses memory.
+std::atomic<uint64_t> g_nFree{0};
+std::atomic<uint64_t> g_nStep{0};
+std::atomic<int> g_nReadings{0};
+DWORD ReadFree()
+{
+    ++g_nReadings;
+    uint64_t free = g_nFree.load();
+    g_nFree = free > g_nStep ? free - g_nStep : 0;
+    return free > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)free;
+}
+
 std::vector<int> g_Fatal;
 void RecordFatal(const WCHAR*)
 {
@@ -61,8 +75,8 @@ TEST(CPictureLoader, DecodesThePicturesAsASpriteDoesAndHandsThemToTheCache)
     archive.Install();
 
     CPictureLoader loader;
-    ASSERT_TRUE(loader.Start(&archive.Manager()));
-    EXPECT_FALSE(loader.Start(&archive.Manager())); // once
+    ASSERT_TRUE(loader.Start(&archive.Manager(), 0));
+    EXPECT_FALSE(loader.Start(&archive.Manager(), 0)); // once
     loader.WaitUntilDone();
     EXPECT_TRUE(loader.IsDone());
 
@@ -105,7 +119,7 @@ TEST(CPictureLoader, KeepsTheCachedSetOfAKey)
     cache.Add(own.m_pFrames, 1001);
 
     CPictureLoader loader;
-    ASSERT_TRUE(loader.Start(&archive.Manager()));
+    ASSERT_TRUE(loader.Start(&archive.Manager(), 0));
     loader.WaitUntilDone();
     EXPECT_EQ(loader.HandOver(cache), 1);
     EXPECT_EQ(cache.Find(1001), own.m_pFrames);
@@ -130,7 +144,7 @@ TEST(CPictureLoader, ReadsEachIdFromTheArchiveTheManagerChooses)
     ASSERT_GE(first.Manager().AddArchive(second.Archive()->GetPath().GetString()), 0);
 
     CPictureLoader loader;
-    ASSERT_TRUE(loader.Start(&first.Manager()));
+    ASSERT_TRUE(loader.Start(&first.Manager(), 0));
     loader.WaitUntilDone();
     CFrameSetCache cache;
     cache.SetKeeping(true);
@@ -154,7 +168,7 @@ TEST(CPictureLoader, PassesOverAnEntryItCannotRead)
     g_Fatal.clear();
     SysSetFatalSink(RecordFatal);
     CPictureLoader loader;
-    ASSERT_TRUE(loader.Start(&archive.Manager()));
+    ASSERT_TRUE(loader.Start(&archive.Manager(), 0));
     loader.WaitUntilDone();
     SysSetFatalSink(nullptr);
     EXPECT_TRUE(g_Fatal.empty());
@@ -174,9 +188,75 @@ TEST(CPictureLoader, StopsAndFreesWhatItKept)
         archive.AddSolidStrip(id, 200, 200, {0x1234, 0x4321});
     archive.Install();
     CPictureLoader loader;
-    EXPECT_FALSE(loader.Start(nullptr));
-    ASSERT_TRUE(loader.Start(&archive.Manager()));
+    EXPECT_FALSE(loader.Start(nullptr, 0));
+    ASSERT_TRUE(loader.Start(&archive.Manager(), 0));
     loader.Stop();
     EXPECT_TRUE(loader.IsDone());
     loader.WaitUntilDone();
+}
+
+// Decoding ahead goes on while the free memory is at least the floor plus twice the unpacked size of
+// every picture it would decode (pictures only, each counted in the archive it is read from), and stops
+// for good at the first picture that finds less; the sets decoded before stay.
+TEST(CPictureLoader, DecodesAheadOnlyWhileTheFreeMemoryCoversTheFloorAndEveryPicture)
+{
+    CTestArchive first;
+    first.AddSolidStrip(1000, 40, 30, {0x1234, 0x4321});
+    first.AddBytes(2000, std::vector<BYTE>(5000, 7), u"INI"); // not a picture: costs nothing
+    first.AddSolidStrip(3000, 20, 10, {0xF800});
+    first.Install();
+    CTestArchive second;
+    second.AddSolidStrip(2500, 200, 200, {0x07E0}); // read from the first archive: costs nothing here
+    second.AddSolidStrip(4000, 30, 30, {0x001F});
+    second.Install();
+    ASSERT_GE(first.Manager().AddArchive(second.Archive()->GetPath().GetString()), 0);
+    // A picture may decode to twice its unpacked size.
+    const uint64_t cost =
+        2 * (first.Archive()->GetSizeById(1000, nullptr) + first.Archive()->GetSizeById(3000, nullptr) +
+             second.Archive()->GetSizeById(4000, nullptr));
+    const DWORD floor = 8000000;
+    const uint64_t needed = floor + cost;
+    const uint64_t step = 100000;
+
+    struct SCase
+    {
+        const char* name;
+        DWORD floor;
+        uint64_t free;
+        uint64_t step;
+        std::vector<uintptr_t> decoded;
+    };
+    const SCase cases[] = {
+        {"nothing free", floor, 0, 0, {}},
+        {"the floor alone", floor, floor, 0, {}},
+        {"one byte short of the whole cost", floor, needed - 1, 0, {}},
+        {"the whole cost", floor, needed, 0, {1000, 3000, 4000}},
+        {"plenty", floor, 0xFFFFFFFFu, step, {1000, 3000, 4000}},
+        {"used up after two pictures", floor, needed + step + step / 2, step, {1000, 3000}},
+        {"used up after one picture", floor, needed + step / 2, step, {1000}},
+        {"no floor", 0, cost, 0, {1000, 3000, 4000}},
+        {"no floor, one byte short", 0, cost - 1, 0, {}},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_nFree = c.free;
+        g_nStep = c.step;
+        g_nReadings = 0;
+        CPictureLoader loader;
+        loader.SetFreeMemoryQuery(ReadFree);
+        ASSERT_TRUE(loader.Start(&first.Manager(), c.floor));
+        loader.WaitUntilDone();
+        EXPECT_TRUE(loader.IsDone());
+        // Read once a picture, up to the one that found too little.
+        EXPECT_EQ(g_nReadings.load(), (int)std::min<size_t>(c.decoded.size() + 1, 3));
+        CFrameSetCache cache;
+        cache.SetKeeping(true);
+        EXPECT_EQ(loader.HandOver(cache), (int32_t)c.decoded.size());
+        EXPECT_EQ(KeysOf(cache), c.decoded);
+        for (uintptr_t id : c.decoded)
+            EXPECT_EQ(FramesOf(cache.Find(id)),
+                      LoadedFrames(id == 4000 ? second.Archive() : first.Archive(), (DWORD)id));
+        cache.SetKeeping(false);
+    }
 }

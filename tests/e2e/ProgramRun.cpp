@@ -114,15 +114,14 @@ std::vector<std::string> CProgramRun::PlayEnvironment(int frames) const
     std::vector<std::string> folders;
     if (!m_bBuildFolder)
         folders = {"FIZZLO_REGISTRY=" + Registry(), "FIZZLO_PROGRAM_DIR=" + m_StateFolder.string() + "/"};
-    std::vector<std::string> environment = {
-        "FIZZLO_VIDEO=null",
-        "FIZZLO_AUDIO=null",
-        "FIZZLO_NULL_FRAMES=" + std::to_string(frames),
-        "FIZZLO_NULL_LOCKSTEP=1",
-        "FIZZLO_FAKE_FREE_MEMORY=100000000", // a busy machine's free memory must not stop a run
-        "FIZZLO_SEED=" + std::to_string(m_nSeed),
-        "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
-        "FIZZLO_NULL_DUMP=" + m_Folder.string()};
+    std::vector<std::string> environment = {"FIZZLO_VIDEO=null",
+                                            "FIZZLO_AUDIO=null",
+                                            "FIZZLO_NULL_FRAMES=" + std::to_string(frames),
+                                            "FIZZLO_NULL_LOCKSTEP=1",
+                                            "FIZZLO_FAKE_FREE_MEMORY=" + std::to_string(m_nFreeMemory),
+                                            "FIZZLO_SEED=" + std::to_string(m_nSeed),
+                                            "FIZZLO_NULL_INPUT=" + File("input.txt").string(),
+                                            "FIZZLO_NULL_DUMP=" + m_Folder.string()};
     environment.insert(environment.end(), folders.begin(), folders.end());
     return environment;
 }

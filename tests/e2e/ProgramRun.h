@@ -51,6 +51,8 @@ public:
     std::filesystem::path File(const std::string& name) const { return m_Folder / name; }
     // The seed of the game's random numbers in the next runs.
     void SetSeed(DWORD seed) { m_nSeed = seed; }
+    // The free memory the next runs see, in bytes.
+    void SetFreeMemory(DWORD bytes) { m_nFreeMemory = bytes; }
 
     // Runs the program on the input script (lines "FRAME EVENT ..."); its exit status.
     int Play(const std::vector<std::string>& script, int frames);
@@ -94,6 +96,7 @@ private:
     std::filesystem::path m_Registry;
     DWORD m_nSeed = 1;
     bool m_bBuildFolder = false;
+    DWORD m_nFreeMemory = 100000000; // a busy machine's free memory must not stop a run
 };
 
 std::vector<std::string> Tap(int frame, const SPlace& place);

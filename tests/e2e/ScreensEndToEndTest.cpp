@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,5 +66,62 @@ TEST(ScreensEndToEnd, PlayLeaveThroughTheMenuAndContinueNextTime)
         saved = run.SavedSections();
         ASSERT_FALSE(saved.empty()) << "the continued game is saved again at the end";
         EXPECT_EQ("finalize", saved.back());
+    }
+}
+
+// With no more free memory than the start asks for, nothing is decoded ahead: every screen loads its own
+// pictures and shows the very frames it shows with plenty of memory.
+TEST(ScreensEndToEnd, ScreensAreTheSameWithTheLeastFreeMemory)
+{
+    const std::vector<std::string> sections = {"mainmenu_newgame_btn",    "mainmenu_options_btn",
+                                               "mainmenu_highscored_btn", "mainmenu_instructions_btn",
+                                               "options_back_btn",        "instructions_back_btn",
+                                               "hs_classic_back_btn",     "newgame_startgame_btn",
+                                               "mainwnd_menu_btn",        "tempmenu_mainmenu_btn"};
+    struct SBuildFloor
+    {
+        SBuildRun build;
+        DWORD floor;
+    };
+    for (const SBuildFloor& item :
+         {SBuildFloor{{"fizzlo", 480, 640}, 8000000}, SBuildFloor{{"fizzlo_qvga", 240, 320}, 4000000}})
+    {
+        const SBuildRun& build = item.build;
+        SCOPED_TRACE(build.program);
+        const SBuildPlaces places = ReadPlaces(build.program, build.width, build.height, sections);
+        const auto& b = places.buttons;
+        // Each screen in turn, dumped with the button checked on it.
+        const std::vector<std::pair<int, const char*>> dumps = {
+            {40, "mainmenu_newgame_btn"},  {80, "options_back_btn"},       {160, "instructions_back_btn"},
+            {240, "hs_classic_back_btn"},  {320, "newgame_startgame_btn"}, {380, "mainwnd_menu_btn"},
+            {500, "tempmenu_mainmenu_btn"}};
+        std::vector<std::string> script;
+        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+        Append(script, Tap(45, b.at("mainmenu_options_btn")));
+        Append(script, Tap(85, b.at("options_back_btn")));
+        Append(script, Tap(125, b.at("mainmenu_instructions_btn")));
+        Append(script, Tap(165, b.at("instructions_back_btn")));
+        Append(script, Tap(205, b.at("mainmenu_highscored_btn")));
+        Append(script, Tap(245, b.at("hs_classic_back_btn")));
+        Append(script, Tap(285, b.at("mainmenu_newgame_btn")));
+        Append(script, Tap(325, b.at("newgame_startgame_btn")));
+        Append(script, {"390 key Return", "420 key Return"});
+        Append(script, Tap(460, b.at("mainwnd_menu_btn")));
+        for (const auto& [frame, button] : dumps)
+            script.push_back(std::to_string(frame) + " dump");
+
+        CTestDir dir;
+        CProgramRun plenty(build.program, dir.Path() / "plenty");
+        CProgramRun least(build.program, dir.Path() / "least");
+        least.SetFreeMemory(item.floor);
+        EXPECT_EQ(0, plenty.Play(script, 520));
+        EXPECT_EQ(0, least.Play(script, 520));
+        for (const auto& [frame, button] : dumps)
+        {
+            ExpectScreen(least, frame, places, button);
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%05d.png", frame);
+            EXPECT_EQ(ReadTestFile(least.File(name)), ReadTestFile(plenty.File(name))) << name;
+        }
     }
 }

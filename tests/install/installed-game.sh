@@ -61,7 +61,11 @@ for program in fizzlo fizzlo_qvga; do
 done
 [ "$(grep -c 'dword "ResCount" 0x00000002' "$registry")" = 2 ] || fail "the registry has no ResCount 2 for each build"
 # Nothing but installed files under the share folder (no lock, no temporary file).
-[ "$(ls "$prefix/share/fizzlo" | wc -l)" = 5 ] || fail "unexpected files in share/fizzlo: $(ls "$prefix/share/fizzlo")"
+[ "$(ls "$prefix/share/fizzlo" | wc -l)" = 6 ] || fail "unexpected files in share/fizzlo: $(ls "$prefix/share/fizzlo")"
+# The install's own manifest lists exactly the files it put in place, itself included.
+manifest=$prefix/share/fizzlo/install_manifest.txt
+installed=$(find "$prefix" ! -type d | sort)
+[ "$(sort "$manifest")" = "$installed" ] || fail "the manifest is not the installed files: $(diff <(sort "$manifest") <(echo "$installed") || true)"
 grep -qx "Exec=$prefix/bin/fizzlo_qvga" "$prefix/share/applications/fizzlo_qvga.desktop" || fail "the QVGA entry does not start the installed program"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix/share/applications/fizzlo.desktop" "$prefix/share/applications/fizzlo_qvga.desktop"
@@ -188,4 +192,15 @@ DESTDIR=$stage cmake --install "$build" --prefix /opt/fizzlo >/dev/null
 grep -qF '"/opt/fizzlo/share/fizzlo/fizzlo_gui.arc"' "$stage/opt/fizzlo/share/fizzlo/fizzlo-registry.installed" \
   || fail "the staged registry does not name the final prefix"
 grep -qx "Exec=/opt/fizzlo/bin/fizzlo" "$stage/opt/fizzlo/share/applications/fizzlo.desktop" || fail "the staged entry does not start the final program"
+[ ! -e "$stage/opt/fizzlo/share/fizzlo/install_manifest.txt" ] || fail "a staged install has a manifest of its own"
+
+# Removing the install with the README's command after a package was made from the build (cpack, as the
+# staged install above, rewrites the build's install_manifest.txt with its own paths): exactly the
+# installed files go; a file beside them that the install did not put there stays.
+cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/package" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
+echo kept > "$prefix/share/fizzlo/not-installed"
+xargs -d '\n' rm -f < "$prefix/share/fizzlo/install_manifest.txt"
+left=$(find "$prefix" ! -type d)
+[ "$left" = "$prefix/share/fizzlo/not-installed" ] || fail "the uninstall left or removed the wrong files: $left"
+[ -f "$data/fizzlo-registry.txt" ] || fail "the uninstall removed the player's files"
 echo "installed game ok"

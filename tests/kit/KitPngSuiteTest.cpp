@@ -15,15 +15,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The corpus kept with the tests: the images, their reference pixels and the corpus's licence.
 fs::path SuiteDir()
 {
-    if (const char* dir = std::getenv("FZ_PNGSUITE"))
-        return dir;
-    // Beside the checkout, or at the shared place of this machine's checkouts.
-    const char* source = std::getenv("FZ_SOURCE_DIR");
-    fs::path beside = fs::path(source ? source : ".") / ".." / "shared" / "corpora" / "pngsuite";
-    fs::path shared = "/work/shared/corpora/pngsuite";
-    return fs::is_directory(beside) || !fs::is_directory(shared) ? beside : shared;
+    return fs::path(std::getenv("FZ_SOURCE_DIR")) / "tests" / "kit" / "pngsuite";
 }
 
 std::vector<BYTE> ReadFile(const fs::path& path)
@@ -84,8 +79,8 @@ class PngSuite : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!fs::is_directory(SuiteDir() / "png"))
-            GTEST_SKIP() << "PngSuite not found at " << SuiteDir() << " (set FZ_PNGSUITE)";
+        for (const char* folder : {"png", "json", "bmp"})
+            ASSERT_TRUE(fs::is_directory(SuiteDir() / folder)) << SuiteDir() / folder;
     }
 };
 } // namespace
