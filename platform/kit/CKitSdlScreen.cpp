@@ -47,7 +47,7 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
     else
     {
         m_pWindow = SDL_CreateWindow("Fizzlo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_SHOWN);
+                                     SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!m_pWindow)
             return Fail("no window");
         m_bOwnWindow = true;
@@ -63,21 +63,31 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
         SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!m_pTexture)
         return Fail("no texture");
+    m_nWindowId = SDL_GetWindowID(m_pWindow);
+    SDL_AddEventWatch(OnWindowEvent, this);
+    m_bWatching = true;
     Place();
     return S_OK;
+}
+
+bool CKitSdlScreen::GetFrame(RECT* frame) const
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    *frame = RECT{left, top, right, bottom};
+    return top || left || bottom || right;
 }
 
 void CKitSdlScreen::Place()
 {
     // A window manager tells its frame once it has taken the window: wait a little for that.
-    int top = 0, left = 0, bottom = 0, right = 0;
+    RECT frame{0, 0, 0, 0};
     bool shown = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_SHOWN) != 0;
     for (Uint64 end = SDL_GetTicks64() + kFrameWaitMs;;)
     {
         SDL_PumpEvents();
-        if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
-            top = left = bottom = right = 0;
-        if (!shown || top || left || bottom || right || SDL_GetTicks64() >= end)
+        if (GetFrame(&frame) || !shown || SDL_GetTicks64() >= end)
             break;
         SDL_Delay(5);
     }
@@ -86,18 +96,54 @@ void CKitSdlScreen::Place()
     SDL_Rect usable{0, 0, (int)m_nWidth, (int)m_nHeight};
     if (SDL_GetDisplayUsableBounds(displayIndex < 0 ? 0 : displayIndex, &usable) != 0)
         usable = SDL_Rect{0, 0, (int)m_nWidth, (int)m_nHeight};
-    RECT area{usable.x + left, usable.y + top, usable.x + usable.w - right, usable.y + usable.h - bottom};
-    RECT client = FitWindow(area, m_nWidth, m_nHeight);
+    RECT client = PlaceWindow(RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}, frame,
+                              m_nWidth, m_nHeight);
+    int w = (int)(client.right - client.left), h = (int)(client.bottom - client.top);
     SDL_SetWindowResizable(m_pWindow, SDL_TRUE);
-    SDL_SetWindowMinimumSize(m_pWindow, (int)std::max<LONG>(1, m_nWidth / 2),
-                             (int)std::max<LONG>(1, m_nHeight / 2));
-    SDL_SetWindowSize(m_pWindow, (int)(client.right - client.left), (int)(client.bottom - client.top));
+    SDL_SetWindowMinimumSize(m_pWindow, std::min(w, (int)std::max<LONG>(1, m_nWidth / 2)),
+                             std::min(h, (int)std::max<LONG>(1, m_nHeight / 2)));
+    SDL_SetWindowSize(m_pWindow, w, h);
     SDL_SetWindowPosition(m_pWindow, (int)client.left, (int)client.top);
-    m_rcDest = RECT{0, 0, client.right - client.left, client.bottom - client.top};
+    m_rcDest = RECT{0, 0, w, h};
+    m_rcPlacedFrame = frame;
+    m_nPlacedW = w;
+    m_nPlacedH = h;
+}
+
+void CKitSdlScreen::FollowFrame()
+{
+    if (!m_bFrameCheck.exchange(false))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    if (w != m_nPlacedW || h != m_nPlacedH)
+    {
+        // The player sized the window: it stays as it is.
+        m_nPlacedW = m_nPlacedH = -1;
+        return;
+    }
+    RECT frame;
+    GetFrame(&frame);
+    if (frame.left != m_rcPlacedFrame.left || frame.top != m_rcPlacedFrame.top ||
+        frame.right != m_rcPlacedFrame.right || frame.bottom != m_rcPlacedFrame.bottom)
+        Place();
+}
+
+int CKitSdlScreen::OnWindowEvent(void* self, SDL_Event* event)
+{
+    auto* screen = static_cast<CKitSdlScreen*>(self);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == screen->m_nWindowId &&
+        (event->window.event == SDL_WINDOWEVENT_MOVED ||
+         event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event->window.event == SDL_WINDOWEVENT_SHOWN))
+        screen->m_bFrameCheck.store(true);
+    return 1;
 }
 
 void CKitSdlScreen::Close()
 {
+    if (m_bWatching)
+        SDL_DelEventWatch(OnWindowEvent, this);
+    m_bWatching = false;
     if (m_pTexture)
         SDL_DestroyTexture(m_pTexture);
     if (m_pRenderer && m_bOwnRenderer)
@@ -116,14 +162,12 @@ void CKitSdlScreen::Close()
 
 HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
 {
-    if (!m_pTexture || !pixels)
+    if (!m_pTexture || !pixels || width != m_nWidth || height != m_nHeight)
         return ERR_FAILED;
+    FollowFrame();
     if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, width * (int)sizeof(WORD)) != 0)
         return ERR_FAILED;
-    // Follow the window's current size, keeping the picture's aspect.
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(m_pRenderer, &outW, &outH) == 0 && outW > 0 && outH > 0)
-        m_rcDest = Letterbox(outW, outH, width, height);
+    m_rcDest = CurrentDest();
     SDL_Rect dst{(int)m_rcDest.left, (int)m_rcDest.top, (int)(m_rcDest.right - m_rcDest.left),
                  (int)(m_rcDest.bottom - m_rcDest.top)};
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
@@ -133,23 +177,40 @@ HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
     return S_OK;
 }
 
+RECT CKitSdlScreen::CurrentDest() const
+{
+    // Follow the window's current size, keeping the picture's aspect.
+    int outW = 0, outH = 0;
+    if (m_pRenderer && SDL_GetRendererOutputSize(m_pRenderer, &outW, &outH) == 0 && outW > 0 && outH > 0)
+        return Letterbox(outW, outH, m_nWidth, m_nHeight);
+    return m_rcDest;
+}
+
 void CKitSdlScreen::WindowToBackBuffer(POINT* point) const
 {
     if (m_nWidth > 0 && m_nHeight > 0)
-        *point = OutputToPicture(*point, m_rcDest, m_nWidth, m_nHeight);
+        *point = OutputToPicture(*point, CurrentDest(), m_nWidth, m_nHeight);
 }
 
 RECT CKitSdlScreen::FitWindow(const RECT& area, LONG width, LONG height)
 {
-    LONG areaW = area.right - area.left;
-    LONG areaH = area.bottom - area.top;
-    LONG scale = std::max<LONG>(1, std::min(areaW / width, areaH / height));
-    LONG w = width * scale;
-    LONG h = height * scale;
-    // A picture larger than the area at scale 1 keeps its top left corner inside it.
-    LONG x = area.left + std::max<LONG>(0, (areaW - w) / 2);
-    LONG y = area.top + std::max<LONG>(0, (areaH - h) / 2);
+    LONG areaW = std::max<LONG>(1, area.right - area.left);
+    LONG areaH = std::max<LONG>(1, area.bottom - area.top);
+    LONG scale = std::min(areaW / width, areaH / height);
+    RECT size =
+        scale >= 1 ? RECT{0, 0, width * scale, height * scale} : Letterbox(areaW, areaH, width, height);
+    LONG w = std::max<LONG>(1, size.right - size.left);
+    LONG h = std::max<LONG>(1, size.bottom - size.top);
+    LONG x = area.left + (areaW - w) / 2;
+    LONG y = area.top + (areaH - h) / 2;
     return RECT{x, y, x + w, y + h};
+}
+
+RECT CKitSdlScreen::PlaceWindow(const RECT& usable, const RECT& frame, LONG width, LONG height)
+{
+    return FitWindow(RECT{usable.left + frame.left, usable.top + frame.top, usable.right - frame.right,
+                          usable.bottom - frame.bottom},
+                     width, height);
 }
 
 RECT CKitSdlScreen::Letterbox(LONG outWidth, LONG outHeight, LONG width, LONG height)
