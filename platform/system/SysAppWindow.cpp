@@ -91,6 +91,8 @@ SDL_Window* MakeDesktopWindow(const WCHAR* title, bool visible)
 {
     if (!VideoWanted() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // The click that gives the window the focus is a tap like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SIZE screen = SysGetScreenSize();
     Uint32 flags = (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE;
     SDL_Window* w = SDL_CreateWindow(SysUtf16ToUtf8(title ? title : u"").c_str(), SDL_WINDOWPOS_CENTERED,

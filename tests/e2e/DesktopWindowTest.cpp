@@ -171,3 +171,55 @@ TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMini
     ASSERT_FALSE(sections.empty()) << "no saved game";
     EXPECT_EQ("finalize", sections.back());
 }
+
+TEST_F(DesktopWindowTest, ClickRightAfterAnotherWindowHadTheFocusActs)
+{
+    StartSession(1366, 768);
+    for (const SBuildRun& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        std::vector<std::string> sections = kFlowButtons;
+        sections.push_back("tempmenu_back_btn");
+        const SBuildPlaces places = ReadPlaces(build.program, build.width, build.height, sections);
+        const long scale = 480 / build.width; // 1366 x 768 holds two QVGA pictures
+        CTestDir dir;
+        CProgramRun run(build.program, dir.Path() / build.program);
+        std::unique_ptr<CChild> game;
+        SFrame f;
+        ASSERT_FALSE(StartAndFocus(build, run, game, f, scale).empty());
+        StartAGame(f, places);
+        const SPlace& inGame = places.buttons.at("mainwnd_menu_btn");
+        auto shows = [&](const SPlace& place) {
+            return m_Session.Shows(f, place, build.width, build.height);
+        };
+
+        // A tap on the Menu board that gives the game the focus opens the in-game menu.
+        FocusAnotherWindow("fizzlo-other");
+        m_Session.Click(f, inGame, build.width, build.height);
+        const SPlace& resume = places.buttons.at("tempmenu_back_btn");
+        ASSERT_TRUE(WaitFor([&] { return shows(resume); }, 30s)) << "the tap that gave the focus was lost";
+        m_Session.Click(f, resume, build.width, build.height);
+        ASSERT_TRUE(WaitFor([&] { return shows(inGame); }, 30s)) << "no game after Resume";
+
+        // A crossbow drag that gives the game the focus turns the crossbow: its bow above the water (the
+        // field's bubbles and the water sparkle now and then) changes.
+        const LONG w = build.width, h = build.height;
+        const RECT bow = {w * 184 / 480, h * 500 / 640, w * 296 / 480, h * 546 / 640};
+        std::string still;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::string now = m_Session.Digest(f, bow, w, h);
+                bool same = now == still;
+                still = now;
+                return same;
+            },
+            30s))
+            << "the crossbow never came to rest";
+        FocusAnotherWindow("fizzlo-other");
+        m_Session.Drag(f, SPlace{(int)(w / 2), (int)(h * 600 / 640), 0},
+                       SPlace{(int)(w * 150 / 480), (int)(h * 400 / 640), 0}, w, h);
+        EXPECT_TRUE(WaitFor([&] { return m_Session.Digest(f, bow, w, h) != still; }, 30s))
+            << "the drag that gave the focus was lost";
+        game->Stop();
+    }
+}
