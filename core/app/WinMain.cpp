@@ -101,7 +101,7 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
                         0,
                         {build.anDisplayArgs[0], build.anDisplayArgs[1], build.anDisplayArgs[2],
                          build.anDisplayArgs[3], build.anDisplayArgs[4], build.anDisplayArgs[5]},
-                        101};
+                        PROGRAM_ICON_ID};
     SoundConfig sound = {22050, 0, 1, 1, 16};
 
     {

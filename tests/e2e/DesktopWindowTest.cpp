@@ -6,11 +6,13 @@
 #include "tests/e2e/XSession.h"
 
 #include "tests/support/TestFiles.h"
+#include "tools/lib/ArtIcon.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,58 @@ TEST_F(DesktopWindowTest, ClickRightAfterAnotherWindowHadTheFocusActs)
                        SPlace{(int)(w * 150 / 480), (int)(h * 400 / 640), 0}, w, h);
         EXPECT_TRUE(WaitFor([&] { return m_Session.Digest(f, bow, w, h) != still; }, 30s))
             << "the drag that gave the focus was lost";
+        game->Stop();
+    }
+}
+
+TEST_F(DesktopWindowTest, WindowShowsThePictureOfTheBuildsMenuEntry)
+{
+    StartSession(1366, 768);
+    for (const SBuildRun& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        CTestDir dir;
+        CProgramRun run(build.program, dir.Path() / build.program);
+        std::unique_ptr<CChild> game = m_Session.StartGame(build.program, run);
+        SFrame f;
+        const long scale = 480 / build.width;
+        std::string window =
+            m_Session.SettledWindowOf(game->Pid(), build.width * scale, build.height * scale, f);
+        ASSERT_FALSE(window.empty());
+        // The icon as the window manager reads it: width, height, then 0xAARRGGBB pixels.
+        std::string text =
+            m_Session.Run("xprop -id " + window + " -notype -f _NET_WM_ICON 32c '=$0+' _NET_WM_ICON");
+        size_t eq = text.find('=');
+        ASSERT_NE(std::string::npos, eq) << text;
+        std::string values = text.substr(eq + 1);
+        for (char& ch : values)
+            if (ch == ',')
+                ch = ' ';
+        std::istringstream in(values);
+        std::vector<unsigned long> words;
+        for (unsigned long word; in >> word;)
+            words.push_back(word);
+        ASSERT_GE(words.size(), 2u);
+        const unsigned long size = words[0];
+        ASSERT_EQ(size, words[1]);
+        ASSERT_EQ(2 + size * size, words.size());
+        CArtImage icon;
+        std::string error;
+        ASSERT_TRUE(
+            ArtIcon(std::string(build.program) == "fizzlo" ? "vga" : "qvga", (int)size, &icon, &error))
+            << error;
+        int differing = 0;
+        for (unsigned long y = 0; y < size; ++y)
+        {
+            for (unsigned long x = 0; x < size; ++x)
+            {
+                ArtColor c = icon.At((int)x, (int)y);
+                unsigned long want =
+                    (unsigned long)c.a << 24 | (unsigned long)c.r << 16 | (unsigned long)c.g << 8 | c.b;
+                differing += words[2 + y * size + x] != want;
+            }
+        }
+        EXPECT_EQ(0, differing) << "of " << size * size << " pixels";
         game->Stop();
     }
 }
