@@ -46,15 +46,21 @@ protected:
     // Another window, of the given name, in the top left corner, with the focus.
     std::string FocusAnotherWindow(const std::string& name)
     {
-        if (!m_pOther)
-            m_pOther = m_Session.Spawn({"xev", "-geometry", "120x120+0+0", "-name", name});
         std::string other;
+        int ended = 0;
         EXPECT_TRUE(WaitFor(
             [&] {
+                // One that could not connect yet is started again.
+                if (!m_pOther || !m_pOther->Running())
+                {
+                    ended += m_pOther != nullptr;
+                    m_pOther = m_Session.Spawn({"xev", "-geometry", "120x120+0+0", "-name", name});
+                }
                 other = m_Session.Run("xdotool search --onlyvisible --name " + name + " | head -1");
                 return !other.empty();
             },
-            30s));
+            30s))
+            << "no window named " << name << " (" << ended << " ended)";
         EXPECT_TRUE(m_Session.Activate(other)) << "the other window never had the focus";
         return other;
     }

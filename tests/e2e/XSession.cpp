@@ -215,6 +215,20 @@ bool CXSession::Start(long width, long height)
         m_Error = "the window manager did not start on " + Display();
         return false;
     }
+    // A window mapped while the manager still starts up may never be managed (nor shown): it is ready
+    // once a probe window shows, the probe being made again after a while.
+    if (!WaitFor(
+            [&] {
+                std::unique_ptr<CChild> probe =
+                    Spawn({"xev", "-geometry", "10x10+0+0", "-name", "fizzlo-probe"});
+                return WaitFor(
+                    [&] { return !Run("xdotool search --onlyvisible --name fizzlo-probe").empty(); }, 5s);
+            },
+            60s))
+    {
+        m_Error = "the window manager on " + Display() + " shows no window";
+        return false;
+    }
     return true;
 }
 
