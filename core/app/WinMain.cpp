@@ -23,12 +23,27 @@ namespace
 // The setting that replaces the built-in key of scrambled settings files.
 const WCHAR SETTINGS_KEY_VALUE[] = u"SettingsKey";
 
+std::u16string RunOnceMutex(const WCHAR* name)
+{
+    return std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
+}
+
+// The first top-level window of a process, or 0.
+HWND FindWindowOfProcess(int pid)
+{
+    for (HWND window : pid > 0 ? SysWindowEnum() : std::vector<HWND>())
+    {
+        SSysWindowInfo info;
+        if (SysWindowGetInfo(window, &info) && (int)info.pid == pid)
+            return window;
+    }
+    return 0;
+}
 } // namespace
 
 bool AcquireRunOnce(const WCHAR* name, std::string* error)
 {
-    std::u16string mutex = std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
-    return SysAcquireRunOnce(mutex.c_str(), error);
+    return SysAcquireRunOnce(RunOnceMutex(name).c_str(), error);
 }
 
 HWND FindWindowByModule(const WCHAR* modulePath)
@@ -69,7 +84,11 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
             return EXIT_START_FAILED;
         }
         std::u16string self = SysGetModulePath();
-        if (HWND other = FindWindowByModule(self.c_str()))
+        HWND other = FindWindowByModule(self.c_str());
+        // The other build holds the lock: its window comes to the front in place of this one's.
+        if (!other)
+            other = FindWindowOfProcess(SysRunOnceHolder(RunOnceMutex(RUN_ONCE_NAME).c_str()));
+        if (other)
             SysSetForegroundWindow(other);
         return 0;
     }

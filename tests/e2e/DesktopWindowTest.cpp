@@ -283,3 +283,46 @@ TEST_F(DesktopWindowTest, WindowShowsThePictureOfTheBuildsMenuEntry)
         game->Stop();
     }
 }
+
+TEST_F(DesktopWindowTest, SecondStartBringsTheRunningGameToTheFront)
+{
+    StartSession(1366, 768);
+    FocusAnotherWindow("fizzlo-other");
+    // Both builds share the instance lock: a start of either while one runs brings the running one
+    // forward and ends.
+    const struct
+    {
+        const SBuildRun& running;
+        const char* second;
+    } cases[] = {{kBuilds[0], "fizzlo"},
+                 {kBuilds[1], "fizzlo_qvga"},
+                 {kBuilds[0], "fizzlo_qvga"},
+                 {kBuilds[1], "fizzlo"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.second) + " while " + c.running.program + " runs");
+        CTestDir dir;
+        CProgramRun run(c.running.program, dir.Path());
+        CProgramRun other(c.second, dir.Path()); // its archives in the same registry
+        std::unique_ptr<CChild> game;
+        SFrame f;
+        std::string window = StartAndFocus(c.running, run, game, f, 480 / c.running.width);
+        ASSERT_FALSE(window.empty());
+        std::string elsewhere = FocusAnotherWindow("fizzlo-other");
+
+        std::unique_ptr<CChild> second = m_Session.StartGame(c.second, run);
+        EXPECT_TRUE(WaitFor([&] { return !second->Running(); }, 60s)) << "the second start runs on";
+        EXPECT_EQ(0, second->Status());
+        std::string active;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                active = m_Session.ActiveWindow();
+                return active == window;
+            },
+            30s))
+            << "the active window is " << active << " (the game's: " << window << ", the other: " << elsewhere
+            << ")";
+        EXPECT_TRUE(game->Running());
+        game->Stop();
+    }
+}
