@@ -132,10 +132,26 @@ void CKitSdlScreen::FollowFrame()
 int CKitSdlScreen::OnWindowEvent(void* self, SDL_Event* event)
 {
     auto* screen = static_cast<CKitSdlScreen*>(self);
-    if (event->type == SDL_WINDOWEVENT && event->window.windowID == screen->m_nWindowId &&
-        (event->window.event == SDL_WINDOWEVENT_MOVED ||
-         event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event->window.event == SDL_WINDOWEVENT_SHOWN))
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != screen->m_nWindowId)
+        return 1;
+    switch (event->window.event)
+    {
+    case SDL_WINDOWEVENT_MOVED:
         screen->m_bFrameCheck.store(true);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+        screen->m_bFrameCheck.store(true);
+        screen->m_bRedraw.store(true);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        screen->m_bRedraw.store(true);
+        break;
+    default:
+        break;
+    }
     return 1;
 }
 
@@ -155,6 +171,9 @@ void CKitSdlScreen::Close()
     m_pTexture = nullptr;
     m_pRenderer = nullptr;
     m_pWindow = nullptr;
+    m_Shown.clear();
+    m_bRedraw.store(true);
+    m_nDrawnFrames = 0;
     m_bOwnWindow = false;
     m_bOwnRenderer = false;
     m_bOwnVideo = false;
@@ -165,15 +184,43 @@ HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
     if (!m_pTexture || !pixels || width != m_nWidth || height != m_nHeight)
         return ERR_FAILED;
     FollowFrame();
-    if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, width * (int)sizeof(WORD)) != 0)
-        return ERR_FAILED;
-    m_rcDest = CurrentDest();
+    const size_t count = (size_t)width * (size_t)height;
+    bool changed = m_Shown.size() != count;
+    if (changed)
+    {
+        if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, width * (int)sizeof(WORD)) != 0)
+            return ERR_FAILED;
+        m_Shown.assign(pixels, pixels + count);
+    }
+    else
+    {
+        RECT rc = ChangedRect(m_Shown.data(), pixels, width, height);
+        changed = rc.right > rc.left;
+        if (changed)
+        {
+            // Only the rows and columns that changed go to the texture.
+            SDL_Rect part{(int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top)};
+            const WORD* first = pixels + (size_t)rc.top * width + rc.left;
+            if (SDL_UpdateTexture(m_pTexture, &part, first, width * (int)sizeof(WORD)) != 0)
+                return ERR_FAILED;
+            for (LONG y = rc.top; y < rc.bottom; ++y)
+                std::memcpy(&m_Shown[(size_t)y * width + rc.left], pixels + (size_t)y * width + rc.left,
+                            (size_t)(rc.right - rc.left) * sizeof(WORD));
+        }
+    }
+    RECT dest = CurrentDest();
+    bool moved = dest.left != m_rcDest.left || dest.top != m_rcDest.top || dest.right != m_rcDest.right ||
+                 dest.bottom != m_rcDest.bottom;
+    if (!m_bRedraw.exchange(false) && !changed && !moved)
+        return S_OK;
+    m_rcDest = dest;
     SDL_Rect dst{(int)m_rcDest.left, (int)m_rcDest.top, (int)(m_rcDest.right - m_rcDest.left),
                  (int)(m_rcDest.bottom - m_rcDest.top)};
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dst);
     SDL_RenderPresent(m_pRenderer);
+    ++m_nDrawnFrames;
     return S_OK;
 }
 
@@ -235,4 +282,34 @@ POINT CKitSdlScreen::OutputToPicture(POINT point, const RECT& dest, LONG width, 
     auto down = [](int64_t v, int64_t d) { return (LONG)(v >= 0 ? v / d : -((-v + d - 1) / d)); };
     return POINT{down((int64_t)(point.x - dest.left) * width, w),
                  down((int64_t)(point.y - dest.top) * height, h)};
+}
+
+RECT CKitSdlScreen::ChangedRect(const WORD* shown, const WORD* pixels, LONG width, LONG height)
+{
+    const size_t rowBytes = (size_t)width * sizeof(WORD);
+    LONG top = 0;
+    while (top < height &&
+           std::memcmp(shown + (size_t)top * width, pixels + (size_t)top * width, rowBytes) == 0)
+        ++top;
+    if (top == height)
+        return RECT{0, 0, 0, 0};
+    LONG bottom = height;
+    while (std::memcmp(shown + (size_t)(bottom - 1) * width, pixels + (size_t)(bottom - 1) * width,
+                       rowBytes) == 0)
+        --bottom;
+    LONG left = width, right = 0;
+    for (LONG y = top; y < bottom; ++y)
+    {
+        const WORD* a = shown + (size_t)y * width;
+        const WORD* b = pixels + (size_t)y * width;
+        LONG x = 0;
+        while (x < left && a[x] == b[x])
+            ++x;
+        left = std::min(left, x);
+        LONG end = width;
+        while (end > right && a[end - 1] == b[end - 1])
+            --end;
+        right = std::max(right, end);
+    }
+    return RECT{left, top, right, bottom};
 }

@@ -7,6 +7,7 @@
 #include "platform/kit/KitTypes.h"
 
 #include <atomic>
+#include <vector>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -25,8 +26,12 @@ public:
     // the way to run without a window, and return ERR_FAILED.
     HRESULT Open(void* window, LONG width, LONG height);
     void Close();
+    // Shows the picture when it differs from the one shown last (only its changed rectangle goes to the
+    // texture), or when the window needs drawing again: exposed, resized, shown or restored.
     HRESULT Present(const WORD* pixels, LONG width, LONG height);
     void WindowToBackBuffer(POINT* point) const;
+    // The frames drawn to the window since it was opened.
+    unsigned GetDrawnFrames() const { return m_nDrawnFrames; }
 
     // The window's client rectangle for a picture of width x height inside an area (the usable screen
     // less the window's frame), centred: the largest integer scale that fits, or, when the picture at 1x
@@ -40,6 +45,9 @@ public:
     static RECT Letterbox(LONG outWidth, LONG outHeight, LONG width, LONG height);
     // A window point to the picture's point for a picture shown at dest (rounded down).
     static POINT OutputToPicture(POINT point, const RECT& dest, LONG width, LONG height);
+    // The smallest rectangle that holds every pixel in which two pictures of width x height differ;
+    // empty (all 0) when they are the same.
+    static RECT ChangedRect(const WORD* shown, const WORD* pixels, LONG width, LONG height);
 
 private:
     HRESULT Fail(const char* what);
@@ -72,4 +80,8 @@ private:
     int m_nPlacedW = -1;
     int m_nPlacedH = -1;
     std::atomic<bool> m_bFrameCheck{false};
+    // The picture in the texture, and whether the window needs it drawn again.
+    std::vector<WORD> m_Shown;
+    std::atomic<bool> m_bRedraw{true};
+    unsigned m_nDrawnFrames = 0;
 };

@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -97,8 +98,40 @@ protected:
         }
     }
 
+    // The VGA build on a 1366 x 768 screen, in a folder of its own, at scale 1 with the focus.
+    void StartVgaGame()
+    {
+        StartSession(1366, 768);
+        m_pRun = std::make_unique<CProgramRun>("fizzlo", m_Dir.Path() / "fizzlo");
+        m_Window = StartAndFocus(kBuilds[0], *m_pRun, m_pGame, m_Frame);
+        ASSERT_FALSE(m_Window.empty());
+    }
+
+    // The digest of a rectangle of the picture once it stays the same for a second; "" when it never
+    // does.
+    std::string RestingDigest(const SFrame& f, const RECT& rect, LONG width, LONG height)
+    {
+        std::string before;
+        bool rests = WaitFor(
+            [&] {
+                std::string now = m_Session.Digest(f, rect, width, height);
+                bool same = now == before;
+                before = now;
+                if (!same)
+                    std::this_thread::sleep_for(1s);
+                return same;
+            },
+            60s);
+        return rests ? before : "";
+    }
+
     CXSession m_Session;
     std::unique_ptr<CChild> m_pOther;
+    CTestDir m_Dir;
+    std::unique_ptr<CProgramRun> m_pRun;
+    std::unique_ptr<CChild> m_pGame;
+    SFrame m_Frame;
+    std::string m_Window;
 };
 
 struct SScreenCase
@@ -154,28 +187,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsAndSavesIt)
 {
-    StartSession(1366, 768);
     const SBuildPlaces places = ReadPlaces("fizzlo", 480, 640);
-    CTestDir dir;
-    CProgramRun run("fizzlo", dir.Path() / "fizzlo");
-    std::unique_ptr<CChild> game;
-    SFrame f;
-    std::string window = StartAndFocus(kBuilds[0], run, game, f);
-    ASSERT_FALSE(window.empty());
+    ASSERT_NO_FATAL_FAILURE(StartVgaGame());
+    const SFrame& f = m_Frame;
     StartAGame(f, places);
     const SPlace& inGame = places.buttons.at("mainwnd_menu_btn");
 
     // Another window takes the focus beside the game: the game goes on.
     FocusAnotherWindow("fizzlo-other");
     // A game that took the focus loss for a deactivation would end at once; give it time to.
-    EXPECT_FALSE(WaitFor([&] { return !game->Running(); }, 3s)) << "the game ended when it lost the focus";
+    EXPECT_FALSE(WaitFor([&] { return !m_pGame->Running(); }, 3s)) << "the game ended when it lost the focus";
     EXPECT_TRUE(m_Session.Shows(f, inGame, 480, 640)) << "the game left its screen";
 
     // Minimised, it is deactivated: the game ends normally and is saved.
-    m_Session.Run("xdotool windowminimize --sync " + window);
-    ASSERT_TRUE(WaitFor([&] { return !game->Running(); }, 60s)) << "the minimised game kept running";
-    EXPECT_EQ(0, game->Status());
-    std::vector<std::string> sections = run.SavedSections();
+    m_Session.Run("xdotool windowminimize --sync " + m_Window);
+    ASSERT_TRUE(WaitFor([&] { return !m_pGame->Running(); }, 60s)) << "the minimised game kept running";
+    EXPECT_EQ(0, m_pGame->Status());
+    std::vector<std::string> sections = m_pRun->SavedSections();
     ASSERT_FALSE(sections.empty()) << "no saved game";
     EXPECT_EQ("finalize", sections.back());
 }
@@ -213,16 +241,8 @@ TEST_F(DesktopWindowTest, ClickRightAfterAnotherWindowHadTheFocusActs)
         // field's bubbles and the water sparkle now and then) changes.
         const LONG w = build.width, h = build.height;
         const RECT bow = {w * 184 / 480, h * 500 / 640, w * 296 / 480, h * 546 / 640};
-        std::string still;
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                std::string now = m_Session.Digest(f, bow, w, h);
-                bool same = now == still;
-                still = now;
-                return same;
-            },
-            30s))
-            << "the crossbow never came to rest";
+        std::string still = RestingDigest(f, bow, w, h);
+        ASSERT_FALSE(still.empty()) << "the crossbow never came to rest";
         FocusAnotherWindow("fizzlo-other");
         m_Session.Drag(f, SPlace{(int)(w / 2), (int)(h * 600 / 640), 0},
                        SPlace{(int)(w * 150 / 480), (int)(h * 400 / 640), 0}, w, h);
@@ -325,4 +345,37 @@ TEST_F(DesktopWindowTest, SecondStartBringsTheRunningGameToTheFront)
         EXPECT_TRUE(game->Running());
         game->Stop();
     }
+}
+
+TEST_F(DesktopWindowTest, RestingPictureIsDrawnAgainWhenUncoveredAndWhenResized)
+{
+    const SBuildPlaces places = ReadPlaces("fizzlo", 480, 640);
+    ASSERT_NO_FATAL_FAILURE(StartVgaGame());
+    SFrame f = m_Frame;
+    ASSERT_TRUE(m_Session.PassIntro(f, places)) << "no main menu";
+    const SPlace& button = places.buttons.at("mainmenu_newgame_btn");
+    // The menu's buttons come in one by one before it rests.
+    ASSERT_FALSE(RestingDigest(f, RECT{0, 0, 480, 640}, 480, 640).empty()) << "the menu never came to rest";
+
+    // Another window over the resting menu's button, then gone: the button is drawn again.
+    {
+        std::string geometry =
+            "200x120+" + std::to_string(f.x + button.x - 100) + "+" + std::to_string(f.y + button.y - 60);
+        std::unique_ptr<CChild> cover =
+            m_Session.Spawn({"xev", "-geometry", geometry, "-name", "fizzlo-cover"});
+        ASSERT_TRUE(WaitFor([&] { return !m_Session.Shows(f, button, 480, 640); }, 30s)) << "never covered";
+    }
+    EXPECT_TRUE(WaitFor([&] { return m_Session.Shows(f, button, 480, 640); }, 30s))
+        << "not drawn again when uncovered";
+
+    // Resized to 1.25 times the picture: the button is drawn there.
+    m_Session.Run("xdotool windowsize --sync " + m_Window + " 600 800");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            f = m_Session.FrameOf(m_Window);
+            return f.width == 600 && f.height == 800 && m_Session.Shows(f, button, 480, 640);
+        },
+        30s))
+        << "not drawn at " << f.width << " x " << f.height;
+    EXPECT_TRUE(m_pGame->Running());
 }

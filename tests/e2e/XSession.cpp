@@ -32,7 +32,7 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 std::string Output(const std::string& command)
 {
     std::string text;
-    if (FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r"))
+    if (FILE* pipe = ::popen(("(" + command + ") 2>/dev/null").c_str(), "r"))
     {
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, pipe))

@@ -25,13 +25,15 @@ void ExpectRect(const RECT& got, const RECT& expected, const char* name)
     EXPECT_EQ(got.bottom, expected.bottom) << name;
 }
 
-// SDL's offscreen driver: a real window and renderer with no desktop.
+// SDL's offscreen driver: a real window and renderer with no desktop. The renderer draws in memory, so
+// that what the window shows can be read back after it was presented.
 class COffscreenVideo
 {
 public:
     COffscreenVideo()
     {
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         m_bOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     ~COffscreenVideo()
@@ -217,4 +219,105 @@ TEST(KitSdlScreen, PointsInAResizedWindowMapThroughThePictureAtItsNewSize)
             EXPECT_EQ(c.expected.y, p.y);
         }
     }
+}
+
+TEST(KitSdlScreen, ChangedRectangleHoldsEveryDifferingPixelAndNoMore)
+{
+    const LONG w = 7, h = 5;
+    struct
+    {
+        const char* name;
+        std::vector<POINT> changed;
+        RECT expected;
+    } cases[] = {
+        {"same picture", {}, {0, 0, 0, 0}},
+        {"first pixel", {{0, 0}}, {0, 0, 1, 1}},
+        {"last pixel", {{6, 4}}, {6, 4, 7, 5}},
+        {"one inside", {{3, 2}}, {3, 2, 4, 3}},
+        {"two apart: the box around them", {{5, 1}, {2, 3}}, {2, 1, 6, 4}},
+        {"rows between that did not change", {{1, 0}, {1, 4}}, {1, 0, 2, 5}},
+        {"a row end to end", {{0, 2}, {6, 2}}, {0, 2, 7, 3}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<WORD> shown(w * h), pixels(w * h);
+        for (size_t i = 0; i < shown.size(); ++i)
+            shown[i] = pixels[i] = (WORD)(i * 2654435761u >> 16);
+        for (POINT p : c.changed)
+            pixels[p.y * w + p.x] ^= 0x0801;
+        ExpectRect(CKitSdlScreen::ChangedRect(shown.data(), pixels.data(), w, h), c.expected, c.name);
+    }
+}
+
+TEST(KitSdlScreen, PictureIsDrawnWhenItChangesOrTheWindowNeedsItAndShowsTheBackBufferExactly)
+{
+    COffscreenVideo video;
+    ASSERT_TRUE(video.Ok()) << SDL_GetError();
+    SOffscreenWindow w(240, 320);
+    ASSERT_EQ(S_OK, w.opened) << SDL_GetError();
+    SDL_SetWindowSize(w.window, 240, 320);
+    SDL_Renderer* renderer = SDL_GetRenderer(w.window);
+    ASSERT_NE(nullptr, renderer);
+    // What the window shows, read back as 5:6:5.
+    auto shown = [&] {
+        std::vector<WORD> back(240 * 320);
+        EXPECT_EQ(0, SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, back.data(), 240 * 2));
+        return back;
+    };
+    std::vector<WORD> picture(240 * 320);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = (WORD)(i * 2654435761u >> 16);
+
+    ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+    EXPECT_EQ(1u, w.screen.GetDrawnFrames());
+    EXPECT_TRUE(shown() == picture);
+    ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+    EXPECT_EQ(1u, w.screen.GetDrawnFrames()) << "the same picture drawn again";
+
+    // Changes here and there, each drawn once and shown whole.
+    struct
+    {
+        const char* name;
+        LONG left, top, right, bottom;
+    } changes[] = {{"one pixel", 100, 200, 101, 201}, {"a block", 10, 20, 60, 33},
+                   {"first row", 0, 0, 240, 1},       {"last column", 239, 0, 240, 320},
+                   {"corner", 230, 310, 240, 320},    {"everything", 0, 0, 240, 320}};
+    unsigned drawn = 1;
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        for (LONG y = c.top; y < c.bottom; ++y)
+            for (LONG x = c.left; x < c.right; ++x)
+                picture[y * 240 + x] = (WORD)~picture[y * 240 + x];
+        ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+        EXPECT_EQ(++drawn, w.screen.GetDrawnFrames());
+        EXPECT_TRUE(shown() == picture);
+        ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+        EXPECT_EQ(drawn, w.screen.GetDrawnFrames());
+    }
+
+    // The window asks for its picture again: uncovered, shown, restored; and a resize.
+    for (Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED})
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(w.window);
+        e.window.event = event;
+        SDL_PushEvent(&e);
+        ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+        EXPECT_EQ(++drawn, w.screen.GetDrawnFrames()) << (int)event;
+        ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+        EXPECT_EQ(drawn, w.screen.GetDrawnFrames()) << (int)event;
+    }
+    SDL_SetWindowSize(w.window, 480, 640);
+    ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 240, 320));
+    EXPECT_EQ(++drawn, w.screen.GetDrawnFrames()) << "resized";
+    std::vector<WORD> twice(480 * 640);
+    EXPECT_EQ(0, SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, twice.data(), 480 * 2));
+    int wrong = 0;
+    for (LONG y = 0; y < 640; ++y)
+        for (LONG x = 0; x < 480; ++x)
+            wrong += twice[y * 480 + x] != picture[(y / 2) * 240 + x / 2];
+    EXPECT_EQ(0, wrong) << "pixels of the doubled picture";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
