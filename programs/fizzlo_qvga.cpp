@@ -1,6 +1,8 @@
 // fizzlo_qvga: the game in its QVGA build.
 #include "core/app/CGameApp.h"
 #include "core/app/WinMain.h"
+#include "platform/system/SysAppWindow.h"
+#include "programs/ProgramIcon.h"
 #include "screens/CScreenManager.h"
 
 static const BuildConfig s_Build = {
@@ -22,5 +24,6 @@ static const BuildConfig s_Build = {
 int main(int argc, char** argv)
 {
     SetRootWindowFactory(CScreenManager::NewRoot);
+    SysAddIconResource(PROGRAM_ICON_ID, g_ProgramIcon, g_nProgramIconSize, g_nProgramIconSize);
     return GameMain(s_Build, argc, argv);
 }

@@ -1,5 +1,7 @@
 // mkicon BUILD SIZE OUT.png: the icon of the build (vga or qvga) for the desktop's menus, SIZE x SIZE
 // pixels (16 to 1024), as a PNG file.
+// mkicon --source BUILD SIZE OUT.cpp: the same picture as the program's window icon, a C++ source that
+// defines g_ProgramIcon (programs/ProgramIcon.h).
 #include "tools/lib/ArtIcon.h"
 #include "tools/lib/ToolFiles.h"
 
@@ -7,13 +9,42 @@
 #include <cstdlib>
 #include <string>
 
+namespace
+{
+std::string IconSource(const CArtImage& icon)
+{
+    std::string text = "// The program's window icon, the picture of its menu entry (drawn by mkicon).\n"
+                       "#include \"programs/ProgramIcon.h\"\n\n"
+                       "const int g_nProgramIconSize = " +
+                       std::to_string(icon.Width()) +
+                       ";\n"
+                       "const DWORD g_ProgramIcon[] = {\n";
+    char word[16];
+    for (int y = 0; y < icon.Height(); ++y)
+    {
+        for (int x = 0; x < icon.Width(); ++x)
+        {
+            ArtColor c = icon.At(x, y);
+            std::snprintf(word, sizeof word, "%s0x%02X%02X%02X%02X,", x % 8 == 0 ? "   " : "", c.a, c.r, c.g,
+                          c.b);
+            text += word;
+            text += x % 8 == 7 ? "\n" : "";
+        }
+    }
+    text += "};\n";
+    return text;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    bool source = argc > 1 && std::string(argv[1]) == "--source";
+    if (argc != (source ? 5 : 4))
     {
-        std::fprintf(stderr, "usage: mkicon vga|qvga SIZE OUT.png\n");
+        std::fprintf(stderr, "usage: mkicon [--source] vga|qvga SIZE OUT\n");
         return 2;
     }
+    argv += source ? 1 : 0;
     std::string build = argv[1];
     if (build != "vga" && build != "qvga")
     {
@@ -28,10 +59,19 @@ int main(int argc, char** argv)
         return 2;
     }
     CArtImage icon;
-    std::vector<unsigned char> png;
+    std::vector<unsigned char> bytes;
     std::string error;
-    if (!ArtIcon(build, (int)size, &icon, &error) || !icon.EncodePng(&png, &error) ||
-        !ToolWriteFile(argv[3], png, &error))
+    bool ok = ArtIcon(build, (int)size, &icon, &error);
+    if (ok && source)
+    {
+        std::string text = IconSource(icon);
+        bytes.assign(text.begin(), text.end());
+    }
+    else if (ok)
+    {
+        ok = icon.EncodePng(&bytes, &error);
+    }
+    if (!ok || !ToolWriteFile(argv[3], bytes, &error))
     {
         std::fprintf(stderr, "mkicon: %s\n", error.c_str());
         return 1;

@@ -303,7 +303,7 @@ HRESULT CApplication::OnPenMove(int, int)
 HRESULT CApplication::CreateMainWindow()
 {
     UINT style = CS_VREDRAW | CS_HREDRAW | (m_Config.bDoubleClicks ? CS_DBLCLKS : 0);
-    if (!SysRegisterClass(m_szClassName.GetString(), style, StaticWindowProc))
+    if (!SysRegisterClass(m_szClassName.GetString(), style, StaticWindowProc, (UINT)m_Config.nIconId))
     {
         SetError(u"Could not register main window class.", 0);
         return E_FAIL;

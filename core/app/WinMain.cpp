@@ -33,12 +33,28 @@ std::string FormatMegabytes(double megabytes, int decimals)
     std::snprintf(text, sizeof text, "%.*f", decimals, megabytes);
     return text;
 }
+
+std::u16string RunOnceMutex(const WCHAR* name)
+{
+    return std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
+}
+
+// The first top-level window of a process, or 0.
+HWND FindWindowOfProcess(int pid)
+{
+    for (HWND window : pid > 0 ? SysWindowEnum() : std::vector<HWND>())
+    {
+        SSysWindowInfo info;
+        if (SysWindowGetInfo(window, &info) && (int)info.pid == pid)
+            return window;
+    }
+    return 0;
+}
 } // namespace
 
 bool AcquireRunOnce(const WCHAR* name, std::string* error)
 {
-    std::u16string mutex = std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
-    return SysAcquireRunOnce(mutex.c_str(), error);
+    return SysAcquireRunOnce(RunOnceMutex(name).c_str(), error);
 }
 
 HWND FindWindowByModule(const WCHAR* modulePath)
@@ -84,7 +100,11 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
             return EXIT_START_FAILED;
         }
         std::u16string self = SysGetModulePath();
-        if (HWND other = FindWindowByModule(self.c_str()))
+        HWND other = FindWindowByModule(self.c_str());
+        // The other build holds the lock: its window comes to the front in place of this one's.
+        if (!other)
+            other = FindWindowOfProcess(SysRunOnceHolder(RunOnceMutex(RUN_ONCE_NAME).c_str()));
+        if (other)
             SysSetForegroundWindow(other);
         return 0;
     }
@@ -121,7 +141,7 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
                         0,
                         {build.anDisplayArgs[0], build.anDisplayArgs[1], build.anDisplayArgs[2],
                          build.anDisplayArgs[3], build.anDisplayArgs[4], build.anDisplayArgs[5]},
-                        101};
+                        PROGRAM_ICON_ID};
     SoundConfig sound = {22050, 0, 1, 1, 16};
 
     {

@@ -12,6 +12,8 @@ class CGameApp;
 constexpr int EXIT_LOW_MEMORY = 0xA23123;
 // The exit status of a start-up failure and of a fatal end.
 constexpr int EXIT_START_FAILED = 1;
+// The icon resource of the main window's class; the program adds it (SysAddIconResource).
+constexpr int32_t PROGRAM_ICON_ID = 101;
 
 // The mutex text of the single instance.
 extern const WCHAR RUN_ONCE_NAME[];

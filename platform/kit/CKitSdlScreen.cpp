@@ -47,7 +47,7 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
     else
     {
         m_pWindow = SDL_CreateWindow("Fizzlo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_SHOWN);
+                                     SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
         if (!m_pWindow)
             return Fail("no window");
         m_bOwnWindow = true;
@@ -63,21 +63,31 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
         SDL_CreateTexture(m_pRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!m_pTexture)
         return Fail("no texture");
+    m_nWindowId = SDL_GetWindowID(m_pWindow);
+    SDL_AddEventWatch(OnWindowEvent, this);
+    m_bWatching = true;
     Place();
     return S_OK;
+}
+
+bool CKitSdlScreen::GetFrame(RECT* frame) const
+{
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    *frame = RECT{left, top, right, bottom};
+    return top || left || bottom || right;
 }
 
 void CKitSdlScreen::Place()
 {
     // A window manager tells its frame once it has taken the window: wait a little for that.
-    int top = 0, left = 0, bottom = 0, right = 0;
+    RECT frame{0, 0, 0, 0};
     bool shown = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_SHOWN) != 0;
     for (Uint64 end = SDL_GetTicks64() + kFrameWaitMs;;)
     {
         SDL_PumpEvents();
-        if (SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right) != 0)
-            top = left = bottom = right = 0;
-        if (!shown || top || left || bottom || right || SDL_GetTicks64() >= end)
+        if (GetFrame(&frame) || !shown || SDL_GetTicks64() >= end)
             break;
         SDL_Delay(5);
     }
@@ -86,18 +96,70 @@ void CKitSdlScreen::Place()
     SDL_Rect usable{0, 0, (int)m_nWidth, (int)m_nHeight};
     if (SDL_GetDisplayUsableBounds(displayIndex < 0 ? 0 : displayIndex, &usable) != 0)
         usable = SDL_Rect{0, 0, (int)m_nWidth, (int)m_nHeight};
-    RECT area{usable.x + left, usable.y + top, usable.x + usable.w - right, usable.y + usable.h - bottom};
-    RECT client = FitWindow(area, m_nWidth, m_nHeight);
+    RECT client = PlaceWindow(RECT{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h}, frame,
+                              m_nWidth, m_nHeight);
+    int w = (int)(client.right - client.left), h = (int)(client.bottom - client.top);
     SDL_SetWindowResizable(m_pWindow, SDL_TRUE);
-    SDL_SetWindowMinimumSize(m_pWindow, (int)std::max<LONG>(1, m_nWidth / 2),
-                             (int)std::max<LONG>(1, m_nHeight / 2));
-    SDL_SetWindowSize(m_pWindow, (int)(client.right - client.left), (int)(client.bottom - client.top));
+    SDL_SetWindowMinimumSize(m_pWindow, std::min(w, (int)std::max<LONG>(1, m_nWidth / 2)),
+                             std::min(h, (int)std::max<LONG>(1, m_nHeight / 2)));
+    SDL_SetWindowSize(m_pWindow, w, h);
     SDL_SetWindowPosition(m_pWindow, (int)client.left, (int)client.top);
-    m_rcDest = RECT{0, 0, client.right - client.left, client.bottom - client.top};
+    m_rcDest = RECT{0, 0, w, h};
+    m_rcPlacedFrame = frame;
+    m_nPlacedW = w;
+    m_nPlacedH = h;
+}
+
+void CKitSdlScreen::FollowFrame()
+{
+    if (!m_bFrameCheck.exchange(false))
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    if (w != m_nPlacedW || h != m_nPlacedH)
+    {
+        // The player sized the window: it stays as it is.
+        m_nPlacedW = m_nPlacedH = -1;
+        return;
+    }
+    RECT frame;
+    GetFrame(&frame);
+    if (frame.left != m_rcPlacedFrame.left || frame.top != m_rcPlacedFrame.top ||
+        frame.right != m_rcPlacedFrame.right || frame.bottom != m_rcPlacedFrame.bottom)
+        Place();
+}
+
+int CKitSdlScreen::OnWindowEvent(void* self, SDL_Event* event)
+{
+    auto* screen = static_cast<CKitSdlScreen*>(self);
+    if (event->type != SDL_WINDOWEVENT || event->window.windowID != screen->m_nWindowId)
+        return 1;
+    switch (event->window.event)
+    {
+    case SDL_WINDOWEVENT_MOVED:
+        screen->m_bFrameCheck.store(true);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_SHOWN:
+        screen->m_bFrameCheck.store(true);
+        screen->m_bRedraw.store(true);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        screen->m_bRedraw.store(true);
+        break;
+    default:
+        break;
+    }
+    return 1;
 }
 
 void CKitSdlScreen::Close()
 {
+    if (m_bWatching)
+        SDL_DelEventWatch(OnWindowEvent, this);
+    m_bWatching = false;
     if (m_pTexture)
         SDL_DestroyTexture(m_pTexture);
     if (m_pRenderer && m_bOwnRenderer)
@@ -109,6 +171,9 @@ void CKitSdlScreen::Close()
     m_pTexture = nullptr;
     m_pRenderer = nullptr;
     m_pWindow = nullptr;
+    m_Shown.clear();
+    m_bRedraw.store(true);
+    m_nDrawnFrames = 0;
     m_bOwnWindow = false;
     m_bOwnRenderer = false;
     m_bOwnVideo = false;
@@ -116,40 +181,83 @@ void CKitSdlScreen::Close()
 
 HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
 {
-    if (!m_pTexture || !pixels)
+    if (!m_pTexture || !pixels || width != m_nWidth || height != m_nHeight)
         return ERR_FAILED;
-    if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, width * (int)sizeof(WORD)) != 0)
-        return ERR_FAILED;
-    // Follow the window's current size, keeping the picture's aspect.
-    int outW = 0, outH = 0;
-    if (SDL_GetRendererOutputSize(m_pRenderer, &outW, &outH) == 0 && outW > 0 && outH > 0)
-        m_rcDest = Letterbox(outW, outH, width, height);
+    FollowFrame();
+    const size_t count = (size_t)width * (size_t)height;
+    bool changed = m_Shown.size() != count;
+    if (changed)
+    {
+        if (SDL_UpdateTexture(m_pTexture, nullptr, pixels, width * (int)sizeof(WORD)) != 0)
+            return ERR_FAILED;
+        m_Shown.assign(pixels, pixels + count);
+    }
+    else
+    {
+        RECT rc = ChangedRect(m_Shown.data(), pixels, width, height);
+        changed = rc.right > rc.left;
+        if (changed)
+        {
+            // Only the rows and columns that changed go to the texture.
+            SDL_Rect part{(int)rc.left, (int)rc.top, (int)(rc.right - rc.left), (int)(rc.bottom - rc.top)};
+            const WORD* first = pixels + (size_t)rc.top * width + rc.left;
+            if (SDL_UpdateTexture(m_pTexture, &part, first, width * (int)sizeof(WORD)) != 0)
+                return ERR_FAILED;
+            for (LONG y = rc.top; y < rc.bottom; ++y)
+                std::memcpy(&m_Shown[(size_t)y * width + rc.left], pixels + (size_t)y * width + rc.left,
+                            (size_t)(rc.right - rc.left) * sizeof(WORD));
+        }
+    }
+    RECT dest = CurrentDest();
+    bool moved = dest.left != m_rcDest.left || dest.top != m_rcDest.top || dest.right != m_rcDest.right ||
+                 dest.bottom != m_rcDest.bottom;
+    if (!m_bRedraw.exchange(false) && !changed && !moved)
+        return S_OK;
+    m_rcDest = dest;
     SDL_Rect dst{(int)m_rcDest.left, (int)m_rcDest.top, (int)(m_rcDest.right - m_rcDest.left),
                  (int)(m_rcDest.bottom - m_rcDest.top)};
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
     SDL_RenderClear(m_pRenderer);
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dst);
     SDL_RenderPresent(m_pRenderer);
+    ++m_nDrawnFrames;
     return S_OK;
+}
+
+RECT CKitSdlScreen::CurrentDest() const
+{
+    // Follow the window's current size, keeping the picture's aspect.
+    int outW = 0, outH = 0;
+    if (m_pRenderer && SDL_GetRendererOutputSize(m_pRenderer, &outW, &outH) == 0 && outW > 0 && outH > 0)
+        return Letterbox(outW, outH, m_nWidth, m_nHeight);
+    return m_rcDest;
 }
 
 void CKitSdlScreen::WindowToBackBuffer(POINT* point) const
 {
     if (m_nWidth > 0 && m_nHeight > 0)
-        *point = OutputToPicture(*point, m_rcDest, m_nWidth, m_nHeight);
+        *point = OutputToPicture(*point, CurrentDest(), m_nWidth, m_nHeight);
 }
 
 RECT CKitSdlScreen::FitWindow(const RECT& area, LONG width, LONG height)
 {
-    LONG areaW = area.right - area.left;
-    LONG areaH = area.bottom - area.top;
-    LONG scale = std::max<LONG>(1, std::min(areaW / width, areaH / height));
-    LONG w = width * scale;
-    LONG h = height * scale;
-    // A picture larger than the area at scale 1 keeps its top left corner inside it.
-    LONG x = area.left + std::max<LONG>(0, (areaW - w) / 2);
-    LONG y = area.top + std::max<LONG>(0, (areaH - h) / 2);
+    LONG areaW = std::max<LONG>(1, area.right - area.left);
+    LONG areaH = std::max<LONG>(1, area.bottom - area.top);
+    LONG scale = std::min(areaW / width, areaH / height);
+    RECT size =
+        scale >= 1 ? RECT{0, 0, width * scale, height * scale} : Letterbox(areaW, areaH, width, height);
+    LONG w = std::max<LONG>(1, size.right - size.left);
+    LONG h = std::max<LONG>(1, size.bottom - size.top);
+    LONG x = area.left + (areaW - w) / 2;
+    LONG y = area.top + (areaH - h) / 2;
     return RECT{x, y, x + w, y + h};
+}
+
+RECT CKitSdlScreen::PlaceWindow(const RECT& usable, const RECT& frame, LONG width, LONG height)
+{
+    return FitWindow(RECT{usable.left + frame.left, usable.top + frame.top, usable.right - frame.right,
+                          usable.bottom - frame.bottom},
+                     width, height);
 }
 
 RECT CKitSdlScreen::Letterbox(LONG outWidth, LONG outHeight, LONG width, LONG height)
@@ -174,4 +282,34 @@ POINT CKitSdlScreen::OutputToPicture(POINT point, const RECT& dest, LONG width, 
     auto down = [](int64_t v, int64_t d) { return (LONG)(v >= 0 ? v / d : -((-v + d - 1) / d)); };
     return POINT{down((int64_t)(point.x - dest.left) * width, w),
                  down((int64_t)(point.y - dest.top) * height, h)};
+}
+
+RECT CKitSdlScreen::ChangedRect(const WORD* shown, const WORD* pixels, LONG width, LONG height)
+{
+    const size_t rowBytes = (size_t)width * sizeof(WORD);
+    LONG top = 0;
+    while (top < height &&
+           std::memcmp(shown + (size_t)top * width, pixels + (size_t)top * width, rowBytes) == 0)
+        ++top;
+    if (top == height)
+        return RECT{0, 0, 0, 0};
+    LONG bottom = height;
+    while (std::memcmp(shown + (size_t)(bottom - 1) * width, pixels + (size_t)(bottom - 1) * width,
+                       rowBytes) == 0)
+        --bottom;
+    LONG left = width, right = 0;
+    for (LONG y = top; y < bottom; ++y)
+    {
+        const WORD* a = shown + (size_t)y * width;
+        const WORD* b = pixels + (size_t)y * width;
+        LONG x = 0;
+        while (x < left && a[x] == b[x])
+            ++x;
+        left = std::min(left, x);
+        LONG end = width;
+        while (end > right && a[end - 1] == b[end - 1])
+            --end;
+        right = std::max(right, end);
+    }
+    return RECT{left, top, right, bottom};
 }

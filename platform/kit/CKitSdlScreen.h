@@ -1,13 +1,18 @@
 // The desktop window of the display: opens centred in the usable screen area at the largest integer
-// scale of the back buffer that fits, can be resized and maximised, and shows the 5:6:5 back buffer
-// scaled to the window with its aspect kept (bars at the sides).
+// scale of the back buffer that fits (below 1x: the largest size that fits), can be resized and
+// maximised, and shows the 5:6:5 back buffer scaled to the window with its aspect kept (bars at the
+// sides).
 #pragma once
 
 #include "platform/kit/KitTypes.h"
 
+#include <atomic>
+#include <vector>
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+union SDL_Event;
 
 class CKitSdlScreen
 {
@@ -21,22 +26,41 @@ public:
     // the way to run without a window, and return ERR_FAILED.
     HRESULT Open(void* window, LONG width, LONG height);
     void Close();
+    // Shows the picture when it differs from the one shown last (only its changed rectangle goes to the
+    // texture), or when the window needs drawing again: exposed, resized, shown or restored.
     HRESULT Present(const WORD* pixels, LONG width, LONG height);
     void WindowToBackBuffer(POINT* point) const;
+    // The frames drawn to the window since it was opened.
+    unsigned GetDrawnFrames() const { return m_nDrawnFrames; }
 
     // The window's client rectangle for a picture of width x height inside an area (the usable screen
-    // less the window's frame): the largest integer scale that fits, at least 1, centred.
+    // less the window's frame), centred: the largest integer scale that fits, or, when the picture at 1x
+    // does not fit, the largest size that fits with its shape kept.
     static RECT FitWindow(const RECT& area, LONG width, LONG height);
+    // The client rectangle inside the usable screen for a window whose frame adds the given widths
+    // (left, top, right, bottom): the whole window, frame included, fits.
+    static RECT PlaceWindow(const RECT& usable, const RECT& frame, LONG width, LONG height);
     // Where a picture of width x height goes in an output of outWidth x outHeight: as large as fits
     // with its aspect kept, centred.
     static RECT Letterbox(LONG outWidth, LONG outHeight, LONG width, LONG height);
     // A window point to the picture's point for a picture shown at dest (rounded down).
     static POINT OutputToPicture(POINT point, const RECT& dest, LONG width, LONG height);
+    // The smallest rectangle that holds every pixel in which two pictures of width x height differ;
+    // empty (all 0) when they are the same.
+    static RECT ChangedRect(const WORD* shown, const WORD* pixels, LONG width, LONG height);
 
 private:
     HRESULT Fail(const char* what);
+    // The widths the window manager's frame adds (left, top, right, bottom); false when none is known.
+    bool GetFrame(RECT* frame) const;
     // Sizes the window and centres it in the usable area.
     void Place();
+    // Places the window again when the window manager's frame turned out other than Place saw it (told
+    // late, or grown with the resizing handles), as long as the window keeps the size Place gave it.
+    void FollowFrame();
+    // Where the picture goes in the window at its current size.
+    RECT CurrentDest() const;
+    static int OnWindowEvent(void* self, SDL_Event* event);
 
     static constexpr unsigned kFrameWaitMs = 200; // the longest wait for the frame
 
@@ -49,4 +73,15 @@ private:
     LONG m_nWidth = 0;
     LONG m_nHeight = 0;
     RECT m_rcDest{0, 0, 0, 0};
+    unsigned m_nWindowId = 0;
+    bool m_bWatching = false;
+    // What Place saw and gave, and whether the window moved or changed since.
+    RECT m_rcPlacedFrame{0, 0, 0, 0};
+    int m_nPlacedW = -1;
+    int m_nPlacedH = -1;
+    std::atomic<bool> m_bFrameCheck{false};
+    // The picture in the texture, and whether the window needs it drawn again.
+    std::vector<WORD> m_Shown;
+    std::atomic<bool> m_bRedraw{true};
+    unsigned m_nDrawnFrames = 0;
 };

@@ -18,6 +18,14 @@ struct SClass
 {
     UINT style;
     WNDPROC proc;
+    UINT iconId;
+};
+
+struct SIcon
+{
+    const DWORD* pixels;
+    int width;
+    int height;
 };
 
 struct SOwnWindow
@@ -32,6 +40,7 @@ struct SState
     std::recursive_mutex mutex;
     std::map<std::u16string, SClass> classes; // names folded to lower case
     std::map<HWND, SOwnWindow> windows;
+    std::map<UINT, SIcon> icons;
     SSysWindowFaults faults{};
     HWND hForeground = 0;
 };
@@ -87,12 +96,25 @@ bool VideoWanted()
     return !(video && std::strcmp(video, "null") == 0);
 }
 
+void SetDesktopIcon(SDL_Window* window, const SIcon& icon)
+{
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<DWORD*>(icon.pixels), icon.width, icon.height, 32,
+                                           icon.width * (int)sizeof(DWORD), SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 SDL_Window* MakeDesktopWindow(const WCHAR* title, bool visible)
 {
     if (!VideoWanted() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
+    // The click that gives the window the focus is a tap like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SIZE screen = SysGetScreenSize();
-    Uint32 flags = visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    Uint32 flags = (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE;
     SDL_Window* w = SDL_CreateWindow(SysUtf16ToUtf8(title ? title : u"").c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, (int)screen.cx / 2, (int)screen.cy / 2, flags);
     if (!w)
@@ -101,13 +123,21 @@ SDL_Window* MakeDesktopWindow(const WCHAR* title, bool visible)
 }
 } // namespace
 
-bool SysRegisterClass(const WCHAR* className, UINT style, WNDPROC proc)
+void SysAddIconResource(UINT id, const DWORD* pixels, int width, int height)
+{
+    SState& s = State();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    if (pixels && width > 0 && height > 0)
+        s.icons[id] = SIcon{pixels, width, height};
+}
+
+bool SysRegisterClass(const WCHAR* className, UINT style, WNDPROC proc, UINT iconId)
 {
     SState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.faults.bFailRegisterClass || !className || !*className || !proc)
         return false;
-    return s.classes.emplace(Fold(className), SClass{style, proc}).second;
+    return s.classes.emplace(Fold(className), SClass{style, proc, iconId}).second;
 }
 
 bool SysUnregisterClass(const WCHAR* className)
@@ -130,6 +160,9 @@ HWND SysCreateWindow(const WCHAR* className, const WCHAR* title, bool visible, v
     if (window == 0)
         return 0;
     SDL_Window* sdl = MakeDesktopWindow(title, visible);
+    auto icon = s.icons.find(cls->second.iconId);
+    if (sdl && icon != s.icons.end())
+        SetDesktopIcon(sdl, icon->second);
     s.windows[window] = SOwnWindow{cls->second.proc, sdl, sdl != nullptr};
     SysSetFatalSink(PostFatalReport);
     bool doubleClicks = (cls->second.style & CS_DBLCLKS) != 0;

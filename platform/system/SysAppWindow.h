@@ -24,8 +24,13 @@ constexpr int SW_RESTORE = 13;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 
-// Registers a class of this process (a second registration of a name fails).
-bool SysRegisterClass(const WCHAR* className, UINT style, WNDPROC proc);
+// The program's icons, found by id as the handheld's module resources were: pixels 0xAARRGGBB, rows from
+// the top, kept (not copied) for the whole run. A second icon of an id replaces the first.
+void SysAddIconResource(UINT id, const DWORD* pixels, int width, int height);
+
+// Registers a class of this process (a second registration of a name fails). Its windows show the icon
+// resource of that id on the desktop, when there is one.
+bool SysRegisterClass(const WCHAR* className, UINT style, WNDPROC proc, UINT iconId = 0);
 bool SysUnregisterClass(const WCHAR* className);
 
 // Makes a top-level window of a registered class at (0, 0) with the screen's size and sends it

@@ -5,6 +5,7 @@
 #include "platform/system/SysText.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -72,8 +73,28 @@ bool SysAcquireRunOnce(const WCHAR* name, std::string* error)
             *error = failed + path + ": " + std::strerror(reason);
         return false;
     }
+    // Which process holds it, for a second start that looks for its windows.
+    SysRewriteFd(fd, std::to_string(::getpid()) + "\n");
     g_fd = fd;
     return true;
+}
+
+int SysRunOnceHolder(const WCHAR* name)
+{
+    int fd = SysOpenFd(SysRunOnceLockPath(name).c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    std::string text;
+    bool held = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0)
+        ::flock(fd, LOCK_UN);
+    else
+        held = errno == EWOULDBLOCK;
+    bool read = held && SysReadFd(fd, &text, 32);
+    ::close(fd);
+    char* end = nullptr;
+    long pid = read ? std::strtol(text.c_str(), &end, 10) : 0;
+    return read && end != text.c_str() && *end == '\n' && pid > 0 && pid <= 0x7FFFFFFF ? (int)pid : 0;
 }
 
 void SysReleaseRunOnce()

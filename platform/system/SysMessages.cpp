@@ -2,6 +2,7 @@
 
 #include "platform/system/SysKeys.h"
 #include "platform/system/SysText.h"
+#include "platform/system/SysWindow.h"
 
 #include <SDL.h>
 
@@ -24,7 +25,11 @@ struct SQueue
     SDL_Window* pSdlWindow = nullptr;
     bool bDoubleClicks = false;
     bool bButtonDown = false;
+    Uint64 nNextRaiseCheck = 0;
 };
+
+// How often the window's record is read for another process's request to bring it to the front.
+constexpr Uint64 kRaiseCheckMs = 100;
 
 SQueue& Queue()
 {
@@ -64,6 +69,21 @@ bool StillOutOfSight(Uint32 windowId)
     return !window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
+// Another process (a second start of the game) asks through the window's record: only this process can
+// raise its own desktop window.
+void RaiseWhenAsked(SQueue& q)
+{
+    Uint64 now = SDL_GetTicks64();
+    if (now < q.nNextRaiseCheck)
+        return;
+    q.nNextRaiseCheck = now + kRaiseCheckMs;
+    if (!SysWindowTakeRaiseRequest(q.hEventWindow))
+        return;
+    if (SDL_GetWindowFlags(q.pSdlWindow) & SDL_WINDOW_MINIMIZED)
+        SDL_RestoreWindow(q.pSdlWindow);
+    SDL_RaiseWindow(q.pSdlWindow);
+}
+
 void PumpDesktop(SQueue& q)
 {
     if (!q.pSdlWindow)
@@ -71,6 +91,7 @@ void PumpDesktop(SQueue& q)
     SDL_Event e;
     while (SDL_PollEvent(&e))
         SysTranslateDesktopEvent(&e);
+    RaiseWhenAsked(q);
 }
 } // namespace
 

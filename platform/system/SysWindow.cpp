@@ -28,6 +28,7 @@ struct SOwnWindow
 {
     int fd; // holds the record's lock
     std::string dir;
+    DWORD raises; // the raise requests taken so far
 };
 
 std::mutex g_ownLock;
@@ -110,6 +111,7 @@ std::string SysWindowFormatRecord(const SSysWindowInfo& info)
            std::to_string(info.rect.right) + " " + std::to_string(info.rect.bottom) + "\n";
     out += std::string("visible ") + (info.visible ? "1" : "0") + "\n";
     out += "z " + std::to_string(info.z) + "\n";
+    out += "raises " + std::to_string(info.raises) + "\n";
     return out;
 }
 
@@ -180,6 +182,10 @@ bool SysWindowParseRecord(std::string_view text, SSysWindowInfo* info)
         {
             r.z = n;
             seen |= 8;
+        }
+        else if (key == "raises" && ParseNumber(rest, 0xFFFFFFFFu, &n))
+        {
+            r.raises = (DWORD)n;
         }
     }
     if (seen != 15)
@@ -406,7 +412,7 @@ SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& r
         return CreateFailed("cannot write the window record " + path, error);
     }
     std::lock_guard<std::mutex> own(g_ownLock);
-    g_ownWindows[window] = SOwnWindow{fd, dir};
+    g_ownWindows[window] = SOwnWindow{fd, dir, 0};
     return window;
 }
 
@@ -482,7 +488,23 @@ bool SysWindowSetForeground(SYSWND window)
         std::vector<SRecord> all = ReadAll(dir);
         if (all.empty() || Normalize(window) != all.front().window)
             info.z = TopZ(all) + 1;
+        if (info.pid != (DWORD)::getpid())
+            ++info.raises;
     });
+}
+
+bool SysWindowTakeRaiseRequest(SYSWND window)
+{
+    window = Normalize(window);
+    SSysWindowInfo info;
+    if (!SysWindowGetInfo(window, &info))
+        return false;
+    std::lock_guard<std::mutex> guard(g_ownLock);
+    auto it = g_ownWindows.find(window);
+    if (it == g_ownWindows.end() || it->second.raises == info.raises)
+        return false;
+    it->second.raises = info.raises;
+    return true;
 }
 
 SYSWND SysWindowFind(const WCHAR* className, const WCHAR* title)

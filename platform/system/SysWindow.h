@@ -31,7 +31,8 @@ struct SSysWindowInfo
     std::u16string programPath; // the owner's executable
     RECT rect;                  // screen coordinates
     bool visible;
-    uint64_t z; // higher is nearer the top
+    uint64_t z;   // higher is nearer the top
+    DWORD raises; // requests of other processes to bring it to the front, counted
 };
 
 // The folder of the records: the registry file's path followed by ".windows" (see SysRegistry.h).
@@ -53,8 +54,11 @@ bool SysWindowGetRect(SYSWND window, RECT* rect);
 // Changes of any existing window (of any process).
 bool SysWindowMove(SYSWND window, const RECT& rect);
 bool SysWindowShow(SYSWND window, bool visible);
-// Puts the window on top of all others.
+// Puts the window on top of all others. For a window of another process this counts a request to its
+// owner to bring it to the front (only a process can raise its own desktop window).
 bool SysWindowSetForeground(SYSWND window);
+// Whether another process asked for this process's window to come to the front since the last call.
+bool SysWindowTakeRaiseRequest(SYSWND window);
 
 // The topmost window of this class (null: any) and title (null: any), or SYSWND_NONE.
 SYSWND SysWindowFind(const WCHAR* className, const WCHAR* title);
@@ -70,6 +74,7 @@ typedef void (*PFN_SYS_INVALIDATE)(SYSWND window);
 bool SysWindowInvalidate(SYSWND window);
 void SysSetInvalidateHook(PFN_SYS_INVALIDATE hook);
 
-// The text form of a record file; parsing fails unless pid, class, rect and z are there.
+// The text form of a record file; parsing fails unless pid, class, rect and z are there (raises is 0
+// when it is not).
 std::string SysWindowFormatRecord(const SSysWindowInfo& info);
 bool SysWindowParseRecord(std::string_view text, SSysWindowInfo* info);

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!SysWindowParseRecord(SysWindowFormatRecord(info), &back) || back.pid != info.pid ||
             back.className != info.className || back.title != info.title ||
             back.programPath != info.programPath || back.rect.left != info.rect.left ||
-            back.rect.bottom != info.rect.bottom || back.z != info.z || back.visible != info.visible)
+            back.rect.bottom != info.rect.bottom || back.z != info.z || back.visible != info.visible ||
+            back.raises != info.raises)
             abort();
     }
     return 0;

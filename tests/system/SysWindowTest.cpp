@@ -255,3 +255,53 @@ TEST(SysWindow, FailedCreateNamesTheRecordAndTheReason)
     EXPECT_EQ(SysWindowCreateError(), "");
     SysWindowDestroy(window);
 }
+
+TEST(SysWindow, RequestsOfAnotherProcessToComeToTheFrontReachTheOwnerOnce)
+{
+    CTempRegistryDir dir("wndraise");
+    SYSWND mine = SysWindowCreate(u"Game WndCls", u"Game", FULL, true);
+    ASSERT_NE(mine, SYSWND_NONE);
+    EXPECT_FALSE(SysWindowTakeRaiseRequest(mine));
+    // This process brings its own windows forward itself: no request.
+    ASSERT_TRUE(SysWindowSetForeground(mine));
+    EXPECT_FALSE(SysWindowTakeRaiseRequest(mine));
+
+    // Two requests of another process (a fork stands for it) are taken once, with the handle's bit 0
+    // ignored; the record keeps the count.
+    pid_t asker =
+        ForkChild([&] { return SysWindowSetForeground(mine | 1) && SysWindowSetForeground(mine) ? 0 : 1; });
+    EXPECT_EQ(WaitChild(asker), 0);
+    SSysWindowInfo info;
+    ASSERT_TRUE(SysWindowGetInfo(mine, &info));
+    EXPECT_EQ(info.raises, 2u);
+    EXPECT_TRUE(SysWindowTakeRaiseRequest(mine | 1));
+    EXPECT_FALSE(SysWindowTakeRaiseRequest(mine));
+    asker = ForkChild([&] { return SysWindowSetForeground(mine) ? 0 : 1; });
+    EXPECT_EQ(WaitChild(asker), 0);
+    EXPECT_TRUE(SysWindowTakeRaiseRequest(mine));
+
+    // Only the owner takes its window's requests.
+    pid_t child = StartHolder([] { return SysWindowCreate(u"Theirs", nullptr, FULL, true) != SYSWND_NONE; });
+    ASSERT_GT(child, 0);
+    SYSWND theirs = SysWindowFind(u"Theirs", nullptr);
+    ASSERT_TRUE(SysWindowSetForeground(theirs));
+    ASSERT_TRUE(SysWindowGetInfo(theirs, &info));
+    EXPECT_EQ(info.raises, 1u);
+    EXPECT_FALSE(SysWindowTakeRaiseRequest(theirs));
+    KillChild(child);
+
+    SysWindowDestroy(mine);
+    EXPECT_FALSE(SysWindowTakeRaiseRequest(mine));
+}
+
+TEST(SysWindow, RecordsWithoutTheirRaiseCountAreRead)
+{
+    SSysWindowInfo info;
+    ASSERT_TRUE(SysWindowParseRecord("pid 7\nclass \"C\"\nrect 0 0 10 10\nz 3\n", &info));
+    EXPECT_EQ(info.raises, 0u);
+    info.raises = 4000000000u;
+    SSysWindowInfo back;
+    ASSERT_TRUE(SysWindowParseRecord(SysWindowFormatRecord(info), &back));
+    EXPECT_EQ(back.raises, 4000000000u);
+    EXPECT_EQ(back.z, 3u);
+}
