@@ -1,8 +1,10 @@
 // The real fizzlo and fizzlo_qvga in real windows on virtual X screens with a window manager: each opens
-// whole inside screens of four sizes; a second window taking the focus leaves the game running, and a
-// click right after it gives the game the focus back and acts; minimising the game deactivates it,
-// which ends it with the game saved. A missing X tool or a server that does not start fails the test;
-// FIZZLO_NO_X_TESTS=1 skips these tests on a machine without the X tools.
+// whole inside screens of four sizes and shows its menu entry's icon; a second window taking the focus
+// leaves the game running, and a click right after it gives the game the focus back and acts;
+// minimising the game deactivates it, which ends it with the game saved; a second start of either build
+// brings the running game to the front; a resting picture is drawn again when uncovered or resized. A
+// missing X tool or a server that does not start fails the test; FIZZLO_NO_X_TESTS=1 skips these tests
+// on a machine without the X tools.
 #include "tests/e2e/XSession.h"
 
 #include "tests/support/TestFiles.h"
@@ -101,7 +103,7 @@ protected:
     // The VGA build on a 1366 x 768 screen, in a folder of its own, at scale 1 with the focus.
     void StartVgaGame()
     {
-        StartSession(1366, 768);
+        ASSERT_NO_FATAL_FAILURE(StartSession(1366, 768));
         m_pRun = std::make_unique<CProgramRun>("fizzlo", m_Dir.Path() / "fizzlo");
         m_Window = StartAndFocus(kBuilds[0], *m_pRun, m_pGame, m_Frame);
         ASSERT_FALSE(m_Window.empty());
@@ -157,7 +159,7 @@ class DesktopScreenTest : public DesktopWindowTest, public testing::WithParamInt
 TEST_P(DesktopScreenTest, BothBuildsOpenWholeAtTheLargestSizeThatFits)
 {
     const SScreenCase& screen = GetParam();
-    StartSession(screen.width, screen.height);
+    ASSERT_NO_FATAL_FAILURE(StartSession(screen.width, screen.height));
     for (const SBuildRun& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
@@ -210,7 +212,7 @@ TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMini
 
 TEST_F(DesktopWindowTest, ClickRightAfterAnotherWindowHadTheFocusActs)
 {
-    StartSession(1366, 768);
+    ASSERT_NO_FATAL_FAILURE(StartSession(1366, 768));
     for (const SBuildRun& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
@@ -254,7 +256,7 @@ TEST_F(DesktopWindowTest, ClickRightAfterAnotherWindowHadTheFocusActs)
 
 TEST_F(DesktopWindowTest, WindowShowsThePictureOfTheBuildsMenuEntry)
 {
-    StartSession(1366, 768);
+    ASSERT_NO_FATAL_FAILURE(StartSession(1366, 768));
     for (const SBuildRun& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
@@ -306,7 +308,7 @@ TEST_F(DesktopWindowTest, WindowShowsThePictureOfTheBuildsMenuEntry)
 
 TEST_F(DesktopWindowTest, SecondStartBringsTheRunningGameToTheFront)
 {
-    StartSession(1366, 768);
+    ASSERT_NO_FATAL_FAILURE(StartSession(1366, 768));
     FocusAnotherWindow("fizzlo-other");
     // Both builds share the instance lock: a start of either while one runs brings the running one
     // forward and ends.

@@ -25,48 +25,48 @@ void ExpectRect(const RECT& got, const RECT& expected, const char* name)
     EXPECT_EQ(got.bottom, expected.bottom) << name;
 }
 
-// SDL's offscreen driver: a real window and renderer with no desktop. The renderer draws in memory, so
-// that what the window shows can be read back after it was presented.
-class COffscreenVideo
+// SDL's dummy video driver: real windows and renderers with no desktop, drawn in memory, so that what a
+// window shows can be read back after it was presented. (The offscreen driver would do as well, but it
+// loads the system's EGL library, whose allocations outlive it and fail the leak checks.)
+class CMemoryVideo
 {
 public:
-    COffscreenVideo()
+    CMemoryVideo()
     {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
         m_bOk = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
-    ~COffscreenVideo()
+    ~CMemoryVideo()
     {
         if (m_bOk)
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         ::unsetenv("SDL_VIDEODRIVER");
     }
-    COffscreenVideo(const COffscreenVideo&) = delete;
-    COffscreenVideo& operator=(const COffscreenVideo&) = delete;
+    CMemoryVideo(const CMemoryVideo&) = delete;
+    CMemoryVideo& operator=(const CMemoryVideo&) = delete;
     bool Ok() const { return m_bOk; }
 
 private:
     bool m_bOk = false;
 };
 
-// A hidden offscreen window with a screen of width x height open on it.
-struct SOffscreenWindow
+// A hidden window in memory with a screen of width x height open on it.
+struct SMemoryWindow
 {
-    SOffscreenWindow(LONG width, LONG height)
+    SMemoryWindow(LONG width, LONG height)
     {
         window = SDL_CreateWindow("test", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
         if (window)
             opened = screen.Open(window, width, height);
     }
-    ~SOffscreenWindow()
+    ~SMemoryWindow()
     {
         screen.Close();
         if (window)
             SDL_DestroyWindow(window);
     }
-    SOffscreenWindow(const SOffscreenWindow&) = delete;
-    SOffscreenWindow& operator=(const SOffscreenWindow&) = delete;
+    SMemoryWindow(const SMemoryWindow&) = delete;
+    SMemoryWindow& operator=(const SMemoryWindow&) = delete;
 
     SDL_Window* window = nullptr;
     CKitSdlScreen screen;
@@ -176,9 +176,9 @@ TEST(KitSdlScreen, WindowPointsMapToThePictureItShows)
 
 TEST(KitSdlScreen, PointsInAResizedWindowMapThroughThePictureAtItsNewSize)
 {
-    COffscreenVideo video;
+    CMemoryVideo video;
     ASSERT_TRUE(video.Ok()) << SDL_GetError();
-    SOffscreenWindow w(480, 640);
+    SMemoryWindow w(480, 640);
     ASSERT_EQ(S_OK, w.opened) << SDL_GetError();
     std::vector<WORD> picture(480 * 640, 0x07E0);
     struct
@@ -251,9 +251,9 @@ TEST(KitSdlScreen, ChangedRectangleHoldsEveryDifferingPixelAndNoMore)
 
 TEST(KitSdlScreen, PictureIsDrawnWhenItChangesOrTheWindowNeedsItAndShowsTheBackBufferExactly)
 {
-    COffscreenVideo video;
+    CMemoryVideo video;
     ASSERT_TRUE(video.Ok()) << SDL_GetError();
-    SOffscreenWindow w(240, 320);
+    SMemoryWindow w(240, 320);
     ASSERT_EQ(S_OK, w.opened) << SDL_GetError();
     SDL_SetWindowSize(w.window, 240, 320);
     SDL_Renderer* renderer = SDL_GetRenderer(w.window);
