@@ -1,6 +1,7 @@
 #include "platform/system/SysDataFolder.h"
 
 #include "platform/system/CSysFileRegistry.h"
+#include "platform/system/CSysLockFile.h"
 #include "platform/system/SysFd.h"
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysText.h"
@@ -12,7 +13,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,32 +117,10 @@ const SSysFolders& PreparedOnce(std::once_flag& once, bool (*step)(const SSysFol
 }
 
 // Holds the lock of the registry's writers (CSysFileRegistry.h: the registry's path and ".lock").
-class CRegistryWriteLock
+class CRegistryWriteLock : public CSysLockFile
 {
 public:
-    explicit CRegistryWriteLock(const std::string& registry)
-        : m_fd(SysOpenFd((registry + ".lock").c_str(), O_RDWR | O_CREAT, 0644))
-    {
-        if (m_fd >= 0 && !SysLockFd(m_fd, LOCK_EX))
-        {
-            int error = errno;
-            ::close(m_fd);
-            m_fd = -1;
-            errno = error;
-        }
-    }
-    ~CRegistryWriteLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CRegistryWriteLock(const CRegistryWriteLock&) = delete;
-    CRegistryWriteLock& operator=(const CRegistryWriteLock&) = delete;
-
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
+    explicit CRegistryWriteLock(const std::string& registry) : CSysLockFile(registry + ".lock", true) {}
 };
 
 // Writes text to a new file at path, created exclusively: true when written, or when the file was

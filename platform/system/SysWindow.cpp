@@ -1,5 +1,6 @@
 #include "platform/system/SysWindow.h"
 
+#include "platform/system/CSysLockFile.h"
 #include "platform/system/SysEscape.h"
 #include "platform/system/SysFd.h"
 #include "platform/system/SysProcess.h"
@@ -214,29 +215,10 @@ bool IsHeld(int fd)
 }
 
 // The lock on the whole directory: shared while reading records, exclusive while changing them.
-class CDirLock
+class CDirLock : public CSysLockFile
 {
 public:
-    CDirLock(const std::string& dir, bool exclusive)
-    {
-        m_fd = SysOpenFd((dir + "/.lock").c_str(), O_RDWR | O_CREAT, 0644);
-        if (m_fd >= 0 && !SysLockFd(m_fd, exclusive ? LOCK_EX : LOCK_SH))
-        {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~CDirLock()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CDirLock(const CDirLock&) = delete;
-    CDirLock& operator=(const CDirLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
+    CDirLock(const std::string& dir, bool exclusive) : CSysLockFile(dir + "/.lock", exclusive) {}
 };
 
 struct SRecord

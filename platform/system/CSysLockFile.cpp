@@ -1,0 +1,26 @@
+#include "platform/system/CSysLockFile.h"
+
+#include "platform/system/SysFd.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+CSysLockFile::CSysLockFile(const std::string& path, bool exclusive)
+    : m_fd(SysOpenFd(path.c_str(), O_RDWR | O_CREAT, 0644))
+{
+    if (m_fd >= 0 && !SysLockFd(m_fd, exclusive ? LOCK_EX : LOCK_SH))
+    {
+        int error = errno;
+        ::close(m_fd);
+        m_fd = -1;
+        errno = error;
+    }
+}
+
+CSysLockFile::~CSysLockFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
