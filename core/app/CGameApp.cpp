@@ -1,6 +1,6 @@
 #include "core/app/CGameApp.h"
-#include "core/app/BuildConfig.h"
 
+#include "core/app/BuildConfig.h"
 #include "core/base/CRandomSource.h"
 #include "core/base/TextNoCase.h"
 #include "core/graphics/CBitmapFont.h"
