@@ -64,8 +64,8 @@ TEST(DesktopPlay, ReleaseOfAHeldButtonDoesNotClickTheButtonThatAppearsUnderIt)
 
 TEST(DesktopPlay, SlowClickChangesWhatAQuickClickChanges)
 {
-    // Each case taps its way to a menu, then clicks one button: once quickly, once held for 20 frames
-    // (released at the same frame). Both runs must draw the same frame afterwards.
+    // Each case taps its way to a menu, then clicks one button, held from 1 to 40 frames (released at
+    // the same frame). Every run must draw the same frame afterwards.
     struct
     {
         const char* name;
@@ -97,10 +97,15 @@ TEST(DesktopPlay, SlowClickChangesWhatAQuickClickChanges)
         {
             SCOPED_TRACE(std::string(build.program) + ": " + c.name);
             CTestDir dir;
-            std::string frames[2];
-            for (int held : {1, 20})
+            // The taps in between too: a fault once lived only at taps of 5 to 10 frames.
+            const int lengths[] = {1, 2, 4, 6, 8, 10, 16, 20, 40};
+            std::vector<std::unique_ptr<CProgramRun>> runs;
+            std::vector<pid_t> pids;
+            int shown = 0;
+            for (int held : lengths)
             {
-                CProgramRun run(build.program, dir.Path() / std::to_string(held));
+                runs.push_back(
+                    std::make_unique<CProgramRun>(build.program, dir.Path() / std::to_string(held)));
                 std::vector<std::string> script;
                 Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
                 int frame = 45;
@@ -109,14 +114,22 @@ TEST(DesktopPlay, SlowClickChangesWhatAQuickClickChanges)
                     Append(script, Tap(frame, places.buttons.at(button)));
                     frame += 40;
                 }
-                const int release = frame + 20;
+                const int release = frame + 45;
                 Append(script, Click(release - held, release, places.buttons.at(c.button)));
-                Append(script, {std::to_string(release + 60) + " dump"});
-                EXPECT_EQ(0, run.Play(script, release + 80));
-                frames[held == 1 ? 0 : 1] = Bytes(run.File(FrameName(release + 60)));
+                shown = release + 60;
+                Append(script, {std::to_string(shown) + " dump"});
+                pids.push_back(runs.back()->Start(script, release + 80));
             }
-            ASSERT_FALSE(frames[0].empty());
-            EXPECT_TRUE(frames[0] == frames[1]) << "the held click did something else";
+            std::string quick;
+            for (size_t i = 0; i < runs.size(); ++i)
+            {
+                EXPECT_EQ(0, CProgramRun::Wait(pids[i])) << runs[i]->Stderr();
+                std::string frame = Bytes(runs[i]->File(FrameName(shown)));
+                if (i == 0)
+                    quick = frame;
+                ASSERT_FALSE(frame.empty()) << "held " << lengths[i];
+                EXPECT_TRUE(frame == quick) << "held " << lengths[i] << " frames did something else";
+            }
         }
     }
 }
