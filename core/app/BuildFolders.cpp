@@ -3,6 +3,7 @@
 #include "core/settings/CIniStore.h"
 #include "platform/system/SysDataFolder.h"
 #include "platform/system/SysFile.h"
+#include "platform/system/SysMessageBox.h"
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysText.h"
 
@@ -62,38 +63,44 @@ void SeparateBuildFiles(const std::u16string& shared)
 {
     const std::string base = SysUtf16ToUtf8(shared);
     std::vector<std::string> sharedFiles;
-    bool listed = false;
+    for (const std::string& name : SysFolderFiles(base))
+    {
+        if (IsSharedFile(name))
+            sharedFiles.push_back(name);
+    }
     for (const SBuildFolder& build : g_BuildFolders)
     {
         if (build.pszFolder[0] == 0)
             continue;
         const std::string folder = base + SysUtf16ToUtf8(build.pszFolder);
-        if (SysFileExists(SysUtf8ToUtf16(folder.c_str()).c_str()))
-            continue;
-        if (!listed)
-        {
-            for (const std::string& name : SysFolderFiles(base))
-            {
-                if (IsSharedFile(name))
-                    sharedFiles.push_back(name);
-            }
-            listed = true;
-        }
         bool made = false;
         std::string error;
-        if (!SysMakeFolderWithCopies(folder, base, sharedFiles, &made, &error))
+        std::vector<std::string> notCopied;
+        if (!SysMakeFolderWithCopies(folder, base, sharedFiles, &made, &notCopied, &error))
             std::fprintf(stderr, "%s: the files of %s cannot be kept apart\n", error.c_str(),
+                         build.pszGameMode);
+        for (const std::string& line : notCopied)
+            std::fprintf(stderr, "%s; it stays where it is, and %s starts without it\n", line.c_str(),
                          build.pszGameMode);
     }
     MoveSavedGame(shared);
 }
 
-void PrepareStateFolders()
+bool PrepareStateFolders()
 {
     std::u16string shared = SysGetSharedStateFolder();
     if (!shared.empty())
         SeparateBuildFiles(shared);
     std::u16string own = SysGetStateFolder();
-    if (!own.empty())
-        SysRemoveLeftoverTemporaries(SysUtf16ToUtf8(own), {".ino", kScoreFile});
+    if (own.empty())
+        return true;
+    SysRemoveLeftoverTemporaries(SysUtf16ToUtf8(own), {".ino", kScoreFile});
+    // Play goes on, but the player learns at once that nothing of it will be kept.
+    std::string reason;
+    if (SysFolderWritable(SysUtf16ToUtf8(own), &reason))
+        return true;
+    std::u16string text =
+        u"Games and high scores cannot be saved in " + own + u": " + SysUtf8ToUtf16(reason.c_str()) + u".";
+    SysMessageBox(text.c_str(), u"Velko Fizzlo", MB_OK);
+    return false;
 }

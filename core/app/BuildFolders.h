@@ -19,12 +19,13 @@ inline constexpr SBuildFolder g_BuildFolders[] = {{"fizzlo_vga", u""}, {"fizzlo_
 const WCHAR* BuildFolderOf(const char* gameMode);
 
 // Keeps the builds' files apart in the shared folder (with its trailing '/'): a build's folder that is
-// missing is made with copies of the files that the builds shared (tables, score file, menu states),
-// and a saved game in the shared folder goes to the folder of the build whose gamemode it names, unless
-// that folder holds one already. A failure is told on stderr.
+// missing (or has anything but a folder in its way, which is put aside) is made with copies of the
+// files that the builds shared (tables, score file, menu states; one that cannot be copied is told and
+// left out), and a saved game in the shared folder goes to the folder of the build whose gamemode it
+// names, unless that folder holds one already. A failure is told on stderr.
 void SeparateBuildFiles(const std::u16string& shared);
 
 // At the start, under the instance lock: the builds' files kept apart (not under FIZZLO_PROGRAM_DIR,
 // which names one build's folder), and the temporaries of saves cut short removed from the running
-// build's folder.
-void PrepareStateFolders();
+// build's folder. A build's folder that cannot be written in is told in a message box; false then.
+bool PrepareStateFolders();

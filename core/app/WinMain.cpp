@@ -87,8 +87,9 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     SetOrientationBinding(build.bOrientationAtRunTime);
     SysSetBuildFolder(BuildFolderOf(build.pszGameMode));
 
-    // An installed game without a home has no folder for its files (told on stderr): it writes nothing.
-    if (SysRegistryPath().empty() || SysGetStateFolder().empty())
+    // An installed game without a home, or whose folder cannot be made, has no folder for its files
+    // (told on stderr): it writes nothing. The registry is seeded only once this is the only copy.
+    if (SysRegistryLocation().empty() || SysGetStateFolder().empty())
         return EXIT_START_FAILED;
 
     std::string lockError;

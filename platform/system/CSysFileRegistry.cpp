@@ -31,45 +31,19 @@ void KeepDamagedText(const std::string& path, const std::string& text, size_t sk
     std::string target;
     if (!SysFollowLinks(path, &target))
         target = path;
-    int error = 0;
-    for (int n = 1; n <= 100 && error == 0; ++n)
-    {
-        std::string kept = target + ".unreadable" + (n > 1 ? "." + std::to_string(n) : std::string());
-        int fd = SysOpenFd(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0)
-        {
-            if (errno != EEXIST)
-            {
-                error = errno;
-                break;
-            }
-            int in = SysOpenFd(kept.c_str(), O_RDONLY | O_NONBLOCK);
-            struct stat st;
-            std::string old;
-            bool same = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode) &&
-                        SysReadFd(in, &old, text.size() + 1) && old == text;
-            if (in >= 0)
-                ::close(in);
-            if (same)
-                return;
-            continue;
-        }
-        bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (ok)
-        {
-            std::fprintf(stderr,
-                         "registry %s: %zu lines cannot be read and go at the next write; the file as it was "
-                         "is kept as %s\n",
-                         path.c_str(), skipped, kept.c_str());
-            return;
-        }
-        error = errno ? errno : EIO;
-        ::unlink(kept.c_str());
-    }
-    std::fprintf(stderr,
-                 "registry %s: %zu lines cannot be read and go at the next write; it cannot be kept: %s\n",
-                 path.c_str(), skipped, error ? std::strerror(error) : "no free name");
+    std::string kept;
+    int result = SysKeepCopy(target, ".unreadable", text, &kept);
+    if (result == 0)
+        return;
+    if (result > 0)
+        std::fprintf(stderr,
+                     "registry %s: %zu lines cannot be read and go at the next write; the file as it was "
+                     "is kept as %s\n",
+                     path.c_str(), skipped, kept.c_str());
+    else
+        std::fprintf(
+            stderr, "registry %s: %zu lines cannot be read and go at the next write; it cannot be kept: %s\n",
+            path.c_str(), skipped, errno == EEXIST ? "no free name" : std::strerror(errno));
 }
 } // namespace
 
@@ -105,7 +79,7 @@ int CSysFileRegistry::LockFile(const std::string& path)
     // it opens one of its own.
     if (m_lockFd >= 0)
         ::close(m_lockFd);
-    m_lockFd = SysOpenFd(lockPath.c_str(), O_RDWR | O_CREAT, 0644);
+    m_lockFd = SysOpenOwnFile(lockPath.c_str(), O_RDWR, 0644);
     m_lockPath = lockPath;
     m_lockPid = pid;
     return m_lockFd;

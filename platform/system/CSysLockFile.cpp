@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 CSysLockFile::CSysLockFile(const std::string& path, bool exclusive)
-    : m_fd(SysOpenFd(path.c_str(), O_RDWR | O_CREAT, 0644))
+    : m_fd(SysOpenOwnFile(path.c_str(), O_RDWR, 0644))
 {
     if (m_fd >= 0 && !SysLockFd(m_fd, exclusive ? LOCK_EX : LOCK_SH))
     {

@@ -83,6 +83,21 @@ bool AsPlainText(const std::vector<BYTE>& data, std::u16string* text)
     return true;
 }
 
+// The number 1..4294967295 that a value name spells in decimal (no sign, no leading zero), or 0.
+uint32_t ListNumber(std::string_view name)
+{
+    if (name.empty() || name.size() > 10 || name[0] < '1' || name[0] > '9')
+        return 0;
+    uint64_t n = 0;
+    for (char c : name)
+    {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + (uint64_t)(c - '0');
+    }
+    return n <= 0xFFFFFFFFu ? (uint32_t)n : 0;
+}
+
 std::vector<BYTE> TextBytes(const std::u16string& text)
 {
     std::vector<BYTE> out;
@@ -216,6 +231,77 @@ size_t CSysRegistryData::AddMissing(const CSysRegistryData& other)
         }
     }
     return added;
+}
+
+size_t CSysRegistryData::TakeListsFrom(const CSysRegistryData& other, std::string_view countName,
+                                       bool (*usable)(const std::string& text))
+{
+    size_t taken = 0;
+    for (const auto& [folded, from] : other.m_keys)
+    {
+        auto it = m_keys.find(folded);
+        auto fromCount = from.index.find(SysFoldAscii(countName));
+        if (it == m_keys.end() || fromCount == from.index.end() ||
+            from.values[fromCount->second].type != TYPE_DWORD)
+            continue;
+        SSysRegKey& key = it->second;
+        // The list as the game reads it: the count, and the strings numbered up to it.
+        auto listOf = [&](const SSysRegKey& k) {
+            std::map<uint32_t, std::vector<BYTE>> list;
+            auto count = k.index.find(SysFoldAscii(countName));
+            if (count == k.index.end() || k.values[count->second].type != TYPE_DWORD ||
+                k.values[count->second].data.size() != 4)
+                return std::make_pair(DWORD(0), list);
+            DWORD n = ReadLe32(k.values[count->second].data.data());
+            for (const SSysRegValue& v : k.values)
+            {
+                uint32_t number = ListNumber(v.name);
+                if (number != 0 && number <= n && v.type == TYPE_SZ)
+                    list[number] = v.data;
+            }
+            return std::make_pair(n, list);
+        };
+        auto allUsable = [&](const std::map<uint32_t, std::vector<BYTE>>& list) {
+            for (const auto& [number, data] : list)
+            {
+                std::u16string text;
+                if (!AsPlainText(data, &text) || !usable(SysUtf16ToUtf8(text)))
+                    return false;
+            }
+            return true;
+        };
+        auto mine = listOf(key);
+        auto theirs = listOf(from);
+        if (mine == theirs || allUsable(mine.second) || !allUsable(theirs.second))
+            continue;
+        // The list takes the place of the old one among the key's values.
+        const std::string foldedCount = SysFoldAscii(countName);
+        auto inList = [&](const SSysRegValue& v) {
+            return ListNumber(v.name) != 0 || v.folded == foldedCount;
+        };
+        std::vector<SSysRegValue> values;
+        bool placed = false;
+        for (SSysRegValue& v : key.values)
+        {
+            if (!inList(v))
+                values.push_back(std::move(v));
+            else if (!placed)
+            {
+                for (const SSysRegValue& listed : from.values)
+                {
+                    if (inList(listed))
+                        values.push_back(listed);
+                }
+                placed = true;
+            }
+        }
+        key.values = std::move(values);
+        key.index.clear();
+        for (size_t i = 0; i < key.values.size(); ++i)
+            key.index[key.values[i].folded] = i;
+        ++taken;
+    }
+    return taken;
 }
 
 size_t CSysRegistryData::Parse(std::string_view text)

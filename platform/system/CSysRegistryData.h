@@ -57,6 +57,13 @@ public:
     // The number of keys and values added.
     size_t AddMissing(const CSysRegistryData& other);
 
+    // For each key of other that holds a numbered list (a dword countName and string values named
+    // "1" to the count): when these contents list otherwise, a string they list is not usable and every
+    // string of other's list is, the key here takes other's list (the count and the numbered strings;
+    // numbered values of its own go), keeping its other values. The number of lists taken.
+    size_t TakeListsFrom(const CSysRegistryData& other, std::string_view countName,
+                         bool (*usable)(const std::string& text));
+
     // Replaces the contents with those of the text form: the number of lines skipped (neither blank,
     // nor a comment, nor a section or value that could be read).
     size_t Parse(std::string_view text);

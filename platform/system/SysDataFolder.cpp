@@ -97,9 +97,9 @@ const SSysFolders& ProgramFolders()
     return s_folders;
 }
 
-// The running program's folders after the step has run once on them; its failure told on stderr,
-// and an installed program's missing home once for all steps.
-const SSysFolders& PreparedOnce(std::once_flag& once, bool (*step)(const SSysFolders&, std::string*))
+// Whether the step ran once on the running program's folders and did its work; its failure told on
+// stderr, and an installed program's missing home once for all steps.
+bool PreparedOnce(std::once_flag& once, bool& done, bool (*step)(const SSysFolders&, std::string*))
 {
     const SSysFolders& folders = ProgramFolders();
     std::call_once(once, [&] {
@@ -110,10 +110,10 @@ const SSysFolders& PreparedOnce(std::once_flag& once, bool (*step)(const SSysFol
                 SysMakeStateFolder(folders, &error);
                 std::fprintf(stderr, "%s\n", error.c_str());
             });
-        else if (!step(folders, &error))
+        else if (!(done = step(folders, &error)))
             std::fprintf(stderr, "%s\n", error.c_str());
     });
-    return folders;
+    return done;
 }
 
 // Holds the lock of the registry's writers (CSysFileRegistry.h: the registry's path and ".lock").
@@ -172,35 +172,84 @@ bool CopySeed(const std::string& registry, const std::string& text, std::string*
     return true;
 }
 
-// The registry with the additions of AddMissing, in one write under the writers' lock.
+// Whether a listed archive can be opened: a regular file that can be read.
+bool ArchiveUsable(const std::string& path)
+{
+    int fd = SysOpenFd(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+// Keeps the registry file as it is now beside it as "NAME.old" (numbered when taken, none when such a
+// copy holds it already), before its archive list is replaced.
+void KeepOldRegistry(const std::string& registry)
+{
+    std::string target, text, kept;
+    int fd = SysFollowLinks(registry, &target) ? SysOpenFd(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    bool read = fd >= 0 && SysReadFd(fd, &text, kMaxSeedSize + 1);
+    if (fd >= 0)
+        ::close(fd);
+    int result = read ? SysKeepCopy(target, ".old", text, &kept) : -1;
+    if (result > 0)
+        std::fprintf(stderr, "registry %s: the file as it was is kept as %s\n", registry.c_str(),
+                     kept.c_str());
+    else if (result < 0)
+        std::fprintf(stderr, "registry %s: the file as it was cannot be kept: %s\n", registry.c_str(),
+                     std::strerror(errno));
+}
+
+// The registry brought up to the installed one, in one write under the writers' lock: the values it
+// lacks are added, and a list of archives that names one that cannot be opened is taken from the
+// installed registry when that lists others (an install moved to another prefix).
 class CSeededRegistry : public CSysFileRegistry
 {
 public:
     using CSysFileRegistry::CSysFileRegistry;
 
-    LONG AddMissing(const CSysRegistryData& seed)
+    LONG BringUpTo(const CSysRegistryData& seed, const std::string& seedPath)
     {
         return Transact(true, [&](CSysRegistryData& data, bool& changed) {
             changed = data.AddMissing(seed) > 0;
+            if (data.TakeListsFrom(seed, "ResCount", ArchiveUsable) > 0)
+            {
+                KeepOldRegistry(Path());
+                std::fprintf(stderr,
+                             "registry %s: it lists resource archives that cannot be opened; the installed "
+                             "list of %s is taken\n",
+                             Path().c_str(), seedPath.c_str());
+                changed = true;
+            }
             return SYSREG_OK;
         });
     }
 };
 
-// Removes the folder at path with the files in it; true when nothing is left there.
-bool RemoveFolderOfFiles(const std::string& path)
+// Removes a regular file or a link (as a link) at path; anything else stays.
+void RemoveFileOrLink(const std::string& path)
 {
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
-        return errno == ENOENT;
-    while (const struct dirent* entry = ::readdir(dir))
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+        ::unlink(path.c_str());
+}
+
+// Renames what is at path itself (never what a link there points to) to the first free name of
+// "PATH.unreadable", ..., and says so on stderr; false, with the reason in error, when it stays.
+bool PutEntryAside(const std::string& path, const char* why, std::string* error)
+{
+    std::string aside;
+    if (!SysFreeAsideName(path, &aside))
     {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            ::unlink((path + "/" + name).c_str());
+        errno = EEXIST;
+        return Fail(error, "cannot put " + path + " aside (" + why + ")");
     }
-    ::closedir(dir);
-    return ::rmdir(path.c_str()) == 0;
+    if (::rename(path.c_str(), aside.c_str()) != 0)
+        return Fail(error, "cannot put " + path + " aside (" + why + ")");
+    std::fprintf(stderr, "%s is in the way (%s); it is kept as %s\n", path.c_str(), why, aside.c_str());
+    return true;
 }
 
 // Copies the file from to the new file to (from's links followed); true also when from is missing.
@@ -229,14 +278,15 @@ std::string SysUserDataFolder(const char* xdgDataHome, const char* home)
 {
     if (xdgDataHome && xdgDataHome[0] == '/')
         return StripSlash(xdgDataHome) + "/fizzlo";
-    std::string base = home && *home ? home : "";
+    // A relative home would put the folder under whatever the current folder is.
+    std::string base = home && home[0] == '/' ? home : "";
     if (base.empty())
     {
         std::vector<char> buffer(16384);
         struct passwd entry;
         struct passwd* found = nullptr;
         if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-            found->pw_dir && *found->pw_dir)
+            found->pw_dir && found->pw_dir[0] == '/')
             base = found->pw_dir;
     }
     if (base.empty())
@@ -305,7 +355,7 @@ bool SysSeedRegistry(const SSysFolders& folders, std::string* error)
     seed.Parse(text);
     CSeededRegistry registry(folders.registry);
     errno = 0;
-    if (registry.AddMissing(seed) != SYSREG_OK)
+    if (registry.BringUpTo(seed, folders.seed) != SYSREG_OK)
     {
         if (errno == 0)
             errno = EIO;
@@ -319,16 +369,29 @@ void SysSetLinkHook(PFN_SYS_LINK hook)
     g_pfnLink.store(hook);
 }
 
+std::string SysDefaultRegistryLocation()
+{
+    // Nothing to prepare, but a missing home is told.
+    static std::once_flag s_looked;
+    static bool s_bLooked = false;
+    PreparedOnce(s_looked, s_bLooked, [](const SSysFolders&, std::string*) { return true; });
+    return ProgramFolders().registry;
+}
+
 std::string SysDefaultRegistryPath()
 {
     static std::once_flag s_seeded;
-    return PreparedOnce(s_seeded, SysSeedRegistry).registry;
+    static bool s_bSeeded = false;
+    PreparedOnce(s_seeded, s_bSeeded, SysSeedRegistry);
+    return ProgramFolders().registry;
 }
 
 std::string SysDefaultStateFolder()
 {
     static std::once_flag s_made;
-    return PreparedOnce(s_made, SysMakeStateFolder).stateFolder;
+    static bool s_bMade = false;
+    // A folder that cannot be made is none: the start ends on that one message.
+    return PreparedOnce(s_made, s_bMade, SysMakeStateFolder) ? ProgramFolders().stateFolder : std::string();
 }
 
 void SysRemoveRegistryLeftovers(const std::string& registry)
@@ -338,14 +401,9 @@ void SysRemoveRegistryLeftovers(const std::string& registry)
     CRegistryWriteLock lock(registry);
     if (!lock.Held())
         return;
-    auto removeFile = [](const std::string& path) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.c_str());
-    };
     std::string target;
     if (SysFollowLinks(registry, &target))
-        removeFile(target + ".tmp");
+        RemoveFileOrLink(target + ".tmp");
     size_t slash = registry.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : registry.substr(0, slash);
     std::string seedPrefix = registry.substr(slash == std::string::npos ? 0 : slash + 1) + ".seed.";
@@ -357,7 +415,7 @@ void SysRemoveRegistryLeftovers(const std::string& registry)
         std::string name = entry->d_name;
         if (name.size() > seedPrefix.size() && name.compare(0, seedPrefix.size(), seedPrefix) == 0 &&
             name.find_first_not_of("0123456789", seedPrefix.size()) == std::string::npos)
-            removeFile(folder + "/" + name);
+            RemoveFileOrLink(folder + "/" + name);
     }
     ::closedir(dir);
 }
@@ -377,12 +435,23 @@ void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<s
         if (std::none_of(endings.begin(), endings.end(),
                          [&](const std::string& ending) { return saved.ends_with(ending); }))
             continue;
-        std::string path = dirPath + "/" + name;
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.c_str());
+        RemoveFileOrLink(dirPath + "/" + name);
     }
     ::closedir(dir);
+}
+
+bool SysFolderWritable(const std::string& folder, std::string* reason)
+{
+    std::string dir = StripSlash(folder);
+    struct stat st;
+    errno = 0;
+    if (::stat(dir.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        errno = ENOTDIR;
+    else if (errno == 0 && ::access(dir.c_str(), W_OK | X_OK) == 0)
+        return true;
+    if (reason)
+        *reason = std::strerror(errno != 0 ? errno : EACCES);
+    return false;
 }
 
 std::vector<std::string> SysFolderFiles(const std::string& folder)
@@ -406,38 +475,42 @@ std::vector<std::string> SysFolderFiles(const std::string& folder)
 }
 
 bool SysMakeFolderWithCopies(const std::string& folder, const std::string& source,
-                             const std::vector<std::string>& names, bool* made, std::string* error)
+                             const std::vector<std::string>& names, bool* made,
+                             std::vector<std::string>* notCopied, std::string* error)
 {
     *made = false;
     std::string dir = StripSlash(folder);
     std::string from = StripSlash(source);
     struct stat st;
-    if (::stat(dir.c_str(), &st) == 0)
+    if (::lstat(dir.c_str(), &st) == 0)
     {
         if (S_ISDIR(st.st_mode))
             return true;
-        errno = ENOTDIR;
-        return Fail(error, "cannot make the folder " + dir);
+        // Whatever else is in the folder's way (a file, a pipe, a link of any kind) is kept as it is,
+        // never followed.
+        if (!PutEntryAside(dir, "it is no folder", error))
+            return false;
     }
-    // What a start cut short left is made again.
+    // What a start cut short left is the game's own and goes; one that cannot go is put aside.
     std::string fresh = dir + ".new";
-    if (!RemoveFolderOfFiles(fresh) || ::mkdir(fresh.c_str(), 0700) != 0)
+    if (!SysRemoveLeftover(fresh) && !PutEntryAside(fresh, "it is left from an earlier start", error))
+        return false;
+    if (::mkdir(fresh.c_str(), 0700) != 0)
         return Fail(error, "cannot make the folder " + fresh);
+    // A file that cannot be copied stays where it is; the others still go.
     for (const std::string& name : names)
     {
-        if (!CopyFile(from + "/" + name, fresh + "/" + name))
+        if (!CopyFile(from + "/" + name, fresh + "/" + name) && notCopied)
         {
-            int copyError = errno;
-            RemoveFolderOfFiles(fresh);
-            errno = copyError;
-            return Fail(error, "cannot copy " + from + "/" + name + " to " + fresh);
+            const int copyError = errno;
+            notCopied->push_back("cannot copy " + from + "/" + name + ": " + std::strerror(copyError));
         }
     }
     if (::rename(fresh.c_str(), dir.c_str()) != 0)
     {
         int renameError = errno;
-        RemoveFolderOfFiles(fresh);
-        if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        SysRemoveLeftover(fresh);
+        if (::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return true;
         errno = renameError;
         return Fail(error, "cannot make the folder " + dir);

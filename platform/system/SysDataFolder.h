@@ -21,8 +21,8 @@ struct SSysFolders
 };
 
 // The player's data folder for the game: $XDG_DATA_HOME/fizzlo when that is an absolute path, else
-// HOME's .local/share/fizzlo (HOME from the environment, else from the user database). Empty when no
-// home is known.
+// HOME's .local/share/fizzlo (HOME from the environment when it is an absolute path, else from the
+// user database). Empty when no home is known.
 std::string SysUserDataFolder(const char* xdgDataHome, const char* home);
 
 // The folders of a program in programDir (no trailing '/'), whose prefix's data folder is
@@ -48,24 +48,35 @@ typedef int (*PFN_SYS_LINK)(const char* from, const char* to);
 void SysSetLinkHook(PFN_SYS_LINK hook);
 
 // For the running program (FIZZLO_REGISTRY and FIZZLO_PROGRAM_DIR are looked at by the callers, and
-// win): the registry file, seeded on the first call when installed; the state folder, made on the
-// first call when installed. Both are empty for an installed program without a home, which writes
-// nothing. A failure is told once on stderr.
+// win): the registry file, seeded on the first call when installed; where it is, without seeding it;
+// the state folder, made on the first call when installed (empty when it cannot be made). All are
+// empty for an installed program without a home, which writes nothing. A failure is told once on
+// stderr.
 std::string SysDefaultRegistryPath();
+std::string SysDefaultRegistryLocation();
 std::string SysDefaultStateFolder();
 
-// Removes what killed writes of the registry left: its temporary file and the seed's, taken under the
-// writers' lock, so that no write in progress loses its file.
+// Removes what killed writes of the registry left: its temporary file and the seed's (files, or links
+// as links), taken under the writers' lock, so that no write in progress loses its file.
 void SysRemoveRegistryLeftovers(const std::string& registry);
-// Removes the regular files "NAME.tmp" of the folder whose NAME ends with one of the endings: the
-// temporaries of saves that were cut short.
+// Removes the regular files and links (as links) "NAME.tmp" of the folder whose NAME ends with one of
+// the endings: the temporaries of saves that were cut short, or links planted at their names.
 void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& endings);
+
+// Whether the game can make and replace files in folder: a folder (links followed) that this user may
+// write in. False with the reason in reason otherwise.
+bool SysFolderWritable(const std::string& folder, std::string* reason);
 
 // The names of the regular files of a folder (links followed), sorted; none when it cannot be read.
 std::vector<std::string> SysFolderFiles(const std::string& folder);
 // Makes folder (private to the user) holding copies of the named files of source that are there, all
-// at once: the copies are made in folder + ".new", which then takes the folder's name. True when the
-// folder is there afterwards; made tells whether it was made now. False, with the reason in error, when
-// it cannot be made (nothing is left behind).
+// at once: the copies are made in folder + ".new", which then takes the folder's name. What is in the
+// way is never followed: anything but a folder at folder's name (a file, a pipe, a link of any kind) is
+// renamed to "FOLDER.unreadable" (numbered when taken), and a leftover folder + ".new" is removed (or
+// put aside the same way when it cannot be), each told on stderr. A file that cannot be copied stays
+// where it is and gets a line in notCopied; the others are copied. True when the folder is there
+// afterwards; made tells whether it was made now. False, with the reason in error, when it cannot be
+// made (nothing is left behind).
 bool SysMakeFolderWithCopies(const std::string& folder, const std::string& source,
-                             const std::vector<std::string>& names, bool* made, std::string* error);
+                             const std::vector<std::string>& names, bool* made,
+                             std::vector<std::string>* notCopied, std::string* error);

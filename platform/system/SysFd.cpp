@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -60,6 +61,170 @@ bool SysRewriteFd(int fd, const std::string& text)
         done += (size_t)n;
     }
     return ::ftruncate(fd, (off_t)text.size()) == 0;
+}
+
+namespace
+{
+// An open descriptor of a regular file in blocking mode, or -1 (closed, errno set).
+int KeepRegular(int fd)
+{
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = EINVAL;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+} // namespace
+
+int SysOpenOwnFile(const char* path, int flags, mode_t mode)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        struct stat st;
+        if (::lstat(path, &st) == 0)
+        {
+            // A link is no file of ours: it goes, and never takes the write elsewhere.
+            if (S_ISLNK(st.st_mode))
+            {
+                if (::unlink(path) != 0 && errno != ENOENT)
+                    return -1;
+                continue;
+            }
+            if (!S_ISREG(st.st_mode))
+            {
+                errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+                return -1;
+            }
+        }
+        errno = 0;
+        int fd = SysOpenFd(path, flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK, mode);
+        // A link put there since the look above: looked at again once.
+        if (fd < 0 && errno == ELOOP)
+            continue;
+        return KeepRegular(fd);
+    }
+    errno = ELOOP;
+    return -1;
+}
+
+int SysOpenExistingOwnFile(const char* path, int flags)
+{
+    struct stat st;
+    if (::lstat(path, &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode))
+    {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    errno = 0;
+    return KeepRegular(SysOpenFd(path, flags | O_NOFOLLOW | O_NONBLOCK));
+}
+
+bool SysMakeOwnFolder(const std::string& path, mode_t mode)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0 &&
+        errno != ENOENT)
+        return false;
+    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
+        return false;
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode))
+        return true;
+    errno = ENOTDIR;
+    return false;
+}
+
+bool SysRemoveLeftover(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    // The entries are removed through the folder opened, so that nothing swapped in at its name since
+    // is followed.
+    int fd = SysOpenFd(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir)
+    {
+        ::close(fd);
+        return false;
+    }
+    while (const struct dirent* entry = ::readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            ::unlinkat(fd, name.c_str(), 0);
+    }
+    ::closedir(dir);
+    return ::rmdir(path.c_str()) == 0 || errno == ENOENT;
+}
+
+bool SysFreeAsideName(const std::string& path, std::string* aside)
+{
+    for (int n = 1; n <= 100; ++n)
+    {
+        std::string name = path + ".unreadable";
+        if (n > 1)
+            name += "." + std::to_string(n);
+        struct stat st;
+        if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT)
+        {
+            *aside = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+int SysKeepCopy(const std::string& path, const std::string& suffix, const std::string& text,
+                std::string* kept)
+{
+    for (int n = 1; n <= 100; ++n)
+    {
+        *kept = path + suffix + (n > 1 ? "." + std::to_string(n) : std::string());
+        int fd = SysOpenFd(kept->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+        {
+            if (errno != EEXIST)
+                return -1;
+            int in = SysOpenExistingOwnFile(kept->c_str(), O_RDONLY);
+            std::string old;
+            bool same = in >= 0 && SysReadFd(in, &old, text.size() + 1) && old == text;
+            if (in >= 0)
+                ::close(in);
+            if (same)
+                return 0;
+            continue;
+        }
+        bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+        if (ok)
+            return 1;
+        int error = errno != 0 ? errno : EIO;
+        ::unlink(kept->c_str());
+        errno = error;
+        return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 bool SysFollowLinks(const std::string& path, std::string* end)

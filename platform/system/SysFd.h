@@ -15,6 +15,30 @@ bool SysRewriteFd(int fd, const std::string& text);
 // The end of the chain of symbolic links that starts at path (path itself when it is no link; the
 // end need not exist). False, with errno set, when a link cannot be read or the chain is too long.
 bool SysFollowLinks(const std::string& path, std::string* end);
+// Opens a file of the program's own at path for locking or writing, made when missing (mode), never
+// through a link: a symbolic link there is removed as a link and the file made anew. Only a regular
+// file is opened; -1 with errno set otherwise (EISDIR for a folder, EINVAL for a pipe, a device or a
+// socket, which are left as they are). flags give the access (O_RDWR, O_WRONLY).
+int SysOpenOwnFile(const char* path, int flags, mode_t mode);
+// Opens an existing regular file of the program's own at path (flags O_RDONLY or O_RDWR), never
+// through a link and never a pipe, a device or a socket; -1 with errno set otherwise.
+int SysOpenExistingOwnFile(const char* path, int flags);
+// Makes a folder of the program's own at path (mode) unless one is there: a symbolic link there is
+// removed as a link first. False with errno set when no folder is there afterwards (ENOTDIR when
+// something else is in the way).
+bool SysMakeOwnFolder(const std::string& path, mode_t mode);
+// Removes what is at path as the program's own leftover: a link as a link, a file, a pipe, or a
+// folder with the entries directly in it (none of them followed; a folder within stays, and so does
+// the folder then). True when nothing is left there.
+bool SysRemoveLeftover(const std::string& path);
+// The first name of "PATH.unreadable", "PATH.unreadable.2", ... up to ".100" at which nothing is (a
+// link counts); false when none is free.
+bool SysFreeAsideName(const std::string& path, std::string* aside);
+// Keeps text as a new file "PATH" + suffix (+ ".2", ".3", ... up to ".100" when taken), made
+// exclusively (never through a link) and synced: 1 when written, 0 when such a copy holds the text
+// already (kept names the copy either way), -1 with errno set when it cannot be kept.
+int SysKeepCopy(const std::string& path, const std::string& suffix, const std::string& text,
+                std::string* kept);
 // Why the thing at the end of path's links is no file to replace or put aside: "it is a folder, not a
 // regular file", and the same for a pipe, a device and a socket, else "it is not a regular file". Null
 // for a regular file and when nothing is there (or the links cannot be followed).

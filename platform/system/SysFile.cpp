@@ -24,7 +24,8 @@ SYSFILE PosixOpen(const char* path, int mode)
         flags |= O_RDONLY;
         break;
     case SYSFILE_CREATE:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        // Never through a link or into a file that is there: O_EXCL makes the file new.
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
         break;
     case SYSFILE_UPDATE:
         flags |= O_RDWR;
@@ -267,6 +268,9 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
             Pause(pauseMs);
         if (f == SYSFILE_INVALID)
         {
+            // Whatever is at the temporary's name (a save cut short, or a link planted there) goes
+            // first, a link as a link, so that the new file is made there and nowhere else.
+            ops.pfnRemove(temporary.c_str());
             errno = 0;
             f = ops.pfnOpen(temporary.c_str(), SYSFILE_CREATE);
             if (f == SYSFILE_INVALID)
@@ -322,18 +326,11 @@ bool SysFilePutAside(const WCHAR* path, const char* what)
         return true; // gone meanwhile: nothing to keep
     else
         reason = SysNotRegularReason(target);
-    for (int n = 1; reason == nullptr; ++n)
+    std::string kept;
+    if (reason == nullptr && !SysFreeAsideName(target, &kept))
+        reason = "no free name";
+    if (reason == nullptr)
     {
-        if (n > 100)
-        {
-            reason = "no free name";
-            break;
-        }
-        std::string kept = target + ".unreadable";
-        if (n > 1)
-            kept += "." + std::to_string(n);
-        if (::lstat(kept.c_str(), &st) == 0)
-            continue;
         errno = 0;
         if (SysFileOps().pfnRename(target.c_str(), kept.c_str()))
         {

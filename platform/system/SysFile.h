@@ -12,7 +12,7 @@ constexpr SYSFILE SYSFILE_INVALID = -1;
 enum : int
 {
     SYSFILE_READ = 1,   // open an existing file for reading
-    SYSFILE_CREATE = 2, // create or truncate a file for writing
+    SYSFILE_CREATE = 2, // create a new file for writing (fails when anything is at the path, a link too)
     SYSFILE_UPDATE = 3, // open an existing file for reading and writing
 };
 
@@ -70,7 +70,8 @@ enum : int
 };
 
 // Replaces the file at the end of path's chain of links (a link stays a link) with the bytes: they go
-// to that name followed by ".tmp", are synced, and the temporary file is renamed over the old one, which
+// to that name followed by ".tmp" (whatever is there is removed first, a link as a link, and the file is
+// made new, never through a link), are synced, and the temporary file is renamed over the old one, which
 // stays whole until then. Only a regular file (or nothing) is replaced: a folder, a pipe or a device
 // there is left as it is. Up to attempts tries with a pause of pauseMs (SysSleep; none when pauseMs is
 // 0) between two of them; a retry starts again from an empty temporary file. A failure removes the

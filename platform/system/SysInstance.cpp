@@ -21,7 +21,7 @@ int g_fd = -1;
 // Next to the registry file, so that every program of one emulated device (and only those) shares it.
 std::string LockFolder()
 {
-    std::string path = SysRegistryPath();
+    std::string path = SysRegistryLocation();
     size_t slash = path.rfind('/');
     if (slash == std::string::npos)
         return ".";
@@ -52,7 +52,7 @@ bool SysAcquireRunOnce(const WCHAR* name, std::string* error)
     if (g_fd >= 0)
         return true;
     std::string path = SysRunOnceLockPath(name);
-    int fd = SysOpenFd(path.c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = SysOpenOwnFile(path.c_str(), O_RDWR, 0600);
     const char* failed = fd < 0 ? "cannot create the lock file " : nullptr;
     if (fd >= 0 && !SysLockFd(fd, LOCK_EX | LOCK_NB))
     {
@@ -81,7 +81,7 @@ bool SysAcquireRunOnce(const WCHAR* name, std::string* error)
 
 int SysRunOnceHolder(const WCHAR* name)
 {
-    int fd = SysOpenFd(SysRunOnceLockPath(name).c_str(), O_RDONLY);
+    int fd = SysOpenExistingOwnFile(SysRunOnceLockPath(name).c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
     std::string text;

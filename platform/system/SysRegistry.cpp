@@ -24,6 +24,14 @@ std::string SysRegistryPath()
     return SysDefaultRegistryPath();
 }
 
+std::string SysRegistryLocation()
+{
+    const char* path = getenv("FIZZLO_REGISTRY");
+    if (path && *path)
+        return path;
+    return SysDefaultRegistryLocation();
+}
+
 CSysRegistryStore& SysRegStore()
 {
     CSysRegistryStore* store = g_pStore.load();

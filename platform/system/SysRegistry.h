@@ -62,5 +62,8 @@ CSysRegistryStore* SysRegSetStore(CSysRegistryStore* store);
 
 // The path of the registry file: $FIZZLO_REGISTRY when set and not empty, otherwise
 // "fizzlo-registry.txt" in the folder of the running executable, or, for an installed program, in the
-// player's data folder (SysDataFolder.h).
+// player's data folder (SysDataFolder.h), which the first call seeds from the installed registry.
 std::string SysRegistryPath();
+// The same path, without seeding: for what lies beside the registry (the instance lock, the window
+// folder), so that a second start leaves the registry as it is.
+std::string SysRegistryLocation();

@@ -230,7 +230,7 @@ struct SRecord
 // The live record of a window; the directory lock must be held.
 bool ReadRecord(const std::string& dir, SYSWND window, SSysWindowInfo* info)
 {
-    int fd = SysOpenFd((dir + "/" + RecordName(window)).c_str(), O_RDONLY);
+    int fd = SysOpenExistingOwnFile((dir + "/" + RecordName(window)).c_str(), O_RDONLY);
     if (fd < 0)
         return false;
     std::string text;
@@ -279,7 +279,7 @@ void SweepDead(const std::string& dir)
         if (!ParseRecordName(e->d_name, &w))
             continue;
         std::string path = dir + "/" + e->d_name;
-        int fd = SysOpenFd(path.c_str(), O_RDONLY);
+        int fd = SysOpenExistingOwnFile(path.c_str(), O_RDONLY);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -305,7 +305,7 @@ bool UpdateRecord(SYSWND window, F change)
     CDirLock lock(dir, true);
     if (!lock.Held())
         return false;
-    int fd = SysOpenFd((dir + "/" + RecordName(window)).c_str(), O_RDWR);
+    int fd = SysOpenExistingOwnFile((dir + "/" + RecordName(window)).c_str(), O_RDWR);
     if (fd < 0)
         return false;
     std::string text;
@@ -349,7 +349,7 @@ bool TaskbarInfo(SSysWindowInfo* info)
 
 std::string SysWindowDirectoryPath()
 {
-    return SysRegistryPath() + ".windows";
+    return SysRegistryLocation() + ".windows";
 }
 
 SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible)
@@ -359,7 +359,7 @@ SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& r
         return SYSWND_NONE;
     std::string dir = SysWindowDirectoryPath();
     errno = 0;
-    if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST)
+    if (!SysMakeOwnFolder(dir, 0755))
         return CreateFailed("cannot make the window folder " + dir, errno);
     errno = 0;
     CDirLock lock(dir, true);

@@ -1,5 +1,6 @@
 #include "platform/system/SysDataFolder.h"
 #include "platform/system/CSysFileRegistry.h"
+#include "platform/system/CSysRegistryData.h"
 #include "platform/system/SysText.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
@@ -107,6 +108,9 @@ TEST(SysDataFolder, UserDataFolderFollowsXdgThenHome)
     std::string expected = (home == "/" ? "" : home) + "/.local/share/fizzlo";
     EXPECT_EQ(SysUserDataFolder(nullptr, nullptr), expected);
     EXPECT_EQ(SysUserDataFolder(nullptr, ""), expected);
+    // A relative HOME would name a folder under the current one: the user database is asked instead.
+    EXPECT_EQ(SysUserDataFolder(nullptr, "rel"), expected);
+    EXPECT_EQ(SysUserDataFolder("rel/data", "./home"), expected);
 }
 
 TEST(SysDataFolder, RegistryBesideTheProgramKeepsTheBuildFolder)
@@ -405,8 +409,9 @@ TEST(SysDataFolder, LeftoverTemporariesOfTheGameGoOthersStay)
         EXPECT_FALSE(fs::exists(fs::symlink_status(state / name))) << name;
     for (const std::string& name : kept)
         EXPECT_EQ(ReadTestText(state / name), "mine") << name;
+    // A folder stays; a link goes as a link, its target stays.
     EXPECT_TRUE(fs::is_directory(state / "folder.ino.tmp"));
-    EXPECT_TRUE(fs::is_symlink(state / "linked.ino.tmp"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(state / "linked.ino.tmp")));
     EXPECT_EQ(ReadTestText(temp.Path() / "elsewhere/target"), "t");
 
     // The registry's: its writers' temporary (beside the file a link names) and the seed's.
@@ -472,7 +477,7 @@ TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
     bool made = false;
     std::string error;
     ASSERT_TRUE(SysMakeFolderWithCopies(folder.string() + "/", source.string() + "/",
-                                        {"a.ino", "b.sco", "gone.ino"}, &made, &error))
+                                        {"a.ino", "b.sco", "gone.ino"}, &made, nullptr, &error))
         << error;
     EXPECT_TRUE(made);
     EXPECT_EQ(TestFolderNames(folder), (std::vector<std::string>{"a.ino", "b.sco"}));
@@ -485,16 +490,208 @@ TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
 
     // Made once: what the shared folder holds later is not copied again.
     WriteTestFile(source / "a.ino", std::string("table a, later"));
-    ASSERT_TRUE(SysMakeFolderWithCopies(folder.string(), source.string(), {"a.ino"}, &made, &error)) << error;
+    ASSERT_TRUE(SysMakeFolderWithCopies(folder.string(), source.string(), {"a.ino"}, &made, nullptr, &error))
+        << error;
     EXPECT_FALSE(made);
     EXPECT_EQ(ReadTestText(folder / "a.ino"), "table a");
 
-    // A copy that cannot be made leaves nothing behind; a file in the folder's place is no folder.
+    // A file that cannot be copied is named and stays where it is; the others are copied.
     fs::create_directories(source / "unreadable.ino");
-    EXPECT_FALSE(SysMakeFolderWithCopies((source / "other").string(), source.string(),
-                                         {"a.ino", "unreadable.ino"}, &made, &error));
-    EXPECT_FALSE(fs::exists(source / "other"));
+    std::vector<std::string> notCopied;
+    ASSERT_TRUE(SysMakeFolderWithCopies((source / "other").string(), source.string(),
+                                        {"a.ino", "unreadable.ino", "b.sco"}, &made, &notCopied, &error))
+        << error;
+    EXPECT_TRUE(made);
+    EXPECT_EQ(TestFolderNames(source / "other"), (std::vector<std::string>{"a.ino", "b.sco"}));
+    ASSERT_EQ(notCopied.size(), 1u);
+    EXPECT_NE(notCopied[0].find("cannot copy " + (source / "unreadable.ino").string()), std::string::npos)
+        << notCopied[0];
+    EXPECT_TRUE(fs::is_directory(source / "unreadable.ino"));
     EXPECT_FALSE(fs::exists(source / "other.new"));
-    EXPECT_FALSE(SysMakeFolderWithCopies((source / "b.sco").string(), source.string(), {}, &made, &error));
-    EXPECT_NE(error.find("cannot make the folder"), std::string::npos) << error;
+
+    // A folder that cannot be made leaves nothing behind.
+    EXPECT_FALSE(SysMakeFolderWithCopies((source / "missing/deeper").string(), source.string(), {"a.ino"},
+                                         &made, nullptr, &error));
+    EXPECT_NE(error.find("cannot make the folder " + (source / "missing/deeper.new").string()),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(fs::exists(source / "missing"));
+}
+
+// An install moved to another prefix: the player's registry lists archives that are gone. The list of
+// the installed registry is taken in their place (the old file kept beside it once); every other value
+// of the player's stays. A list that still works, or an installed list that does not, is left alone.
+TEST(SysDataFolder, ArchiveListOfAMovedInstallIsTakenFromTheInstalledRegistry)
+{
+    CTestDir temp;
+    for (const char* archive : {"b/gui.arc", "b/sound.arc", "own/addon.arc"})
+    {
+        fs::create_directories((temp.Path() / archive).parent_path());
+        WriteTestFile(temp.Path() / archive, std::string("archive"));
+    }
+    const std::string b = temp.Path().string() + "/b/";
+    const std::string own = temp.Path().string() + "/own/addon.arc";
+    auto list = [](const std::string& count, const std::vector<std::string>& paths) {
+        std::string text = "dword \"ResCount\" " + count + "\n";
+        for (size_t i = 0; i < paths.size(); ++i)
+            text += "sz \"" + std::to_string(i + 1) + "\" \"" + paths[i] + "\"\n";
+        return text;
+    };
+    const std::string installedB = list("0x00000002", {b + "gui.arc", b + "sound.arc"});
+    struct Case
+    {
+        const char* what;
+        std::string installedList;
+        std::string playersList;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the archives of an old prefix", installedB,
+         list("0x00000002", {"/gone/a/gui.arc", "/gone/a/sound.arc"}), true},
+        {"one archive gone, more listed", installedB,
+         list("0x00000003", {b + "gui.arc", "/gone/a/sound.arc", own}), true},
+        {"a count that names only what is gone", installedB, list("0x00000001", {"/gone/a/gui.arc", b + "x"}),
+         true},
+        {"the player's own archives, all there", installedB,
+         list("0x00000003", {b + "gui.arc", b + "sound.arc", own}), false},
+        {"the same list", installedB, installedB, false},
+        {"the installed archives are gone too", list("0x00000001", {"/gone/b/gui.arc"}),
+         list("0x00000001", {"/gone/a/gui.arc"}), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir dir;
+        fs::path installed = dir.Path() / "fizzlo-registry.installed";
+        WriteTestFile(installed, "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\n" + c.installedList +
+                                     "dword \"sound_vol\" 0x00000050\n");
+        fs::path data = dir.Path() / "data";
+        fs::create_directories(data);
+        SSysFolders folders = PlayerFolders(data, installed);
+        const std::string players = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\n" + c.playersList +
+                                    "dword \"sound_vol\" 0x00000011\nsz \"Mine\" \"kept\"\n";
+        WriteTestFile(folders.registry, players);
+
+        std::string error;
+        ASSERT_TRUE(SysSeedRegistry(folders, &error)) << error;
+        CSysRegistryData expected, got;
+        expected.Parse("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\n" +
+                       (c.taken ? c.installedList : c.playersList) +
+                       "dword \"sound_vol\" 0x00000011\nsz \"Mine\" \"kept\"\n");
+        got.Parse(ReadTestText(folders.registry));
+        EXPECT_EQ(got.Format(), expected.Format());
+        EXPECT_EQ(fs::exists(data / "fizzlo-registry.txt.old"), c.taken);
+        if (c.taken)
+        {
+            EXPECT_EQ(ReadTestText(data / "fizzlo-registry.txt.old"), players);
+        }
+        // Once taken, the list stays: a further start changes nothing and keeps no further copy.
+        const std::string after = ReadTestText(folders.registry);
+        ASSERT_TRUE(SysSeedRegistry(folders, &error)) << error;
+        EXPECT_EQ(ReadTestText(folders.registry), after);
+        EXPECT_FALSE(fs::exists(data / "fizzlo-registry.txt.old.2"));
+    }
+}
+
+// A build's folder is made whatever is in its way, and nothing in the way is followed: anything but a
+// folder at its name is kept aside as it is, and a leftover of an earlier start is removed (or put
+// aside when it cannot be). Nothing outside the shared folder changes.
+TEST(SysDataFolder, WhatIsInTheBuildFoldersWayIsNeverFollowed)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name; // "qvga" or "qvga.new"
+        void (*plant)(const fs::path& at, const fs::path& outside, const fs::path& shared);
+        bool keptAside; // as "NAME.unreadable"; else gone
+    };
+    const Case cases[] = {
+        {"a file at the folder", "qvga",
+         [](const fs::path& at, const fs::path&, const fs::path&) { WriteTestFile(at, std::string("x")); },
+         true},
+        {"a pipe at the folder", "qvga",
+         [](const fs::path& at, const fs::path&, const fs::path&) {
+             ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+         },
+         true},
+        {"a dangling link at the folder", "qvga",
+         [](const fs::path& at, const fs::path& outside, const fs::path&) {
+             fs::create_symlink(outside / "none", at);
+         },
+         true},
+        {"a link to a file at the folder", "qvga",
+         [](const fs::path& at, const fs::path& outside, const fs::path&) {
+             fs::create_symlink(outside / "doc.txt", at);
+         },
+         true},
+        {"a link to another folder at the folder", "qvga",
+         [](const fs::path& at, const fs::path& outside, const fs::path&) {
+             fs::create_symlink(outside, at);
+         },
+         true},
+        {"a file left as the new folder", "qvga.new",
+         [](const fs::path& at, const fs::path&, const fs::path&) { WriteTestFile(at, std::string("x")); },
+         false},
+        {"a link to another folder left as the new folder", "qvga.new",
+         [](const fs::path& at, const fs::path& outside, const fs::path&) {
+             fs::create_symlink(outside, at);
+         },
+         false},
+        {"a link to the shared folder left as the new folder", "qvga.new",
+         [](const fs::path& at, const fs::path&, const fs::path&) { fs::create_symlink(".", at); }, false},
+        {"a new folder holding links", "qvga.new",
+         [](const fs::path& at, const fs::path& outside, const fs::path&) {
+             fs::create_directories(at);
+             fs::create_symlink(outside / "doc.txt", at / "a.ino");
+             fs::create_symlink(outside, at / "b.sco");
+         },
+         false},
+        {"a new folder that cannot be emptied", "qvga.new",
+         [](const fs::path& at, const fs::path& outside, const fs::path&) {
+             fs::create_directories(at / "deeper");
+             fs::create_symlink(outside / "doc.txt", at / "deeper/link");
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir temp;
+        fs::path shared = temp.Path() / "shared";
+        fs::path outside = temp.Path() / "docs";
+        fs::create_directories(shared);
+        fs::create_directories(outside);
+        WriteTestFile(outside / "doc.txt", std::string("the player's letter"));
+        WriteTestFile(outside / "a.ino", std::string("another program's file"));
+        WriteTestFile(shared / "a.ino", std::string("table a"));
+        WriteTestFile(shared / "b.sco", std::string("scores"));
+        WriteTestFile(shared / "fizzlo-registry.txt", std::string("registry"));
+        const fs::path at = shared / c.name;
+        c.plant(at, outside, shared);
+        const fs::file_type planted = fs::symlink_status(at).type();
+
+        bool made = false;
+        std::string error;
+        std::vector<std::string> notCopied;
+        ASSERT_TRUE(SysMakeFolderWithCopies((shared / "qvga").string(), shared.string(), {"a.ino", "b.sco"},
+                                            &made, &notCopied, &error))
+            << error;
+        EXPECT_TRUE(made);
+        EXPECT_TRUE(notCopied.empty());
+        EXPECT_EQ(fs::symlink_status(shared / "qvga").type(), fs::file_type::directory);
+        EXPECT_EQ(ReadTestText(shared / "qvga/a.ino"), "table a");
+        EXPECT_EQ(ReadTestText(shared / "qvga/b.sco"), "scores");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "qvga.new")));
+        const fs::path aside = shared / (std::string(c.name) + ".unreadable");
+        if (c.keptAside)
+            EXPECT_EQ(fs::symlink_status(aside).type(), planted);
+        else
+            EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+        // Outside, and the shared files themselves, nothing changed.
+        EXPECT_EQ(TestFolderNames(outside), (std::vector<std::string>{"a.ino", "doc.txt"}));
+        EXPECT_EQ(ReadTestText(outside / "doc.txt"), "the player's letter");
+        EXPECT_EQ(ReadTestText(outside / "a.ino"), "another program's file");
+        EXPECT_EQ(ReadTestText(shared / "a.ino"), "table a");
+        EXPECT_EQ(ReadTestText(shared / "fizzlo-registry.txt"), "registry");
+    }
 }

@@ -87,6 +87,7 @@ TEST(SysFile, ReadAllChecksSizeAndShortReads)
     CTestDir dir;
     std::u16string path = dir.WidePath(kFileName);
     auto write = [&](const char* text, size_t n) {
+        SysFileRemove(path.c_str()); // a create makes a new file only
         SYSFILE f = SysFileOpen(path.c_str(), SYSFILE_CREATE);
         ASSERT_NE(f, SYSFILE_INVALID);
         ASSERT_EQ(SysFileWrite(f, text, n), (int64_t)n);
@@ -151,6 +152,63 @@ TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
         ASSERT_TRUE(SysFileFollowLinks(path.c_str(), &end));
         EXPECT_EQ(end, dir.WidePath(c.target));
         EXPECT_TRUE(SysFileExists(path.c_str()));
+    }
+}
+
+// Whatever lies at the temporary's name (a link planted there, a save cut short, a pipe) is removed and
+// the temporary made new: nothing outside is written or made, and the player's file never turns into
+// a link.
+TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file; // the player's file, "game.ino" or a link to "real.ino"
+        void (*plant)(const std::filesystem::path& temporary, const std::filesystem::path& outside);
+    };
+    const Case cases[] = {
+        {"a link to another file", "game.ino",
+         [](const std::filesystem::path& t, const std::filesystem::path& o) {
+             std::filesystem::create_symlink(o / "victim.txt", t);
+         }},
+        {"a link to a file that is not there", "game.ino",
+         [](const std::filesystem::path& t, const std::filesystem::path& o) {
+             std::filesystem::create_symlink(o / "made.txt", t);
+         }},
+        {"a link beside the file a link names", "real.ino",
+         [](const std::filesystem::path& t, const std::filesystem::path& o) {
+             std::filesystem::create_symlink(o / "victim.txt", t);
+         }},
+        {"a save cut short", "game.ino",
+         [](const std::filesystem::path& t, const std::filesystem::path&) {
+             WriteTestFile(t, std::string("half"));
+         }},
+        {"a pipe", "game.ino",
+         [](const std::filesystem::path& t, const std::filesystem::path&) {
+             ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir dir;
+        const std::filesystem::path outside = dir.Path("outside");
+        std::filesystem::create_directories(outside);
+        WriteTestFile(outside / "victim.txt", std::string("the player's letter"));
+        WriteTestFile(dir.Path(c.file), std::string("old"));
+        if (std::string(c.file) != "game.ino")
+            std::filesystem::create_symlink(c.file, dir.Path("game.ino"));
+        c.plant(dir.Path(std::string(c.file) + ".tmp"), outside);
+
+        std::u16string path = dir.WidePath("game.ino");
+        ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 1, 0), SYSREPLACE_OK);
+        EXPECT_EQ(ReadTestText(dir.Path(c.file)), "new bytes");
+        EXPECT_EQ(std::filesystem::symlink_status(dir.Path(c.file)).type(),
+                  std::filesystem::file_type::regular);
+        EXPECT_FALSE(
+            std::filesystem::exists(std::filesystem::symlink_status(dir.Path(std::string(c.file) + ".tmp"))));
+        EXPECT_EQ(TestFolderNames(outside), std::vector<std::string>{"victim.txt"});
+        EXPECT_EQ(ReadTestText(outside / "victim.txt"), "the player's letter");
     }
 }
 

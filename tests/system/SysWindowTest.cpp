@@ -218,7 +218,7 @@ TEST(SysWindow, FailedCreateNamesTheRecordAndTheReason)
          false},
         {"a file where the folder goes", dir.RegistryPath(),
          [](const std::string& w) { std::ofstream(w) << "x"; },
-         "cannot lock the window folder " + windows + ": Not a directory", false},
+         "cannot make the window folder " + windows + ": Not a directory", false},
         {"disk full", dir.Dir() + "/small/registry.txt", [](const std::string&) {},
          "cannot write the window record " + dir.Dir() + "/small/registry.txt.windows/w-" +
              std::to_string(::getpid()) + "-",
