@@ -2,6 +2,11 @@
 
 namespace
 {
+// The lone surrogates that stand for the bytes 0x80 to 0xFF of a byte string that is not UTF-8.
+constexpr uint32_t kByteEscape = 0xDC00;
+constexpr uint32_t kFirstByteEscape = kByteEscape + 0x80;
+constexpr uint32_t kLastByteEscape = kByteEscape + 0xFF;
+
 void AppendUtf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80)
@@ -40,6 +45,11 @@ std::string Utf16ToUtf8(const WCHAR* p, size_t n)
             c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
             ++i;
         }
+        else if (c >= kFirstByteEscape && c <= kLastByteEscape)
+        {
+            out += (char)(c - kByteEscape);
+            continue;
+        }
         else if (c >= 0xD800 && c <= 0xDFFF)
         {
             c = 0xFFFD;
@@ -47,6 +57,53 @@ std::string Utf16ToUtf8(const WCHAR* p, size_t n)
         AppendUtf8(out, c);
     }
     return out;
+}
+
+// The length (1 to 4) of the valid UTF-8 sequence at p, with its character in *cp; 0 when the byte at p
+// starts none. Reads no further than the first byte that is not a continuation byte (the terminator
+// included).
+size_t DecodeSequence(const unsigned char* p, uint32_t* cp)
+{
+    uint32_t c = p[0];
+    size_t length = 0;
+    uint32_t min = 0;
+    if (c < 0x80)
+    {
+        *cp = c;
+        return 1;
+    }
+    if ((c & 0xE0) == 0xC0)
+    {
+        length = 2;
+        c &= 0x1F;
+        min = 0x80;
+    }
+    else if ((c & 0xF0) == 0xE0)
+    {
+        length = 3;
+        c &= 0x0F;
+        min = 0x800;
+    }
+    else if ((c & 0xF8) == 0xF0)
+    {
+        length = 4;
+        c &= 0x07;
+        min = 0x10000;
+    }
+    else
+    {
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[k] & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    *cp = c;
+    return length;
 }
 } // namespace
 
@@ -73,56 +130,15 @@ std::u16string SysUtf8ToUtf16(const char* text)
     const unsigned char* p = (const unsigned char*)text;
     while (*p)
     {
-        uint32_t c = *p;
-        int extra = 0;
-        uint32_t min = 0;
-        if (c < 0x80)
+        uint32_t c = 0;
+        size_t length = DecodeSequence(p, &c);
+        if (length == 0)
         {
+            out += (char16_t)(kByteEscape + *p);
             ++p;
-            out += (char16_t)c;
             continue;
         }
-        else if ((c & 0xE0) == 0xC0)
-        {
-            extra = 1;
-            c &= 0x1F;
-            min = 0x80;
-        }
-        else if ((c & 0xF0) == 0xE0)
-        {
-            extra = 2;
-            c &= 0x0F;
-            min = 0x800;
-        }
-        else if ((c & 0xF8) == 0xF0)
-        {
-            extra = 3;
-            c &= 0x07;
-            min = 0x10000;
-        }
-        else
-        {
-            ++p;
-            out += (char16_t)0xFFFD;
-            continue;
-        }
-        ++p;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k)
-        {
-            if ((*p & 0xC0) != 0x80)
-            {
-                ok = false;
-                break;
-            }
-            c = (c << 6) | (*p & 0x3F);
-            ++p;
-        }
-        if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        {
-            out += (char16_t)0xFFFD;
-            continue;
-        }
+        p += length;
         if (c >= 0x10000)
         {
             c -= 0x10000;
