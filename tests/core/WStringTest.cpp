@@ -177,6 +177,24 @@ TEST(CodePage, EveryByteRoundTripsAndCodesAreDistinct)
     EXPECT_EQ(WideToAnsiChar(0xFFFD), '?');
 }
 
+// A name that came from the system with bytes that are not UTF-8 holds lone surrogates (U+DC80 to
+// U+DCFF for the bytes); shown in the code page they are unmappable like any other character.
+TEST(CodePage, LoneSurrogatesBecomeQuestionMarks)
+{
+    for (WCHAR ch : {(WCHAR)0xD800, (WCHAR)0xDBFF, (WCHAR)0xDC00, (WCHAR)0xDC80, (WCHAR)0xDCC0, (WCHAR)0xDCE9,
+                     (WCHAR)0xDCFF, (WCHAR)0xDFFF})
+        EXPECT_EQ(WideToAnsiChar(ch), '?') << std::hex << (unsigned)ch;
+    const char16_t name[] = {u'J', u'o', u's', 0xDCE9, u'/', 0xD83D, 0xDE00, 0};
+    CWString s(name);
+    char* ansi = s.ToAnsi();
+    EXPECT_STREQ(ansi, "Jos?/??");
+    delete[] ansi;
+    EXPECT_STREQ(s.GetAnsi(), "Jos?/??");
+    char out[8];
+    EXPECT_EQ(WideToAnsi(name, 8, out), 8u);
+    EXPECT_STREQ(out, "Jos?/??");
+}
+
 TEST(WStringArray, GrowingKeepsEveryText)
 {
     CWStringArray a;
