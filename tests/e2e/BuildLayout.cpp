@@ -1,0 +1,39 @@
+#include "tests/e2e/BuildLayout.h"
+
+#include "core/settings/CIniStore.h"
+#include "core/settings/SettingsStores.h"
+#include "platform/system/SysText.h"
+#include "tests/support/CDefaultContent.h"
+#include "tests/support/CWindowTreeReset.h"
+
+#include <gtest/gtest.h>
+
+SBuildLayout ReadBuildLayout(const SBuildRun& build, const std::vector<std::string>& sections)
+{
+    SBuildLayout layout;
+    layout.places = ReadPlaces(build.program, build.width, build.height, sections);
+    CWindowTreeReset reset;
+    CDefaultContent content(build.program);
+    EXPECT_EQ(S_OK, content.Status());
+    const CIniSection* wnd = g_GuiSettings.FindSection("main_wnd");
+    if (wnd == nullptr)
+    {
+        ADD_FAILURE() << build.program << ": no main_wnd";
+        return layout;
+    }
+    layout.crossbow = SPlace{wnd->GetInt("gunCenterX", 0), wnd->GetInt("gunCenterY", 0), 0};
+    layout.gameMode = wnd->FindValue("gamemode") ? wnd->FindValue("gamemode") : "";
+    layout.maxScores = wnd->GetInt("maxhighscores", 0);
+    return layout;
+}
+
+std::string SavedValue(const std::filesystem::path& path, const char* section, const char* key)
+{
+    CIniStore store;
+    store.SetScramble(TRUE);
+    if (store.Load(SysUtf8ToUtf16(path.c_str()).c_str()) < 0)
+        return "";
+    const CIniSection* found = store.FindSection(section);
+    const char* value = found ? found->FindValue(key) : nullptr;
+    return value ? value : "";
+}

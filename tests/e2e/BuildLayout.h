@@ -1,0 +1,26 @@
+// What the end-to-end tests read of a build's layout beyond the buttons (the crossbow's pivot, the
+// gamemode its saved games name, the size of its tables), and the values of the settings files a run
+// wrote.
+#pragma once
+
+#include "tests/e2e/ProgramRun.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct SBuildLayout
+{
+    SBuildPlaces places;
+    SPlace crossbow; // its pivot: a tap there shoots straight on
+    std::string gameMode;
+    int32_t maxScores = 0;
+};
+
+// The places of the buttons of these layout sections and the rest of the build's layout, read from
+// the build's own archives in this process.
+SBuildLayout ReadBuildLayout(const SBuildRun& build, const std::vector<std::string>& sections);
+
+// A value of a settings file the game wrote (scrambled); "" when the file, the section or the key is
+// missing.
+std::string SavedValue(const std::filesystem::path& path, const char* section, const char* key);
