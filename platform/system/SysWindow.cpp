@@ -215,10 +215,19 @@ bool IsHeld(int fd)
 }
 
 // The lock on the whole directory: shared while reading records, exclusive while changing them.
+// Only a folder of the program's own is locked: a link planted at its name is never followed (no lock
+// is held then, and the folder counts as empty until a window is made, which makes it anew).
 class CDirLock : public CSysLockFile
 {
 public:
-    CDirLock(const std::string& dir, bool exclusive) : CSysLockFile(dir + "/.lock", exclusive) {}
+    CDirLock(const std::string& dir, bool exclusive) : CSysLockFile(LockPath(dir), exclusive) {}
+
+private:
+    static std::string LockPath(const std::string& dir)
+    {
+        struct stat st;
+        return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir + "/.lock" : std::string();
+    }
 };
 
 struct SRecord

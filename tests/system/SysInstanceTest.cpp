@@ -53,6 +53,8 @@ TEST(SysInstance, LinksAtTheProgramsOwnFilesAreNeverFollowed)
     std::filesystem::create_symlink(outside / "writers.txt", dir.RegistryPath() + ".lock");
     std::filesystem::create_symlink(outside / "folder", windows);
 
+    // A look for windows before any is made finds none there, and makes nothing there.
+    EXPECT_TRUE(SysWindowEnum().empty());
     std::string error;
     ASSERT_TRUE(SysAcquireRunOnce(name, &error)) << error;
     EXPECT_EQ(SysRunOnceHolder(name), (int)::getpid());
