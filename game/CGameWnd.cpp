@@ -9,8 +9,12 @@
 #include "core/sound/CSoundManager.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysProcess.h"
+#include "platform/system/SysText.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -70,6 +74,36 @@ bool IsFinishedSave(const WCHAR* path)
     return store.Load(path) >= 0 && store.FindSection("finalize") != nullptr;
 }
 
+int32_t LoadSavedGame(const WCHAR* path, CIniStore* store)
+{
+    store->SetScramble(TRUE);
+    errno = 0;
+    const int32_t result = store->Load(path);
+    const int error = errno;
+    const char* reason = nullptr;
+    if (result >= 0)
+    {
+        if (store->FindSection("finalize") != nullptr)
+            return SAVED_GAME_FINISHED;
+        reason = "it is no finished saved game";
+    }
+    else if (!SysFileExists(path) || SysFileNotRegular(path) != nullptr)
+        return SAVED_GAME_NONE;
+    else if (result == -3)
+        reason = error != 0 ? std::strerror(error) : "it cannot be opened";
+    else if (result == -10)
+        reason = "its checksum does not match";
+    else
+        reason = "it is empty, too large or cannot be read whole";
+    return PutAsideSavedGame(path, reason) ? SAVED_GAME_PUT_ASIDE : SAVED_GAME_STAYS;
+}
+
+bool PutAsideSavedGame(const WCHAR* path, const char* reason)
+{
+    std::fprintf(stderr, "saved game %s cannot be read: %s\n", SysUtf16ToUtf8(path).c_str(), reason);
+    return SysFilePutAside(path, "saved game");
+}
+
 CGameWnd::SShotCount CGameWnd::CountStuckShot(int32_t counter, int32_t shotsToFieldDown,
                                               int32_t shotsToNewRow)
 {
@@ -93,7 +127,7 @@ CGameWnd::CGameWnd()
     : m_bKeyLeft(FALSE), m_bKeyRight(FALSE), m_nRotateStep(0), m_nRotateTicks(0), m_nRotateIncrease(100),
       m_nRotateTurboStep(0), m_nRotateSwitch(0), m_nGameState(GWS_NEW_CLASSIC), m_nGameType(GAME_CLASSIC),
       m_bGameOver(FALSE), m_nPuzzleLevel(0), m_nReportedScore(0), m_pWndMusic(nullptr), m_nLoseDelay(40),
-      m_nDimStep(17), m_nDimOpacity(0), m_nDimMax(150), m_crDim(0x141414),
+      m_nDimStep(17), m_nDimOpacity(0), m_nDimMax(150), m_crDim(0x141414), m_bOldSaveStays(FALSE),
       m_nShootCounter(1), m_rcWnd{0, 0, 240, 320}, m_rcInfo{}
 {
     EnsureDefaultFont();
@@ -499,6 +533,10 @@ void CGameWnd::RemoveSavedGame(const CWString& path)
 HRESULT CGameWnd::SaveGameState()
 {
     CWString path = SavePath(SAVED_GAME_NAME);
+    // An old file that cannot be read is kept beside the new one, never written over or removed.
+    CIniStore old;
+    if (m_bOldSaveStays || LoadSavedGame(path.GetString(), &old) == SAVED_GAME_STAYS)
+        return S_OK;
     if (m_bGameOver)
     {
         // A lost or won game leaves no saved game.
@@ -522,17 +560,20 @@ HRESULT CGameWnd::RestoreGameState()
 {
     CWString path = SavePath(SAVED_GAME_NAME);
     CIniStore store;
-    store.SetScramble(TRUE);
-    if (store.Load(path.GetString()) < 0)
+    const int32_t found = LoadSavedGame(path.GetString(), &store);
+    if (found != SAVED_GAME_FINISHED)
+    {
+        m_bOldSaveStays = found == SAVED_GAME_STAYS;
         return ERR_FAILED;
+    }
     int32_t s = store.FindSectionIndex("maingame");
-    if (!store.FindSection("finalize") || s < 0)
-        return ERR_FAILED;
+    if (s < 0)
+        return Unrestorable(path, "it holds no game");
     CWString savedMode;
     store.GetString(s, "gamemode", &savedMode);
     m_sGameMode = LayoutGameMode();
     if (savedMode != m_sGameMode)
-        return ERR_FAILED;
+        return Unrestorable(path, "it was saved with another layout");
 
     m_nGameType = store.GetInt(s, "gametype", GAME_CLASSIC) == GAME_PUZZLE ? GAME_PUZZLE : GAME_CLASSIC;
     if (m_nGameType == GAME_PUZZLE)
@@ -558,13 +599,20 @@ HRESULT CGameWnd::RestoreGameState()
     RECT area = FieldArea();
     store.GetString(s, "bubblestore", &m_sBubbleStore);
     if (m_Field.Load(&store, area, m_sBubbleStore.GetAnsi()) != S_OK || m_Gun.Load(&m_Field, &store) != S_OK)
-        return ERR_FAILED;
+        return Unrestorable(path, "its field or crossbow does not load");
 
     m_nReportedScore = m_Gun.GetScore();
     m_Settings.m_nFieldCols = m_Field.m_nCols;
     m_Settings.m_nGunAmmoSize = m_Gun.m_nRandBubblesCount;
     m_Settings.m_nShowNextAmmo = m_Gun.m_nShowRandBubble;
     return S_OK;
+}
+
+HRESULT CGameWnd::Unrestorable(const CWString& path, const char* reason)
+{
+    if (!PutAsideSavedGame(path.GetString(), reason))
+        m_bOldSaveStays = TRUE;
+    return ERR_FAILED;
 }
 
 HRESULT CGameWnd::LoadPuzzleLevel(const char* name)

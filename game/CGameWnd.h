@@ -53,6 +53,19 @@ CWString GetSaveFolder();
 // section "finalize".
 bool IsFinishedSave(const WCHAR* path);
 
+// What LoadSavedGame found.
+constexpr int32_t SAVED_GAME_NONE = 0;      // nothing there, or no regular file (the save says why)
+constexpr int32_t SAVED_GAME_FINISHED = 1;  // it loads and holds "finalize"
+constexpr int32_t SAVED_GAME_PUT_ASIDE = 2; // it could not be read: told and put aside
+constexpr int32_t SAVED_GAME_STAYS = 3;     // it could not be read nor put aside: never write over it
+
+// Loads the saved game at path into the store, scrambled. One that is there but does not load or holds
+// no "finalize" is told on stderr and put aside (PutAsideSavedGame).
+int32_t LoadSavedGame(const WCHAR* path, CIniStore* store);
+// Tells on stderr that the saved game at path cannot be read and why, and puts it aside as
+// "NAME.unreadable" (SysFilePutAside). False when it stays in place.
+bool PutAsideSavedGame(const WCHAR* path, const char* reason);
+
 class CGameWnd : public CWindow
 {
 public:
@@ -119,10 +132,12 @@ public:
     static void PlayGameMusic();
     static void StopGameMusic();
 
-    // The saved game: removes the old file, then writes the game unless it is over. Returns 0.
+    // The saved game: removes the old file, then writes the game unless it is over. An old file that
+    // cannot be read is put aside first, and stays unwritten when it cannot be. Returns 0.
     HRESULT SaveGameState();
     // Restores the saved game: ERR_FAILED when the file does not load, is not finished, belongs to
-    // another layout or its field or crossbow does not load. Values read before a failure stay.
+    // another layout or its field or crossbow does not load; such a file, when there, is told and put
+    // aside. Values read before a failure stay.
     HRESULT RestoreGameState();
     // Starts the puzzle level of that name: ERR_FAILED when it has no data or they do not load.
     HRESULT LoadPuzzleLevel(const char* name);
@@ -156,6 +171,7 @@ public:
     int32_t m_nDimMax;
     COLORREF m_crDim;
     CWString m_sSaveDir;
+    BOOL m_bOldSaveStays; // the saved game could not be restored nor put aside: it is not written over
     CGameSettings m_Settings;
     CBubble m_Shot; // index 0 while no shot flies
     CBubbleField m_Field;
@@ -182,6 +198,9 @@ private:
     void StartClassicGame();
     // The save folder, set up when first needed, followed by the name.
     CWString SavePath(const WCHAR* name);
+    // Tells that the saved game at path cannot be restored and puts it aside (or keeps it from being
+    // written over when it cannot be): ERR_FAILED.
+    HRESULT Unrestorable(const CWString& path, const char* reason);
     // Deletes the saved game at path when it loads (through a link, the file it points to).
     static void RemoveSavedGame(const CWString& path);
     void WriteMainSection(CIniStore& store, int32_t file) const;

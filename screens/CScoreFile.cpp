@@ -6,6 +6,7 @@
 #include "screens/CMd5.h"
 #include "screens/CScoreFileBuffer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,19 @@ bool ScanScore(const char* text, int32_t* out)
     if (value > INT32_MAX)
         return false;
     *out = (int32_t)value;
+    return true;
+}
+
+// Whether the text is a digest's hex digits, of either case.
+bool IsHexDigest(const char* text, size_t length)
+{
+    if (length != MD5_HEX_LENGTH)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (!std::isxdigit((unsigned char)text[i]))
+            return false;
+    }
     return true;
 }
 
@@ -88,6 +102,8 @@ void CScoreFile::Reset()
     m_dwNumber1 = 0;
     m_dwNumber2 = 0;
     m_bSigned = TRUE;
+    m_bHoldsNul = FALSE;
+    m_bLastLineCut = FALSE;
 }
 
 bool CScoreFile::MakeScoreFilePath(const WCHAR* directory, CWString* path)
@@ -99,10 +115,9 @@ bool CScoreFile::MakeScoreFilePath(const WCHAR* directory, CWString* path)
     if (length > 0 && directory[length - 1] != u'/' && directory[length - 1] != u'\\')
         result += u'/';
     result += FILE_NAME;
-    if (result.GetLength() > MAX_PATH_LENGTH)
-        return false;
+    const bool fits = result.GetLength() <= MAX_PATH_LENGTH;
     *path = std::move(result);
-    return true;
+    return fits;
 }
 
 int32_t CScoreFile::Load(const WCHAR* directory)
@@ -144,8 +159,14 @@ bool CScoreFile::PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int 
     }
     else if (loaded == SCORE_FILE_BAD_DATA)
         reason = "it cannot be read whole or holds a malformed line";
-    else if (loaded == SCORE_FILE_OK && m_strGameName.IsEmpty())
+    else if (loaded != SCORE_FILE_OK)
+        return true;
+    else if (m_bHoldsNul)
+        reason = "it holds a NUL byte";
+    else if (m_strGameName.IsEmpty())
         reason = "it holds no complete line";
+    else if (m_bLastLineCut)
+        reason = "its last line has no line end";
     else
         return true;
     const std::string shown = SysUtf16ToUtf8(path.GetString());
@@ -157,7 +178,16 @@ int32_t CScoreFile::Save(const WCHAR* directory, BOOL forceSignature)
 {
     CWString path;
     if (!MakeScoreFilePath(directory, &path))
+    {
+        // Nothing can be written there, and the player hears of it.
+        if (directory != nullptr)
+        {
+            const std::string reason =
+                "the path is longer than " + std::to_string(MAX_PATH_LENGTH) + " characters";
+            SysFileTellFailedSave(SysUtf16ToUtf8(path.GetString()), 0, reason.c_str());
+        }
         return SCORE_FILE_BAD_PATH;
+    }
     CScoreFileBuffer buffer;
     if (!Format(&buffer, forceSignature))
         return SCORE_FILE_SHORT_WRITE;
@@ -306,6 +336,8 @@ bool CScoreFile::Parse(CScoreFileBuffer* buffer)
     while (length < buffer->GetLength() && text[length] != 0)
         ++length;
     const char* end = text + length;
+    // Load appends the NUL after the file's bytes; one before it is the file's own.
+    m_bHoldsNul = length + 1 < buffer->GetLength();
 
     // The signature follows the last LF; a digest never holds the field separator.
     const char* candidate = end;
@@ -316,6 +348,8 @@ bool CScoreFile::Parse(CScoreFileBuffer* buffer)
         ComputeSignature(text, (size_t)(candidate - text), signature) &&
         std::memcmp(signature, candidate, MD5_HEX_LENGTH) == 0)
         m_bSigned = TRUE;
+    // Anything there but 32 hex digits (a digest, matching or not) is a line cut short.
+    m_bLastLineCut = candidate < end && !IsHexDigest(candidate, (size_t)(end - candidate));
 
     bool header = true;
     for (const char* line = text; line < end;)

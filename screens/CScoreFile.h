@@ -41,24 +41,30 @@ public:
     DWORD m_dwNumber1 = 0;
     DWORD m_dwNumber2 = 0;
     BOOL m_bSigned = TRUE; // the next Save appends the signature
+    // What the last Parse left unread: bytes from a NUL on, and text after the last LF that is no
+    // signature (a line without its LF).
+    BOOL m_bHoldsNul = FALSE;
+    BOOL m_bLastLineCut = FALSE;
 
     CScoreFile(int32_t maxEntries, const WCHAR* salt);
     CScoreFile(const CScoreFile&) = delete;
     CScoreFile& operator=(const CScoreFile&) = delete;
     ~CScoreFile();
 
-    // Deletes the entries and the header; signed again.
+    // Deletes the entries and the header; signed again, nothing left unread.
     void Reset();
     // Reads the file of the directory (SCORE_FILE_OK, _BAD_PATH, _CANNOT_OPEN, _BAD_DATA). Lines before
     // a bad one are kept.
     int32_t Load(const WCHAR* directory);
     // After a Load that gave loaded (and left errno at error): a file that is there but could not be
-    // read, whole or from a malformed line on, or that holds no complete line (an empty one too), is told
-    // on stderr and put aside as "HighScores.sco.unreadable" (SysFilePutAside); the lines read before
-    // stay for the next Save. False when such a file stays in place, so that no Save may write over it.
+    // read, whole or from a malformed line on, that holds a NUL byte, no complete line (an empty one too)
+    // or a last line without its LF, is told on stderr and put aside as "HighScores.sco.unreadable"
+    // (SysFilePutAside); the lines read before stay for the next Save. False when such a file stays in
+    // place, so that no Save may write over it.
     bool PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int error);
     // Writes the file of the directory through a temporary file (SCORE_FILE_OK, _BAD_PATH,
-    // _CANNOT_CREATE, _SHORT_WRITE); signed when the flag is set or forceSignature.
+    // _CANNOT_CREATE, _SHORT_WRITE); signed when the flag is set or forceSignature. A path that is too
+    // long is told on stderr as any failed save.
     int32_t Save(const WCHAR* directory, BOOL forceSignature);
     // 1 when added; 0 for a null or empty name, a name holding '|', CR or LF, a negative score or a
     // score that does not qualify. A null extra is the empty text.
@@ -68,7 +74,7 @@ public:
 
 protected:
     // Reads the text of the buffer (up to its first NUL). False at the first malformed line; the
-    // entries before it stay, unsorted.
+    // entries before it stay, unsorted. Notes a NUL and a last line without its LF.
     bool Parse(CScoreFileBuffer* buffer);
     // Builds the file's text; false when memory runs out.
     bool Format(CScoreFileBuffer* buffer, BOOL forceSignature) const;
@@ -79,7 +85,7 @@ protected:
     // with a terminator and moves past it: past the '|', or to lineEnd.
     static void NextField(const char** position, const char* lineEnd, char* field);
     // Directory, a '/' unless it is empty or ends in '/' or '\', and the file name; false for a null
-    // directory or a path longer than MAX_PATH_LENGTH.
+    // directory or a path longer than MAX_PATH_LENGTH (that one is still set in path, to be named).
     static bool MakeScoreFilePath(const WCHAR* directory, CWString* path);
     static int CompareScoreFileEntries(const void* a, const void* b);
 

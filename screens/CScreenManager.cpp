@@ -3,6 +3,7 @@
 #include "core/app/CBacklightKeeper.h"
 #include "core/graphics/CFrameSetCache.h"
 #include "core/graphics/TextDrawing.h"
+#include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CSoundManager.h"
 #include "game/CGameWnd.h"
@@ -152,7 +153,9 @@ bool CScreenManager::HasFinishedSave()
 {
     if (m_strSaveDir.IsEmpty())
         m_strSaveDir = GetSaveFolder();
-    return IsFinishedSave((m_strSaveDir + SAVED_GAME_NAME).GetString());
+    // One that cannot be read is told and put aside now, before a new game's save could replace it.
+    CIniStore store;
+    return LoadSavedGame((m_strSaveDir + SAVED_GAME_NAME).GetString(), &store) == SAVED_GAME_FINISHED;
 }
 
 DWORD CScreenManager::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -390,4 +391,193 @@ TEST_F(GameWndSaveTest, SavedGameLinkedToNoRegularFileIsLeftAlone)
         for (const std::string& name : TestFolderNames(m_Dir.Path()))
             EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".unreadable")) << name;
     }
+}
+
+namespace
+{
+// How reaching the saved game fails while a CSaveFaults lives.
+enum class ESaveFault
+{
+    UNOPENABLE, // opening it for reading fails as for a file the account cannot read
+    NO_RENAME,  // no file can be renamed
+};
+
+class CSaveFaults
+{
+public:
+    explicit CSaveFaults(ESaveFault fault)
+    {
+        Current() = fault;
+        m_Ops = SysDefaultFileOps();
+        m_Ops.pfnOpen = [](const char* path, int mode) -> SYSFILE {
+            if (Current() == ESaveFault::UNOPENABLE && mode == SYSFILE_READ &&
+                std::string(path).ends_with("/gamestate.ino"))
+            {
+                errno = EACCES;
+                return SYSFILE_INVALID;
+            }
+            return SysDefaultFileOps().pfnOpen(path, mode);
+        };
+        m_Ops.pfnRename = [](const char* from, const char* to) {
+            return Current() != ESaveFault::NO_RENAME && SysDefaultFileOps().pfnRename(from, to);
+        };
+        SysSetFileOps(&m_Ops);
+    }
+    ~CSaveFaults() { SysSetFileOps(nullptr); }
+    CSaveFaults(const CSaveFaults&) = delete;
+    CSaveFaults& operator=(const CSaveFaults&) = delete;
+
+private:
+    SSysFileOps m_Ops;
+    static ESaveFault& Current()
+    {
+        static ESaveFault fault = ESaveFault::UNOPENABLE;
+        return fault;
+    }
+};
+
+// What happens to the saved game that is there.
+enum class EFate
+{
+    CONTINUED,  // a game window restores it, and is left
+    SAVED_OVER, // a new game is left
+    GAME_OVER,  // a new game ends
+};
+} // namespace
+
+// A saved game that cannot be read is told and kept as gamestate.ino.unreadable before anything replaces
+// or removes it. One that loads whole but does not fit (its sections, its layout, its field or crossbow)
+// is found out only when it is continued; a new game saved over it, or ending, is the player's choice.
+TEST_F(GameWndSaveTest, DamagedSavedGameIsToldAndKeptAside)
+{
+    PlayAndLeave();
+    EndGame();
+    const std::vector<BYTE> good = ReadTestFile(m_Dir.Path("gamestate.ino"));
+    const std::string saved = SavedText();
+    ASSERT_FALSE(saved.empty());
+    auto compiled = [&](const std::string& text) {
+        WriteSaved(text);
+        return ReadTestFile(m_Dir.Path("gamestate.ino"));
+    };
+    std::vector<BYTE> flipped = good;
+    flipped[INI_HEADER_SIZE + 5] ^= 0x40;
+    const std::string text = "not a saved game";
+    struct SCase
+    {
+        const char* what;
+        std::vector<BYTE> bytes;
+        bool unopenable;
+        std::string reason;
+        bool loadsWhole; // told only when continued
+    };
+    const SCase cases[] = {
+        {"a checksum that does not match", flipped, false, "its checksum does not match", false},
+        {"an empty file", {}, false, "it is empty, too large or cannot be read whole", false},
+        {"no settings file", std::vector<BYTE>(text.begin(), text.end()), false,
+         "it is no finished saved game", false},
+        {"no finalize", compiled(Without(saved, "[finalize]\nsaved_ok=1")), false,
+         "it is no finished saved game", false},
+        {"cannot be opened", good, true, "Permission denied", false},
+        {"no maingame", compiled(Replaced(saved, "[maingame]", "[othergame]")), false, "it holds no game",
+         true},
+        {"another layout's game mode", compiled(Replaced(saved, "gamemode=test", "gamemode=other")), false,
+         "it was saved with another layout", true},
+        {"a missing cell", compiled(Replaced(saved, "[2 3]", "[2 x]")), false,
+         "its field or crossbow does not load", true},
+        {"no crossbow", compiled(Replaced(saved, "[bubble_gun]", "[bubble_gum]")), false,
+         "its field or crossbow does not load", true},
+    };
+    const std::string path = m_Dir.Path("gamestate.ino").string();
+    for (const SCase& c : cases)
+    {
+        for (EFate fate : {EFate::CONTINUED, EFate::SAVED_OVER, EFate::GAME_OVER})
+        {
+            SCOPED_TRACE(std::string(c.what) + ", fate " + std::to_string((int)fate));
+            for (const std::string& name : TestFolderNames(m_Dir.Path()))
+                std::filesystem::remove(m_Dir.Path(name.c_str()));
+            WriteTestFile(m_Dir.Path("gamestate.ino"), c.bytes);
+            std::string err;
+            {
+                std::optional<CSaveFaults> unreadable;
+                if (c.unopenable)
+                    unreadable.emplace(ESaveFault::UNOPENABLE);
+                testing::internal::CaptureStderr();
+                NewGame([&](CGameWnd& game) {
+                    game.LoadSettings("test_lvl");
+                    if (fate == EFate::CONTINUED)
+                        game.SetState(GWS_RESTORE);
+                });
+                EXPECT_EQ(Game().GetGameType(), GAME_CLASSIC);
+                EXPECT_EQ(Game().m_Field.m_nTotalBubbleCount, 21);
+                Game().SetGameOver(fate == EFate::GAME_OVER);
+                EndGame();
+                err = testing::internal::GetCapturedStderr();
+            }
+            const bool told = fate == EFate::CONTINUED || !c.loadsWhole;
+            if (told)
+            {
+                EXPECT_EQ(err, "saved game " + path + " cannot be read: " + c.reason + "\nsaved game " +
+                                   path + " could not be read; it is kept as " + path + ".unreadable\n");
+                EXPECT_EQ(ReadTestFile(m_Dir.Path("gamestate.ino.unreadable")), c.bytes);
+            }
+            else
+            {
+                EXPECT_EQ(err, "");
+                EXPECT_FALSE(FileExists("gamestate.ino.unreadable"));
+            }
+            // The new game is saved as ever, or leaves none when it is over.
+            EXPECT_EQ(IsFinishedSave(FilePath("gamestate.ino").c_str()), fate != EFate::GAME_OVER);
+        }
+    }
+}
+
+// A missing saved game is no damage: nothing is said or kept, whatever happens.
+TEST_F(GameWndSaveTest, MissingSavedGameIsSilent)
+{
+    for (EFate fate : {EFate::CONTINUED, EFate::SAVED_OVER, EFate::GAME_OVER})
+    {
+        SCOPED_TRACE((int)fate);
+        std::filesystem::remove(m_Dir.Path("gamestate.ino"));
+        CIniStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSavedGame(FilePath("gamestate.ino").c_str(), &store), SAVED_GAME_NONE);
+        NewGame([&](CGameWnd& game) {
+            game.LoadSettings("test_lvl");
+            if (fate == EFate::CONTINUED)
+                game.SetState(GWS_RESTORE);
+        });
+        EXPECT_EQ(Game().GetState(), GWS_PLAYING);
+        Game().SetGameOver(fate == EFate::GAME_OVER);
+        EndGame();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(FileExists("gamestate.ino"), fate != EFate::GAME_OVER);
+        EXPECT_FALSE(FileExists("gamestate.ino.unreadable"));
+    }
+}
+
+// A saved game that cannot be continued nor put aside stays as it was: the game left meanwhile is not
+// saved over it.
+TEST_F(GameWndSaveTest, DamagedSavedGameThatCannotBePutAsideIsNotWrittenOver)
+{
+    PlayAndLeave();
+    EndGame();
+    WriteSaved(Replaced(SavedText(), "[bubble_gun]", "[bubble_gum]"));
+    const std::vector<BYTE> damaged = ReadTestFile(m_Dir.Path("gamestate.ino"));
+    std::string err;
+    {
+        CSaveFaults noRename(ESaveFault::NO_RENAME);
+        testing::internal::CaptureStderr();
+        NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
+        err = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_NE(err.find("saved game " + m_Dir.Path("gamestate.ino").string() +
+                       " could not be read and cannot be put aside ("),
+              std::string::npos)
+        << err;
+    testing::internal::CaptureStderr();
+    EndGame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadTestFile(m_Dir.Path("gamestate.ino")), damaged);
+    for (const std::string& name : TestFolderNames(m_Dir.Path()))
+        EXPECT_FALSE(name.ends_with(".unreadable") || name.ends_with(".tmp")) << name;
 }

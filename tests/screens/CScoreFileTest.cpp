@@ -3,6 +3,7 @@
 #include "screens/CHighScoreTable.h"
 #include "tests/screens/HighScoreFixture.h"
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -139,6 +140,7 @@ TEST_F(ScoreFileTest, SignatureMatchesOnlyTheExactDigestAfterTheLastLineFeed)
         {"no signature line", kFiveLines, false},
         {"digest of other lines", kHeader + "Ada|900|\n" + digest, false},
         // md5sum of the bytes as they are, carriage returns included
+        // The digests of the bytes as they are, carriage returns included, with the salt.
         {"CR LF lines", "1002|1|Velko Fizzlo\r\nAda|900|\r\n5d24709fbf36c9c7b1463dc91dbc708a", true},
     };
     for (const Case& c : cases)
@@ -316,12 +318,14 @@ private:
 const std::string kAnnaSigned = kHeader + "Anna|120|\n19f3589ce1f2eb433f18166a89171d31";
 } // namespace
 
-// A score file that cannot be read, whole or in part, or that holds no complete line, is put aside
-// before the new one is written, and the player is told; the lines read before a bad one stay. Whether
-// the new file is signed stays as the reading found.
+// A score file that cannot be read, whole or in part, that holds no complete line, a NUL byte or a last
+// line without its LF, is put aside before the new one is written, and the player is told; the lines
+// read before the damage stay. Whether the new file is signed stays as the reading found.
 TEST_F(ScoreFileTest, UnreadableScoreFileIsPutAsideAndItsGoodLinesKept)
 {
     const std::string malformed = "it cannot be read whole or holds a malformed line";
+    const std::string nul = "it holds a NUL byte";
+    const std::string cut = "its last line has no line end";
     struct Case
     {
         const char* name;
@@ -339,6 +343,22 @@ TEST_F(ScoreFileTest, UnreadableScoreFileIsPutAsideAndItsGoodLinesKept)
          kHeader + "Anna|120|\n"},
         {"cannot be opened", kFiveSigned, EReading::UNOPENABLE, "Permission denied", kAnnaSigned},
         {"not read whole", kFiveSigned, EReading::SHORT_READ, malformed, kAnnaSigned},
+        // The text ends at a NUL byte, and a line without its LF is never read: both are damage.
+        {"NUL mid-file", kHeader + "Ada|900|\n" + std::string(1, '\0') + "Bob|800|\n", EReading::AS_IT_IS,
+         nul, kHeader + "Ada|900|\nAnna|120|\n"},
+        {"NUL in the last line", kHeader + "Ada|900|\nBo" + std::string(1, '\0') + "b|800|\n",
+         EReading::AS_IT_IS, nul, kHeader + "Ada|900|\nAnna|120|\n"},
+        {"NUL at the end", kFiveSigned + std::string(1, '\0'), EReading::AS_IT_IS, nul, kFiveSigned},
+        {"NUL before the header", std::string(1, '\0') + kFiveSigned, EReading::AS_IT_IS, nul,
+         kHeader + "Anna|120|\n"},
+        {"cut last line", kHeader + "Ada|900|\nBob|80", EReading::AS_IT_IS, cut,
+         kHeader + "Ada|900|\nAnna|120|\n"},
+        {"cut line after good ones", kHeader + "Ada|900|\nBob|800|\nCid|700|\nDee|6", EReading::AS_IT_IS, cut,
+         kHeader + "Ada|900|\nBob|800|\nCid|700|\nAnna|120|\n"},
+        {"whole line without its LF", kHeader + "Ada|900|\nBob|800|", EReading::AS_IT_IS, cut,
+         kHeader + "Ada|900|\nAnna|120|\n"},
+        {"cut signature", kFiveLines + kFiveSigned.substr(kFiveLines.size(), 20), EReading::AS_IT_IS, cut,
+         kFiveLines},
     };
     for (const Case& c : cases)
     {
@@ -361,6 +381,46 @@ TEST_F(ScoreFileTest, UnreadableScoreFileIsPutAsideAndItsGoodLinesKept)
         EXPECT_EQ(
             TestFolderNames(m_Dir.Path()),
             (std::vector<std::string>{"HighScores.sco", "HighScores.sco.unreadable", "hscores_classic.ino"}));
+    }
+}
+
+// A whole file is rewritten in place without a word: signed or not, with a digest that no longer matches
+// (it is then written unsigned), with CR LF lines.
+TEST_F(ScoreFileTest, WellFormedScoreFilesAreNotPutAside)
+{
+    std::string tampered = kFiveSigned;
+    tampered.back() = tampered.back() == '0' ? '1' : '0';
+    std::string upper = kFiveSigned;
+    for (size_t i = kFiveLines.size(); i < upper.size(); ++i)
+        upper[i] = (char)std::toupper((unsigned char)upper[i]);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"signed", kFiveSigned, kFiveSigned},
+        {"unsigned", kFiveLines, kFiveLines},
+        {"digest that does not match", tampered, kFiveLines},
+        {"upper case digest", upper, kFiveLines},
+        {"header alone", kHeader, kHeader + "Anna|120|\n"},
+        // The digests of the bytes as they are, carriage returns included, with the salt.
+        {"CR LF lines", "1002|1|Velko Fizzlo\r\nAda|900|\r\n5d24709fbf36c9c7b1463dc91dbc708a",
+         kHeader + "Ada|900|\r\nAnna|120|\n" + "cbc13a7d315f9ddf14bd87c48f745003"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_Dir.Path());
+        std::filesystem::create_directories(m_Dir.Path());
+        WriteScoreFile(c.text);
+        testing::internal::CaptureStderr();
+        AddScore(u"Anna", 120);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(ReadScoreFile(), c.written);
+        EXPECT_EQ(TestFolderNames(m_Dir.Path()),
+                  (std::vector<std::string>{"HighScores.sco", "hscores_classic.ino"}));
     }
 }
 
@@ -469,6 +529,60 @@ TEST_F(ScoreFileTest, PathJoinsDirectoryAndNameWithinTheLengthLimit)
     EXPECT_EQ(file.Load(Widen(folder + "d").c_str()), SCORE_FILE_BAD_PATH);
     EXPECT_EQ(file.Load(Widen(base + "/none").c_str()), SCORE_FILE_CANNOT_OPEN);
     EXPECT_TRUE(file.m_bSigned); // a file that cannot be read gives a signed new one
+}
+
+// A program folder whose score file path passes the limit (a home of 239 bytes, say) gets no score file,
+// and the player is told as for any save that fails; the table file is saved there all the same.
+TEST_F(ScoreFileTest, ScoreFilePathPastTheLimitIsToldAsAFailedSave)
+{
+    const std::string base = m_Dir.Path().string() + "/";
+    // A folder of that many bytes with its trailing '/'.
+    auto folderOf = [&](size_t length) { return base + std::string(length - base.size() - 1, 'd') + "/"; };
+    const std::string home = base + std::string(239 - base.size(), 'h');
+    struct Case
+    {
+        const char* name;
+        std::string folder;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"path of 258 characters", folderOf(244), true},
+        {"path of 259 characters", folderOf(245), false},
+        {"home of 239 bytes", home + "/.local/share/fizzlo/", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(c.folder);
+        g_strProgramDir = Widen(c.folder).c_str();
+        testing::internal::CaptureStderr();
+        AddScore(u"Anna", 120);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string path = c.folder + "HighScores.sco";
+        if (c.saved)
+        {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(ReadTestText(path), kAnnaSigned);
+        }
+        else
+        {
+            EXPECT_EQ(err, "could not save " + path + ": the path is longer than 258 characters\n");
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+        EXPECT_TRUE(std::filesystem::exists(c.folder + "hscores_classic.ino"));
+    }
+
+    // Far past the limit nothing is read, put aside or written, and only the save says so.
+    const std::u16string far = Widen(base + std::string(5000, 'f'));
+    CScoreFile file(5, Widen(kTestSalt).c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(file.Load(far.c_str()), SCORE_FILE_BAD_PATH);
+    EXPECT_TRUE(file.PutAsideUnreadable(far.c_str(), SCORE_FILE_BAD_PATH, 0));
+    ASSERT_EQ(file.AddEntry(u"Anna", 120, nullptr), 1);
+    EXPECT_EQ(file.Save(far.c_str(), FALSE), SCORE_FILE_BAD_PATH);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "could not save " + base + std::string(5000, 'f') +
+                  "/HighScores.sco: the path is longer than 258 characters\n");
 }
 
 TEST_F(ScoreFileTest, FailedSaveKeepsTheOldFile)
