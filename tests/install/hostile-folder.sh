@@ -1,0 +1,297 @@
+#!/usr/bin/env bash
+# hostile-folder.sh BUILD SANITIZED: the game in player folders that are hostile or unusual: links
+# planted at every file the games make there and things in the way of the QVGA build's folder (both
+# installed and in a build folder); and, installed, a shared file that cannot be copied, a build folder
+# that cannot be written, a home whose name is not UTF-8, a relative, missing or read-only home, a
+# second start while the game runs, and an install moved to another prefix. As root, the games run as an ordinary user (one without an entry in the
+# user database), as a player's would.
+set -euo pipefail
+build=$1
+sanitized=$2
+source=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+chmod 755 "$work"
+keepers_running() {
+  local exe
+  for exe in /proc/[0-9]*/exe; do
+    case "$(readlink "$exe" 2>/dev/null)" in "$work"/*/bin/fsguard) return 0 ;; esac
+  done
+  return 1
+}
+running=""
+cleanup() {
+  local i
+  [ -z "$running" ] || kill "$running" 2>/dev/null || true
+  for i in $(seq 300); do
+    keepers_running || break
+    sleep 0.1
+  done
+  chmod -R u+rwX "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+player=()
+owner=$(id -u)
+if [ "$owner" = 0 ]; then
+  command -v setpriv >/dev/null || fail "setpriv is missing"
+  owner=54321
+  while getent passwd "$owner" >/dev/null; do owner=$((owner + 1)); done
+  player=(setpriv --reuid="$owner" --regid="$owner" --clear-groups)
+fi
+# A folder of the player's own.
+own_folder() {
+  mkdir -p "$1"
+  chown "$owner:$owner" "$1"
+}
+
+prefix=$work/a
+cmake --install "$build" --prefix "$prefix" >/dev/null
+limit=""
+[ "$sanitized" = ON ] || limit="ulimit -v 4000000;"
+# Where the games run: installed ($bin is the prefix's, the player's folder in HOME), or from a build
+# folder of the player's own (copies of the programs with the build's registry beside them, which keep
+# their files there). place KIND NAME sets home, bin and data.
+place() {
+  home=$work/$2
+  own_folder "$home"
+  if [ "$1" = installed ]; then
+    bin=$prefix/bin
+    data=$home/.local/share/fizzlo
+  else
+    bin=$work/$2-bin
+    data=$bin
+    own_folder "$bin"
+    cp "$build"/programs/{fizzlo,fizzlo_qvga,fsguard,fizzlo-registry.txt} "$bin/"
+    chown -R "$owner:$owner" "$bin"
+  fi
+}
+# run HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step.
+run() {
+  "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$1" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
+      FIZZLO_NULL_FRAMES="$3" FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${4:+FIZZLO_NULL_INPUT=$4} \
+      ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+      bash -c "$limit exec timeout 120 \"\$0\"" "$bin/$2"
+}
+# A new game started and left running when the window closes at frame 200: it is saved.
+middle() {
+  awk -v section="[$2]" '$0 == section { found = 1; next }
+    found && /^rect=/ { split(substr($0, 6), r, " "); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2); exit }
+    /^\[/ { found = 0 }' "$source/content/screens/layout-$1.txt"
+}
+tap() {
+  echo "$1 down $2"
+  echo "$(($1 + 1)) up $2"
+}
+for entry in vga:fizzlo:240_320 qvga:fizzlo_qvga:120_160; do
+  IFS=: read -r size program centre <<< "$entry"
+  { tap 5 "${centre/_/ }"
+    tap 45 "$(middle "$size" mainmenu_newgame_btn)"
+    tap 95 "$(middle "$size" newgame_startgame_btn)"; } > "$work/$program.input"
+done
+chmod 644 "$work"/*.input
+leave_games() {
+  run "$1" fizzlo 200 "$work/fizzlo.input" || fail "fizzlo in $1 ended with $?"
+  run "$1" fizzlo_qvga 200 "$work/fizzlo_qvga.input" || fail "fizzlo_qvga in $1 ended with $?"
+}
+saved_mode() {
+  "$build/tools/inodump" --scramble "$1" 2>/dev/null | sed -n 's/^gamemode=//p'
+}
+expect_saved_games() {
+  [ "$(saved_mode "$1/gamestate.ino")" = fizzlo_vga ] || fail "no VGA game saved in $1"
+  [ "$(saved_mode "$1/qvga/gamestate.ino")" = fizzlo_qvga ] || fail "no QVGA game saved in $1/qvga"
+}
+
+# Files of someone else's that links point at: some there, some to be made.
+outside=$work/outside
+own_folder "$outside/folder"
+for i in $(seq 200); do echo "letter $i" > "$outside/letter$i"; done
+echo "a file of the folder" > "$outside/folder/kept.txt"
+chown -R "$owner:$owner" "$outside"
+stamp_outside() {
+  (cd "$outside" && find . -printf '%p %y %s %m\n' | sort && find . -type f -exec md5sum {} + | sort)
+}
+outside_before=$(stamp_outside)
+expect_outside_untouched() {
+  [ "$(stamp_outside)" = "$outside_before" ] || fail "$1: files outside changed: $(diff <(echo "$outside_before") <(stamp_outside) || true)"
+}
+
+# 1. Links at every path the games make. What they make is learned from games in a folder of their own.
+for kind in installed build; do
+  place "$kind" learned-$kind
+  leave_games "$home"
+  # The programs of a build folder are none of the files the games make.
+  files=$(cd "$data" && find . -type f ! -path './fizzlo-registry.txt.windows/*' ! -name fizzlo ! -name fizzlo_qvga \
+          ! -name fsguard | sed 's|^\./||' | sort)
+  echo "$files" | grep -qx 'qvga/gamestate.ino' || fail "the learned files miss qvga/gamestate.ino: $files"
+  echo "$files" | grep -qx 'fizzlo-registry.txt.lock' || fail "the learned files miss the registry's lock: $files"
+  place "$kind" attacked-$kind
+  own_folder "$data"
+  n=0
+  # A link in the player's folder to a file outside, alternately one that is there and one that is not.
+  plant() {
+    n=$((n + 1))
+    rm -f "$1"
+    if [ $((n % 2)) = 0 ]; then ln -s "$outside/letter$n" "$1"; else ln -s "$outside/made$n" "$1"; fi
+  }
+  for round in 1 2; do
+    for f in $files; do
+      case $f in qvga/*) [ -d "$data/qvga" ] || continue ;; esac
+      case $f in
+        *.lock) plant "$data/$f" ;;
+        *) plant "$data/$f.tmp" ;;
+      esac
+    done
+    if [ "$round" = 1 ]; then
+      ln -s "$outside/folder" "$data/fizzlo-registry.txt.windows"
+      ln -s "$outside/folder" "$data/qvga.new"
+    else
+      plant "$data/fizzlo-registry.txt.windows/.lock"
+    fi
+    chown -h -R "$owner:$owner" "$home" "$data"
+    leave_games "$home"
+    expect_outside_untouched "$kind: links, round $round"
+    [ -z "$(find "$data" -type l)" ] || fail "$kind: links left in the player's folder: $(find "$data" -type l)"
+    expect_saved_games "$data"
+  done
+done
+
+# 2. Anything but a folder in the way of the QVGA build's folder, or left from a start cut short, is
+# put aside or removed, never followed; the QVGA game is saved.
+for where in installed build; do
+  for kind in file pipe dangling-link link-to-a-file link-to-a-folder leftover-file leftover-link; do
+    place "$where" "way-$where-$kind"
+    run "$home" fizzlo 30 || fail "$where $kind: the first start ended with $?"
+    rm -r "$data/qvga"
+    case $kind in
+      file) echo mine > "$data/qvga" ;;
+      pipe) mkfifo "$data/qvga" ;;
+      dangling-link) ln -s "$outside/none" "$data/qvga" ;;
+      link-to-a-file) ln -s "$outside/letter1" "$data/qvga" ;;
+      link-to-a-folder) ln -s "$outside/folder" "$data/qvga" ;;
+      leftover-file) echo half > "$data/qvga.new" ;;
+      leftover-link) ln -s "$outside/folder" "$data/qvga.new" ;;
+    esac
+    chown -h "$owner:$owner" "$data"/qvga*
+    run "$home" fizzlo_qvga 200 "$work/fizzlo_qvga.input" 2> "$work/way.err" || fail "$where $kind: the QVGA game ended with $?"
+    [ -d "$data/qvga" ] && [ ! -L "$data/qvga" ] || fail "$where $kind: no QVGA folder"
+    [ "$(saved_mode "$data/qvga/gamestate.ino")" = fizzlo_qvga ] || fail "$where $kind: no QVGA game saved: $(cat "$work/way.err")"
+    [ ! -e "$data/qvga.new" ] && [ ! -L "$data/qvga.new" ] || fail "$where $kind: qvga.new was left"
+    case $kind in
+      leftover-*) [ ! -e "$data/qvga.unreadable" ] || fail "$where $kind: a leftover was kept" ;;
+      *) [ -e "$data/qvga.unreadable" ] || [ -L "$data/qvga.unreadable" ] || fail "$where $kind: what was in the way is gone"
+         grep -q "qvga is in the way" "$work/way.err" || fail "$where $kind: not told: $(cat "$work/way.err")" ;;
+    esac
+    expect_outside_untouched "$where $kind"
+  done
+done
+
+# 3. A shared file that cannot be copied is named and stays; the rest is copied and the QVGA game is
+# saved, at this start and the next. Only an ordinary user is kept from reading a file.
+place installed unreadable
+run "$home" fizzlo 30 || fail "the start before the unreadable file ended with $?"
+rm -r "$data/qvga"
+[ -f "$data/hscores_puzzle.ino" ] || fail "no puzzle table to make unreadable: $(ls "$data")"
+chmod 000 "$data/hscores_puzzle.ino"
+for start in 1 2; do
+  rm -f "$data/qvga/gamestate.ino"
+  run "$home" fizzlo_qvga 200 "$work/fizzlo_qvga.input" 2> "$work/unreadable.err" || fail "start $start ended with $?"
+  ! grep -q "could not save" "$work/unreadable.err" || fail "start $start: $(cat "$work/unreadable.err")"
+  [ "$(saved_mode "$data/qvga/gamestate.ino")" = fizzlo_qvga ] || fail "start $start: no QVGA game saved"
+  copy_told=$(grep -c "cannot copy $data/hscores_puzzle.ino: Permission denied; it stays where it is" "$work/unreadable.err" || true)
+  [ "$copy_told" = $((2 - start)) ] || fail "start $start: the unreadable file told $copy_told times: $(cat "$work/unreadable.err")"
+done
+[ -f "$data/qvga/hscores_classic.ino" ] || fail "the classic table was not copied"
+[ "$(stat -c %a "$data/hscores_puzzle.ino")" = 0 ] || fail "the unreadable table was changed"
+
+# 4. A build folder that cannot be written: the player is told once, in a message box, and plays on.
+place installed readonly
+run "$home" fizzlo 30 || fail "the start before the read-only folder ended with $?"
+chmod 555 "$data/qvga"
+run "$home" fizzlo_qvga 200 "$work/fizzlo_qvga.input" 2> "$work/readonly.err" || fail "the read-only start ended with $?"
+[ "$(grep -c "Games and high scores cannot be saved in $data/qvga/: Permission denied" "$work/readonly.err")" = 1 ] \
+  || fail "the read-only folder was not told once: $(cat "$work/readonly.err")"
+
+# 5. A home whose name is not UTF-8: the games save there, byte for byte, and find their games again.
+place installed $'Jos\xe9'
+leave_games "$home" 2> "$work/latin1.err"
+! grep -q "could not save" "$work/latin1.err" || fail "Latin-1 home: $(cat "$work/latin1.err")"
+expect_saved_games "$data"
+[ -z "$(find "$work" -name $'*\xef\xbf\xbd*')" ] || fail "a folder named with a replacement character: $(find "$work" -name $'*\xef\xbf\xbd*')"
+
+# 6. Homes that give no folder: one line naming the folder and the reason, status 1, nothing written.
+cwd=$work/cwd
+own_folder "$cwd"
+mkdir -m 555 "$work/rohome" "$work/locked"
+for entry in "rel:no folder for the player's files" \
+             "$work/rohome:cannot make the folder $work/rohome/.local: Permission denied" \
+             "$work/locked/home:cannot make the folder $work/locked/home: Permission denied"; do
+  home=${entry%%:*}
+  said=${entry#*:}
+  if [ "$home" = rel ] && [ "$(id -u)" != 0 ]; then
+    continue # the user database names this user's real home
+  fi
+  status=0
+  (cd "$cwd" && run "$home" fizzlo 30) 2> "$work/home.err" || status=$?
+  [ "$status" = 1 ] || fail "HOME=$home ended with $status"
+  [ "$(wc -l < "$work/home.err")" = 1 ] && grep -qF "$said" "$work/home.err" \
+    || fail "HOME=$home said: $(cat "$work/home.err")"
+  [ -z "$(ls -A "$cwd")" ] || fail "HOME=$home wrote $(ls -A "$cwd")"
+done
+
+# 7. A second start while the game runs touches no registry: a damaged one stays as it is.
+place installed second
+run "$home" fizzlo 30 || fail "the first start ended with $?"
+# Real time, not lock-step: it runs until it is ended.
+(exec "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" FIZZLO_VIDEO=null FIZZLO_AUDIO=null \
+   FIZZLO_FAKE_FREE_MEMORY=100000000 ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} "$bin/fizzlo") \
+  > "$work/running.out" 2>&1 &
+running=$!
+for i in $(seq 600); do
+  ls "$data"/fizzlo-registry.txt.windows/w-* >/dev/null 2>&1 && break
+  sleep 0.1
+done
+ls "$data"/fizzlo-registry.txt.windows/w-* >/dev/null 2>&1 || fail "the running game shows no window"
+sleep 1
+sed -i 's/"ResCount"/"ResCounX"/' "$data/fizzlo-registry.txt"
+echo 'dword "damaged' >> "$data/fizzlo-registry.txt"
+registry_before=$(md5sum "$data/fizzlo-registry.txt")
+run "$home" fizzlo 30 || fail "the second start ended with $?"
+run "$home" fizzlo_qvga 30 || fail "the second start of the other build ended with $?"
+[ "$(md5sum "$data/fizzlo-registry.txt")" = "$registry_before" ] || fail "a second start wrote the registry"
+[ ! -e "$data/fizzlo-registry.txt.unreadable" ] || fail "a second start kept the registry aside"
+kill "$running" 2>/dev/null || true
+wait "$running" 2>/dev/null || true
+running=""
+
+# 8. An install moved to another prefix: the old one removed with the README's command, the new one
+# finds its archives, and the player's volume stays.
+place installed moved
+run "$home" fizzlo 30 || fail "the start at the first prefix ended with $?"
+run "$home" fizzlo_qvga 30 || fail "the QVGA start at the first prefix ended with $?"
+sed -i 's/"sound_vol" 0x[0-9A-F]*/"sound_vol" 0x00000021/' "$data/fizzlo-registry.txt"
+grep -qF 'dword "sound_vol" 0x00000021' "$data/fizzlo-registry.txt" || fail "no volume to keep"
+old=$prefix
+# The player quits; the keeper the last game started ends before the old install is removed.
+for i in $(seq 300); do
+  keepers_running || break
+  sleep 0.1
+done
+xargs -d '\n' rm -f < "$old/share/fizzlo/install_manifest.txt"
+prefix=$work/b
+bin=$prefix/bin
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for program in fizzlo fizzlo_qvga; do
+  run "$home" "$program" 30 2> "$work/moved.err" || fail "$program at the new prefix ended with $?: $(cat "$work/moved.err")"
+  ! grep -q "Not all resource files" "$work/moved.err" || fail "$program at the new prefix found no archives"
+done
+grep -qF "\"$prefix/share/fizzlo/fizzlo_gui.arc\"" "$data/fizzlo-registry.txt" || fail "the registry does not list the new archives"
+grep -qF "\"$prefix/share/fizzlo/fizzlo_qvga_gui.arc\"" "$data/fizzlo-registry.txt" || fail "the registry does not list the new QVGA archives"
+! grep -qF "\"$old/share" "$data/fizzlo-registry.txt" || fail "the registry still lists the old archives"
+grep -qF 'dword "sound_vol" 0x00000021' "$data/fizzlo-registry.txt" || fail "the player's volume was lost"
+grep -qF "\"$old/share/fizzlo/fizzlo_gui.arc\"" "$data/fizzlo-registry.txt.old" || fail "the old registry was not kept"
+echo "hostile folders ok"
