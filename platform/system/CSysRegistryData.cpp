@@ -70,15 +70,10 @@ bool AsPlainText(const std::vector<BYTE>& data, std::u16string* text)
         if (i < n)
             s[i] = c;
     }
-    // An unpaired surrogate would not survive UTF-8.
-    for (size_t i = 0; i < n; ++i)
-    {
-        bool high = s[i] >= 0xD800 && s[i] <= 0xDBFF, low = s[i] >= 0xDC00 && s[i] <= 0xDFFF;
-        if (low || (high && (i + 1 == n || s[i + 1] < 0xDC00 || s[i + 1] > 0xDFFF)))
-            return false;
-        if (high)
-            ++i;
-    }
+    // Only text that survives the trip through UTF-8 (bytes that are not UTF-8 included, as the lone
+    // surrogates they travel as) is written as text.
+    if (SysUtf8ToUtf16(SysUtf16ToUtf8(s).c_str()) != s)
+        return false;
     *text = std::move(s);
     return true;
 }

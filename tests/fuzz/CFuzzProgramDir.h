@@ -33,9 +33,18 @@ public:
 
     std::filesystem::path File(const char* name) const { return m_Path / name; }
 
-    // Writes the bytes as the file, replacing it; scrambled as the game scrambles its state files.
+    // Writes the bytes as the file, replacing it; scrambled as the game scrambles its state files. What
+    // the game put aside of an earlier input ("NAME.unreadable", ...) goes first, so that a long run
+    // never runs out of names to put a file aside under.
     void Write(const char* name, const uint8_t* data, size_t size, bool scrambled) const
     {
+        const std::string aside = std::string(name) + ".unreadable";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Path, ec))
+        {
+            if (entry.path().filename().string().rfind(aside, 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
+        }
         std::vector<BYTE> image(data, data + size);
         if (scrambled)
         {

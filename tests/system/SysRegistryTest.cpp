@@ -226,6 +226,7 @@ TEST(FileRegistry, EveryValueSurvivesTheTextForm)
          RegSzBytes(u"Gr\u00fc\u00dfe \u0416 \"quoted\" 100% [x]\ttab\nline")},
         {u"empty", REG_SZ, RegSzBytes(u"")},
         {u"lone surrogate", REG_SZ, RegSzBytes(lone)},
+        {u"path not in UTF-8", REG_SZ, RegSzBytes(u"/home/Jos\xDCE9/gui.arc")},
         {u"unterminated", REG_SZ, {'a', 0, 'b', 0}},
         {u"inner nul", REG_SZ, {'a', 0, 0, 0, 'b', 0, 0, 0}},
         {u"odd", REG_SZ, {'a', 0, 0}},
@@ -243,6 +244,8 @@ TEST(FileRegistry, EveryValueSurvivesTheTextForm)
     EXPECT_NE(text.find("dword \"count\" 0x0000DEF0\n"), std::string::npos) << text;
     EXPECT_NE(text.find("sz \"empty\" \"\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("hex:3 \"blob\" 00ff7f80\n"), std::string::npos) << text;
+    // A path's bytes that are not UTF-8 are written as they are, as text.
+    EXPECT_NE(text.find("sz \"path not in UTF-8\" \"/home/Jos\xE9/gui.arc\"\n"), std::string::npos) << text;
 
     CSysFileRegistry reader(dir.RegistryPath());
     ASSERT_EQ(reader.OpenKey(HKEY_LOCAL_MACHINE, u"software\\SPIEL [\u00fc]\\%X", &key), SYSREG_OK);
