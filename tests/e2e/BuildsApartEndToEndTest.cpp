@@ -2,16 +2,13 @@
 // lock-step: each keeps its own saved game, tables, score file and menu states, so that a game left in
 // one build is continued by that build whatever the other did meanwhile, and a score entered in one
 // build shows in its own tables only.
+#include "tests/e2e/BuildLayout.h"
 #include "tests/e2e/ProgramRun.h"
 
 #include "core/app/BuildFolders.h"
-#include "core/settings/CIniStore.h"
-#include "core/settings/SettingsStores.h"
 #include "platform/system/SysText.h"
 #include "screens/CHighScoreTable.h"
 #include "screens/CScoreFile.h"
-#include "tests/support/CDefaultContent.h"
-#include "tests/support/CWindowTreeReset.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -27,46 +24,10 @@ namespace
 {
 const SBuildRun kBuilds[] = {{"fizzlo", 480, 640}, {"fizzlo_qvga", 240, 320}};
 
-// A build's layout as the test needs it: its buttons, the crossbow's pivot, and its gamemode.
-struct SLayout
+SBuildLayout ReadLayout(const SBuildRun& build)
 {
-    SBuildPlaces places;
-    SPlace crossbow;
-    std::string gameMode;
-    int32_t maxScores = 0;
-};
-
-SLayout ReadLayout(const SBuildRun& build)
-{
-    SLayout layout;
-    layout.places = ReadPlaces(build.program, build.width, build.height,
-                               {"mainmenu_newgame_btn", "newgame_diff_easy_btn", "newgame_startgame_btn",
-                                "addhscore_ok_btn", "continue_continue_btn"});
-    CWindowTreeReset reset;
-    CDefaultContent content(build.program);
-    EXPECT_EQ(S_OK, content.Status());
-    const CIniSection* wnd = g_GuiSettings.FindSection("main_wnd");
-    if (wnd == nullptr)
-    {
-        ADD_FAILURE() << build.program << ": no main_wnd";
-        return layout;
-    }
-    layout.crossbow = SPlace{wnd->GetInt("gunCenterX", 0), wnd->GetInt("gunCenterY", 0), 0};
-    layout.gameMode = wnd->FindValue("gamemode") ? wnd->FindValue("gamemode") : "";
-    layout.maxScores = wnd->GetInt("maxhighscores", 0);
-    return layout;
-}
-
-// A section's value in a settings file the game wrote (scrambled); "" when missing.
-std::string SavedValue(const fs::path& path, const char* section, const char* key)
-{
-    CIniStore store;
-    store.SetScramble(TRUE);
-    if (store.Load(SysUtf8ToUtf16(path.string().c_str()).c_str()) < 0)
-        return "";
-    const CIniSection* found = store.FindSection(section);
-    const char* value = found ? found->FindValue(key) : nullptr;
-    return value ? value : "";
+    return ReadBuildLayout(build, {"mainmenu_newgame_btn", "newgame_diff_easy_btn", "newgame_startgame_btn",
+                                   "addhscore_ok_btn", "continue_continue_btn"});
 }
 
 // The entries of the signed score file in folder.
@@ -103,11 +64,11 @@ TEST(BuildsApartEndToEnd, GamesAndScoresOfBothBuildsInOneFolderStayApart)
     CTestDir dir;
     const fs::path bin = dir.Path() / "bin";
     const fs::path folders[] = {bin, bin / "qvga"};
-    std::vector<SLayout> layouts;
+    std::vector<SBuildLayout> layouts;
     for (const SBuildRun& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
-        const SLayout layout = ReadLayout(build);
+        const SBuildLayout layout = ReadLayout(build);
         layouts.push_back(layout);
         const auto& b = layout.places.buttons;
         CProgramRun run(build.program, dir.Path() / build.program);
