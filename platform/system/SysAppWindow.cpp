@@ -115,7 +115,7 @@ SDL_Window* MakeDesktopWindow(const WCHAR* title, bool visible)
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SIZE screen = SysGetScreenSize();
     Uint32 flags = (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE;
-    SDL_Window* w = SDL_CreateWindow(SysUtf16ToUtf8(title ? title : u"").c_str(), SDL_WINDOWPOS_CENTERED,
+    SDL_Window* w = SDL_CreateWindow(SysUtf16ToShownUtf8(title ? title : u"").c_str(), SDL_WINDOWPOS_CENTERED,
                                      SDL_WINDOWPOS_CENTERED, (int)screen.cx / 2, (int)screen.cy / 2, flags);
     if (!w)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -27,6 +27,9 @@ int SysMessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
     std::u16string title = caption ? caption : u"Error";
     std::string body8 = SysUtf16ToUtf8(body);
     std::string title8 = SysUtf16ToUtf8(title);
+    // A window shows valid UTF-8 only; stderr gets the bytes as they are.
+    std::string shownBody = SysUtf16ToShownUtf8(body);
+    std::string shownTitle = SysUtf16ToShownUtf8(title);
     std::fprintf(stderr, "%s: %s\n", title8.c_str(), body8.c_str());
     std::fflush(stderr);
     if (PFN_SYS_MESSAGE_BOX hook = g_pfnBox.load())
@@ -37,7 +40,7 @@ int SysMessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
     if (VideoWanted())
     {
         Uint32 flags = (type & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-        SDL_ShowSimpleMessageBox(flags, title8.c_str(), body8.c_str(), nullptr);
+        SDL_ShowSimpleMessageBox(flags, shownTitle.c_str(), shownBody.c_str(), nullptr);
     }
     return IDOK;
 }

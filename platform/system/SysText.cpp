@@ -33,7 +33,7 @@ void AppendUtf8(std::string& out, uint32_t cp)
     }
 }
 
-std::string Utf16ToUtf8(const WCHAR* p, size_t n)
+std::string Utf16ToUtf8(const WCHAR* p, size_t n, bool bytes = true)
 {
     std::string out;
     out.reserve(n);
@@ -45,7 +45,7 @@ std::string Utf16ToUtf8(const WCHAR* p, size_t n)
             c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
             ++i;
         }
-        else if (c >= kFirstByteEscape && c <= kLastByteEscape)
+        else if (bytes && c >= kFirstByteEscape && c <= kLastByteEscape)
         {
             out += (char)(c - kByteEscape);
             continue;
@@ -120,6 +120,11 @@ std::string SysUtf16ToUtf8(const WCHAR* text)
 std::string SysUtf16ToUtf8(const std::u16string& text)
 {
     return Utf16ToUtf8(text.data(), text.size());
+}
+
+std::string SysUtf16ToShownUtf8(const std::u16string& text)
+{
+    return Utf16ToUtf8(text.data(), text.size(), false);
 }
 
 std::u16string SysUtf8ToUtf16(const char* text)
