@@ -99,8 +99,11 @@ bool PrepareStateFolders()
     std::string reason;
     if (SysFolderWritable(SysUtf16ToUtf8(own), &reason))
         return true;
+    std::u16string folder = own;
+    while (folder.size() > 1 && folder.back() == u'/')
+        folder.pop_back();
     std::u16string text =
-        u"Games and high scores cannot be saved in " + own + u": " + SysUtf8ToUtf16(reason.c_str()) + u".";
+        u"Games and high scores cannot be saved in " + folder + u": " + SysUtf8ToUtf16(reason.c_str()) + u".";
     SysMessageBox(text.c_str(), u"Velko Fizzlo", MB_OK);
     return false;
 }

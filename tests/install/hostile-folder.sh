@@ -213,7 +213,7 @@ place installed readonly
 run "$home" fizzlo 30 || fail "the start before the read-only folder ended with $?"
 chmod 555 "$data/qvga"
 run "$home" fizzlo_qvga 200 "$work/fizzlo_qvga.input" 2> "$work/readonly.err" || fail "the read-only start ended with $?"
-[ "$(grep -c "Games and high scores cannot be saved in $data/qvga/: Permission denied" "$work/readonly.err")" = 1 ] \
+[ "$(grep -c "Games and high scores cannot be saved in $data/qvga: Permission denied" "$work/readonly.err")" = 1 ] \
   || fail "the read-only folder was not told once: $(cat "$work/readonly.err")"
 
 # 5. A home whose name is not UTF-8: the games save there, byte for byte, and find their games again.
