@@ -102,14 +102,21 @@ HRESULT CBubbleField::Init(const RECT& rect, int32_t rows, int32_t cols, const c
     m_Rows.SetSize(0);
     m_Rows.SetSize(m_nRows);
     m_RowShift.SetSize(m_nRows);
-    if (m_Rows.GetSize() != m_nRows || m_RowShift.GetSize() != m_nRows)
-        return E_OUTOFMEMORY;
-    for (int32_t r = 0; r < m_nRows; ++r)
+    bool made = m_Rows.GetSize() == m_nRows && m_RowShift.GetSize() == m_nRows;
+    for (int32_t r = 0; made && r < m_nRows; ++r)
     {
         m_RowShift[r] = r % 2 == 0 ? 1 : 0;
         m_Rows[r].SetSize(m_nCols);
-        if (m_Rows[r].GetSize() != m_nCols)
-            return E_OUTOFMEMORY;
+        made = m_Rows[r].GetSize() == m_nCols;
+    }
+    if (!made)
+    {
+        // Out of memory: a field without rows, which adds no row and lowers no ceiling.
+        m_Rows.SetSize(0);
+        m_RowShift.SetSize(0);
+        m_nRows = 0;
+        m_nFirstRowWithBubbles = m_nLowestRow = 1;
+        return E_OUTOFMEMORY;
     }
     for (int32_t c = 0; c < m_nCols; ++c)
         MakeCeilingCell(c, 0);
@@ -754,10 +761,15 @@ void CBubbleField::UpdateDyingBubbles(CKitSurface* target)
     });
 }
 
-void CBubbleField::ShiftRowsDown()
+bool CBubbleField::ShiftRowsDown()
 {
+    const int32_t rows = m_nRows;
     AppendRow();
     int32_t first = m_nFirstRowWithBubbles;
+    if (m_nRows != rows + 1 || first >= m_nRows)
+        return false; // out of memory: nothing moves
+    // The cells of the new last row become the freed first row's, so that the shift needs no memory.
+    CDynArray<CBubble> freed = std::move(m_Rows[m_nRows - 1]);
     for (int32_t i = m_nRows - 2; i >= first; --i)
     {
         m_Rows[i + 1] = std::move(m_Rows[i]);
@@ -765,15 +777,15 @@ void CBubbleField::ShiftRowsDown()
         for (int32_t c = 0; c < m_nCols; ++c)
             Cell(c, i + 1).SetRect(GetCellRect(i + 1, c));
     }
-    m_Rows[first].SetSize(m_nCols);
+    m_Rows[first] = std::move(freed);
     m_RowShift[first] = first == m_nRows - 1 ? 0 : (m_RowShift[first + 1] == 0 ? 1 : 0);
+    return true;
 }
 
 int32_t CBubbleField::LowerCeiling()
 {
-    if (m_Store.GetSize() < 2 || m_nFirstRowWithBubbles > m_nRows)
+    if (m_Store.GetSize() < 2 || m_nFirstRowWithBubbles > m_nRows || !ShiftRowsDown())
         return 1;
-    ShiftRowsDown();
     for (int32_t c = 0; c < m_nCols; ++c)
         MakeCeilingCell(c, m_nFirstRowWithBubbles);
     ++m_nLowestRow;
@@ -791,9 +803,8 @@ int32_t CBubbleField::LowerCeiling()
 
 int32_t CBubbleField::AddRandomRow()
 {
-    if (m_Store.GetSize() < 2 || m_nFirstRowWithBubbles > m_nRows)
+    if (m_Store.GetSize() < 2 || m_nFirstRowWithBubbles > m_nRows || !ShiftRowsDown())
         return 1;
-    ShiftRowsDown();
     int32_t row = m_nFirstRowWithBubbles;
     for (int32_t c = 0; c < m_nCols; ++c)
     {

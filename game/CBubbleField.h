@@ -165,8 +165,8 @@ private:
     // A cell of the row becomes a hidden ceiling bubble.
     void MakeCeilingCell(int32_t col, int32_t row);
     // One more row at the bottom; the playable rows move down one row; the freed first playable row gets
-    // its shift flag and still has to be filled.
-    void ShiftRowsDown();
+    // its shift flag and still has to be filled. False when there is no memory for the row: nothing moved.
+    bool ShiftRowsDown();
     // The cells of the group list burst: dying copies, cleared cells, a lower total.
     void BurstListedCells();
     // The square distance from a bubble's corner to a cell's stored corner.

@@ -1,16 +1,22 @@
 #include "core/app/CApplication.h"
 
+#include "core/app/WinMain.h"
 #include "core/settings/CRegistryKey.h"
 #include "platform/kit/CKitDisplay.h"
 #include "platform/kit/CKitInput.h"
 #include "platform/kit/CKitRoot.h"
 #include "platform/kit/CKitTimer.h"
 #include "platform/system/SysAppWindow.h"
+#include "platform/system/SysProcess.h"
 #include "platform/system/SysState.h"
 #include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
 #include "platform/system/SysWindow.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -25,6 +31,27 @@ constexpr DWORD SHFS_GIVE_SCREEN = 0x15;
 
 bool g_bOrientationAtRunTime = false;
 bool g_bOrientationLibrary = true;
+
+// Memory held while a run is watched: the first is given back at the first failed allocation of the
+// run's threads, so that the game can still end and save; the second when memory runs out again, so
+// that the player can still be told.
+constexpr size_t MEMORY_RESERVE = 2 * 1024 * 1024;
+constexpr int RESERVE_TO_END = 0;
+constexpr int RESERVE_TO_TELL = 1;
+std::atomic<void*> g_apMemoryReserve[2] = {nullptr, nullptr};
+
+void FreeReserves()
+{
+    for (std::atomic<void*>& reserve : g_apMemoryReserve)
+        std::free(reserve.exchange(nullptr));
+}
+
+// The application whose handlers are installed, and the handlers they replaced.
+std::atomic<CApplication*> g_pMemoryWatcher{nullptr};
+std::new_handler g_pfnOtherNewHandler = nullptr;
+std::terminate_handler g_pfnOtherTerminate = nullptr;
+// The application whose run this thread belongs to (its window thread or game thread).
+thread_local CApplication* t_pThreadRun = nullptr;
 
 POINT PenPoint(const CKitDisplay* display, LPARAM lParam)
 {
@@ -46,7 +73,8 @@ HWND FindTaskbar()
 CApplication::CApplication(const AppConfig& config)
     : m_hWnd(0), m_bActive(1), m_bModeChangePending(0), m_nSkipFrames(0), m_bQuit(0), m_bMinimizeRequest(0),
       m_bWasIdle(0), m_nFrameFlags(0), m_bDisplaySyncs(0), m_Config(config), m_pRoot(nullptr),
-      m_pDisplay(nullptr), m_pInput(nullptr), m_pTimer(nullptr), m_nSavedOrientation(0), m_hrStartResult(0)
+      m_pDisplay(nullptr), m_pInput(nullptr), m_pTimer(nullptr), m_nSavedOrientation(0), m_hrStartResult(0),
+      m_bOutOfMemory(0), m_nRunDepth(0)
 {
     if (config.pszClassName)
         m_szClassName = config.pszClassName;
@@ -66,6 +94,115 @@ CApplication::~CApplication()
     delete m_pRoot;
     if (g_pApplication == this)
         g_pApplication = nullptr;
+    if (t_pThreadRun == this)
+        t_pThreadRun = nullptr;
+    CApplication* self = this;
+    if (g_pMemoryWatcher.compare_exchange_strong(self, nullptr))
+    {
+        std::set_new_handler(g_pfnOtherNewHandler);
+        std::set_terminate(g_pfnOtherTerminate);
+        FreeReserves();
+    }
+}
+
+void CApplication::BeginRun()
+{
+    if (m_nRunDepth++ > 0)
+        return;
+    m_bOutOfMemory = 0;
+    t_pThreadRun = this;
+    CApplication* none = nullptr;
+    if (g_pMemoryWatcher.compare_exchange_strong(none, this))
+    {
+        g_pfnOtherNewHandler = std::set_new_handler(OnFailedAllocation);
+        g_pfnOtherTerminate = std::set_terminate(OnUncaughtException);
+    }
+    for (std::atomic<void*>& reserve : g_apMemoryReserve)
+    {
+        // Too little for the reserves is too little to run.
+        if (g_pMemoryWatcher.load() == this && reserve.load() == nullptr)
+        {
+            reserve = std::malloc(MEMORY_RESERVE);
+            if (reserve.load() == nullptr)
+                m_bOutOfMemory = 1;
+        }
+    }
+}
+
+void CApplication::EndRun()
+{
+    if (m_nRunDepth > 0)
+        --m_nRunDepth;
+}
+
+void CApplication::TellOutOfMemory() {}
+
+void CApplication::ClaimThreadForMemory(bool claim)
+{
+    t_pThreadRun = claim ? this : nullptr;
+}
+
+void CApplication::OnFailedAllocation()
+{
+    CApplication* app = t_pThreadRun;
+    if (app == nullptr || app != g_pMemoryWatcher.load())
+    {
+        // Another thread's failure is its own affair.
+        if (g_pfnOtherNewHandler)
+            g_pfnOtherNewHandler();
+        else
+            throw std::bad_alloc();
+        return;
+    }
+    app->m_bOutOfMemory = 1;
+    if (void* reserve = g_apMemoryReserve[RESERVE_TO_END].exchange(nullptr))
+    {
+        std::free(reserve); // the allocation is tried again
+        return;
+    }
+    // Out of memory again. Passed on, the failure could reach a destructor that saves, which cannot pass
+    // it on, or leave null results to code that goes on: the process ends here instead.
+    EndOutOfMemory(app);
+}
+
+void CApplication::OnUncaughtException()
+{
+    // A failed allocation that no one caught (on a thread of its own, or in a destructor) ends the game
+    // as memory running out again does; anything else as it would have.
+    bool outOfMemory = false;
+    try
+    {
+        if (std::exception_ptr uncaught = std::current_exception())
+            std::rethrow_exception(uncaught);
+    }
+    catch (const std::bad_alloc&)
+    {
+        outOfMemory = true;
+    }
+    catch (...)
+    {
+    }
+    CApplication* app = g_pMemoryWatcher.load();
+    if (outOfMemory && app != nullptr)
+        EndOutOfMemory(app);
+    if (g_pfnOtherTerminate)
+        g_pfnOtherTerminate();
+    std::abort();
+}
+
+void CApplication::EndOutOfMemory(CApplication* app)
+{
+    app->m_bOutOfMemory = 1;
+    static thread_local bool t_bEnding = false;
+    if (!t_bEnding)
+    {
+        t_bEnding = true; // a failure while telling ends at once
+        std::free(g_apMemoryReserve[RESERVE_TO_TELL].exchange(nullptr));
+        app->TellOutOfMemory();
+    }
+    std::fputs("out of memory: what is not saved yet is lost\n", stderr);
+    std::fflush(stderr);
+    SysTerminateProcess(EXIT_LOW_MEMORY);
 }
 
 CKitSurface* CApplication::GetBackBuffer() const
@@ -75,8 +212,27 @@ CKitSurface* CApplication::GetBackBuffer() const
 
 HRESULT CApplication::Run()
 {
+    BeginRun();
+    HRESULT hr = m_bOutOfMemory ? E_OUTOFMEMORY : RunSession();
+    EndRun();
+    return hr;
+}
+
+HRESULT CApplication::RunSession()
+{
     m_hrStartResult = 0;
-    HRESULT hr = OpenSession();
+    HRESULT hr = S_OK;
+    if (!Guarded([&] { hr = OpenSession(); }))
+    {
+        // What was opened before memory ran out is closed again.
+        Guarded([&] {
+            CloseDisplay();
+            m_pInput->Close();
+            if (m_hWnd)
+                DestroyMainWindow();
+        });
+        hr = E_OUTOFMEMORY;
+    }
     if (hr == S_FALSE)
         return S_OK; // another window of this class and title took over
     if (FAILED(hr))
@@ -86,13 +242,15 @@ HRESULT CApplication::Run()
     }
 
     m_bQuit = 0;
-    hr = OnStart();
-    if (SUCCEEDED(hr) && !m_bQuit)
-    {
-        hr = OnDisplayOpened(m_pDisplay, m_Config.hInstance);
+    Guarded([&] {
+        hr = OnStart();
         if (SUCCEEDED(hr) && !m_bQuit)
-            hr = RestoreGraphics(m_pDisplay, m_Config.hInstance);
-    }
+        {
+            hr = OnDisplayOpened(m_pDisplay, m_Config.hInstance);
+            if (SUCCEEDED(hr) && !m_bQuit)
+                hr = RestoreGraphics(m_pDisplay, m_Config.hInstance);
+        }
+    });
     if (FAILED(hr))
     {
         m_hrStartResult = hr;
@@ -100,30 +258,34 @@ HRESULT CApplication::Run()
     }
     m_pTimer->Start((DWORD)(int32_t)m_Config.nFrameRate);
 
-    bool fatal = false;
-    while (!m_bQuit)
+    bool fatal = false, quitMessage = false;
+    while (!m_bQuit && !quitMessage && !m_bOutOfMemory)
     {
-        MSG msg;
-        if (SysPeekMessage(&msg))
-        {
-            if (msg.message == WM_QUIT)
+        Guarded([&] {
+            MSG msg;
+            if (SysPeekMessage(&msg))
             {
-                fatal = (int)(intptr_t)msg.wParam == QUIT_CODE_FATAL;
-                break;
+                if (msg.message == WM_QUIT)
+                {
+                    quitMessage = true;
+                    fatal = (int)(intptr_t)msg.wParam == QUIT_CODE_FATAL;
+                    return;
+                }
+                SysDispatchMessage(&msg);
             }
-            SysDispatchMessage(&msg);
-        }
-        else if (FAILED(IdleStep()))
-        {
-            m_bQuit = 1;
-        }
+            else if (FAILED(IdleStep()))
+            {
+                m_bQuit = 1;
+            }
+        });
     }
 
+    // Each step of the end is taken even when an earlier one ran out of memory.
     if (!fatal)
-        OnStop();
-    CloseDisplay();
-    m_pInput->Close();
-    DestroyMainWindow();
+        Guarded([&] { OnStop(); });
+    Guarded([&] { CloseDisplay(); });
+    Guarded([&] { m_pInput->Close(); });
+    Guarded([&] { DestroyMainWindow(); });
     return S_OK;
 }
 
@@ -538,9 +700,12 @@ LRESULT CApplication::StaticWindowProc(HWND window, UINT message, WPARAM wParam,
 {
     if (message == WM_CREATE)
         g_pApplication = reinterpret_cast<CApplication*>(lParam);
-    if (!g_pApplication)
+    CApplication* app = g_pApplication;
+    if (!app)
         return SysDefWindowProc(window, message, wParam, lParam);
-    return g_pApplication->WindowProc(window, message, wParam, lParam);
+    LRESULT result = 0;
+    app->Guarded([&] { result = app->WindowProc(window, message, wParam, lParam); });
+    return result;
 }
 
 HRESULT SetFullScreen(HWND window, bool on)

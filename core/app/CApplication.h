@@ -1,7 +1,7 @@
 // The base of the application chain: the main window, the graphics kit's root, display, input and
 // frame timer, the message loop of the window thread with one frame whenever the queue is empty,
-// activation and suspension, full screen with the taskbar hidden, and the error text that decides
-// between an ordinary and a fatal end.
+// activation and suspension, full screen with the taskbar hidden, the error text that decides
+// between an ordinary and a fatal end, and the end of a run that ran out of memory.
 #pragma once
 
 #include "core/app/AppConfig.h"
@@ -9,6 +9,8 @@
 #include "core/settings/KeeperNames.h"
 #include "platform/kit/KitTypes.h"
 #include "platform/system/SysMessages.h"
+
+#include <new>
 
 class CKitRoot;
 class CKitDisplay;
@@ -70,8 +72,38 @@ public:
     CKitInput* GetInput() const { return m_pInput; }
     CKitTimer* GetTimer() const { return m_pTimer; }
     bool DisplayAsksSync() const { return (m_Config.dwDisplayFlags & DISPLAY_FLAG_ASK_SYNC) != 0; }
+    // Whether an allocation of the window thread or the game thread failed since the last Run began: the
+    // run then ends at its next turn, as an ordinary end, and the destructors save. From Run on until the
+    // application goes, the first such failure gets a reserve of memory back and the allocation is tried
+    // again; one that fails after that ends the process at once with EXIT_LOW_MEMORY, after
+    // TellOutOfMemory, saying on stderr that what is not saved yet is lost. So does a failed allocation
+    // that no code catches, on any thread.
+    bool RanOutOfMemory() const { return m_bOutOfMemory != 0; }
+    // Tells the player that memory ran out (nothing here).
+    virtual void TellOutOfMemory();
 
 protected:
+    // The first of nested calls begins the watch of failed allocations of the calling thread (the window
+    // thread); EndRun ends a call.
+    void BeginRun();
+    void EndRun();
+    // Counts the calling thread's failed allocations as the run's (false: no longer).
+    void ClaimThreadForMemory(bool claim);
+    // Runs a step; a failed allocation that reaches it ends the run, and the result is false.
+    template <class F>
+    bool Guarded(F&& step)
+    {
+        try
+        {
+            step();
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            m_bOutOfMemory = 1;
+            return false;
+        }
+    }
     // Run's checks and the opening of the resources, the window, the display and the input: 0, S_FALSE
     // when another window of this class and title exists, or the failure (with what was opened closed).
     HRESULT OpenSession();
@@ -101,6 +133,17 @@ protected:
     CKitTimer* m_pTimer;
     DWORD m_nSavedOrientation;
     HRESULT m_hrStartResult;
+    CSharedWord<BOOL> m_bOutOfMemory;
+    int m_nRunDepth;
+
+private:
+    // The new handler and the terminate handler while an application watches: see RanOutOfMemory.
+    static void OnFailedAllocation();
+    static void OnUncaughtException();
+    // Tells, says on stderr that what is not saved yet is lost, and ends with EXIT_LOW_MEMORY.
+    [[noreturn]] static void EndOutOfMemory(CApplication* app);
+    // Run without the watch.
+    HRESULT RunSession();
 };
 
 extern CApplication* g_pApplication;

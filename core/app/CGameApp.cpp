@@ -1,6 +1,7 @@
 #include "core/app/CGameApp.h"
 
 #include "core/app/BuildConfig.h"
+#include "core/app/WinMain.h"
 #include "core/base/CRandomSource.h"
 #include "core/base/TextNoCase.h"
 #include "core/graphics/CBitmapFont.h"
@@ -29,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <vector>
 
 const WCHAR* g_pszGameKey = u"SOFTWARE\\Velkoworks\\Fizzlo VGA SA";
@@ -192,10 +194,16 @@ HRESULT CGameApp::OnStart()
     SetProgramDir();
     HRESULT hr = CSoundApplication::OnStart();
     // The storage the archives lie on is watched: taking it away ends the game as a card's removal does.
-    if (g_pResourceManager)
+    // A watcher whose thread cannot be made (short of memory) leaves the storage unwatched; the game
+    // runs on.
+    try
     {
-        for (int32_t i = 0; i < g_pResourceManager->m_Archives.GetSize(); ++i)
+        for (int32_t i = 0; g_pResourceManager && i < g_pResourceManager->m_Archives.GetSize(); ++i)
             SysWatchStorage(g_pResourceManager->m_Archives[i]->m_sPath.GetString());
+    }
+    catch (const std::system_error& e)
+    {
+        std::fprintf(stderr, "the storage of the game's archives is not watched: %s\n", e.what());
     }
     return hr;
 }
@@ -419,12 +427,16 @@ HRESULT CGameApp::DrawFrame(CKitSurface* backBuffer, DWORD)
     ++m_nFrameCount;
     if (m_pCurrentScreen && m_nMode != MODE_SWITCHING)
     {
-        // The tree draws on the display's back buffer, lent to a game surface for the frame.
+        // The tree draws on the display's back buffer, lent to a game surface for the frame and given
+        // back even when memory runs out while it draws.
         if (backBuffer)
             m_Frame.TakePixels(backBuffer);
-        HRESULT hr = m_pCurrentScreen->DrawTree(&m_Frame, 0, 0, m_rcScreen, 0);
+        HRESULT hr = S_OK;
+        bool drawn = Guarded([&] { hr = m_pCurrentScreen->DrawTree(&m_Frame, 0, 0, m_rcScreen, 0); });
         if (backBuffer)
             backBuffer->TakePixels(&m_Frame);
+        if (!drawn)
+            return E_OUTOFMEMORY;
         if (hr != 0)
             RequestQuit();
         else
@@ -524,6 +536,13 @@ HRESULT CGameApp::OnStop()
     SysStopStorageWatch();
     m_Speaker.close();
     return S_OK;
+}
+
+void CGameApp::TellOutOfMemory()
+{
+    if (m_bToldOutOfMemory.exchange(true) || !g_pBuild || (m_Config.dwDisplayMode & DISPLAY_MODE_NO_CLOSE_FS))
+        return;
+    ShowLowMemoryMessage(*g_pBuild, SysAvailablePhysicalMemory());
 }
 
 HRESULT CGameApp::OnSuspend()

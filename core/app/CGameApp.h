@@ -10,6 +10,7 @@
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CGameAudio.h"
 
+#include <atomic>
 #include <mutex>
 
 class CIniStore;
@@ -71,6 +72,8 @@ public:
     HRESULT OnPenMove(int x, int y) override;
     HRESULT OnChar(WCHAR ch, DWORD keyData) override;
     HRESULT UpdateFrame(DWORD frameFlags) override;
+    // The start's message of too little free memory, once (not with "/NoCloseFS").
+    void TellOutOfMemory() override;
 
     HRESULT SetMode(int32_t mode);
     // SetMode for a mode other than 0; 0 for 0.
@@ -112,6 +115,7 @@ protected:
     bool m_bShowStats;
     int32_t m_nMaxMemoryDrop;
     DWORD m_nLastFreeMemory;
+    std::atomic<bool> m_bToldOutOfMemory{false};
     CGameSurface m_Frame; // holds the back buffer's pixels while the tree draws
     // Decodes the archives' pictures from the first frame on; the game thread takes them over.
     CPictureLoader m_PictureLoader;

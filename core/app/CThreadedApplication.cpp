@@ -27,6 +27,14 @@ bool CThreadedApplication::IsGameThread() const
 
 HRESULT CThreadedApplication::Run()
 {
+    BeginRun();
+    HRESULT hr = RunWithThread();
+    EndRun();
+    return hr;
+}
+
+HRESULT CThreadedApplication::RunWithThread()
+{
     m_bThreadQuit = 0;
     {
         std::lock_guard<std::mutex> lock(m_GateMutex);
@@ -40,6 +48,11 @@ HRESULT CThreadedApplication::Run()
     {
         SetError(u"Could not create game thread.", (HRESULT)e.code().value());
         return E_FAIL;
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_bOutOfMemory = 1;
+        return E_OUTOFMEMORY;
     }
     m_dwThreadId = m_hThread.get_id();
     // Raising the priority needs privileges on Linux: the thread keeps the normal one.
@@ -114,6 +127,13 @@ HRESULT CThreadedApplication::UpdateFrame(DWORD)
 
 void CThreadedApplication::GameThreadProc()
 {
+    ClaimThreadForMemory(true);
+    Guarded([this] { UpdateLoop(); });
+    ClaimThreadForMemory(false);
+}
+
+void CThreadedApplication::UpdateLoop()
+{
     DWORD flags = 0;
     for (;;)
     {
@@ -122,7 +142,7 @@ void CThreadedApplication::GameThreadProc()
             std::unique_lock<std::mutex> lock(m_GateMutex);
             m_Gate.wait(lock, [this] { return m_bGateOpen; });
         }
-        if (m_bThreadQuit)
+        if (m_bThreadQuit || m_bOutOfMemory)
             break;
         bool runInactive = m_Config.bRunInactive != 0;
         if (m_bActive || runInactive)
@@ -143,7 +163,7 @@ void CThreadedApplication::GameThreadProc()
         flags &= ~FRAME_RESUMED;
         if (!m_bThreadQuit && !m_bActive && !runInactive)
         {
-            while (!m_bThreadQuit && !m_bActive)
+            while (!m_bThreadQuit && !m_bActive && !m_bOutOfMemory)
                 SysSleep(250);
             flags |= FRAME_RESUMED;
         }

@@ -1,5 +1,6 @@
 // The application with a game thread: it is created at the start of Run behind a start gate, calls
-// UpdateFrame at its own frame rate while the window thread draws, and is joined at the end of Run.
+// UpdateFrame at its own frame rate while the window thread draws, and is joined at the end of Run. A
+// failed allocation on it ends the thread and the run (RanOutOfMemory).
 #pragma once
 
 #include "core/app/CDefaultTimer.h"
@@ -29,6 +30,7 @@ public:
 
 protected:
     void GameThreadProc();
+    void UpdateLoop();
 
     std::thread m_hThread;
     std::thread::id m_dwThreadId;
@@ -36,6 +38,8 @@ protected:
     CDefaultTimer m_ThreadTimer;
 
 private:
+    HRESULT RunWithThread();
+
     std::mutex m_GateMutex;
     std::condition_variable m_Gate;
     bool m_bGateOpen;

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 const WCHAR RUN_ONCE_NAME[] = u"VelkoFizzlo for Lumbrae";
@@ -34,102 +35,18 @@ std::string FormatMegabytes(double megabytes, int decimals)
     return text;
 }
 
-std::u16string RunOnceMutex(const WCHAR* name)
+// The end when free memory is too low: the message (not with "/NoCloseFS") and EXIT_LOW_MEMORY.
+int EndForLowMemory(const BuildConfig& build, DWORD available, bool noCloseFS)
 {
-    return std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
+    if (!noCloseFS)
+        ShowLowMemoryMessage(build, available);
+    return EXIT_LOW_MEMORY;
 }
 
-// The first top-level window of a process, or 0.
-HWND FindWindowOfProcess(int pid)
+// The run of the game once this is the only copy with enough free memory: the configuration, the
+// game application, the keeper, the run and its end.
+int RunGame(const BuildConfig& build, void* instance, bool noCloseFS)
 {
-    for (HWND window : pid > 0 ? SysWindowEnum() : std::vector<HWND>())
-    {
-        SSysWindowInfo info;
-        if (SysWindowGetInfo(window, &info) && (int)info.pid == pid)
-            return window;
-    }
-    return 0;
-}
-} // namespace
-
-bool AcquireRunOnce(const WCHAR* name, std::string* error)
-{
-    return SysAcquireRunOnce(RunOnceMutex(name).c_str(), error);
-}
-
-HWND FindWindowByModule(const WCHAR* modulePath)
-{
-    std::u16string wanted = modulePath ? modulePath : u"";
-    for (HWND window : SysWindowEnum())
-    {
-        SSysWindowInfo info;
-        if (!SysWindowGetInfo(window, &info) || info.pid == 0)
-            continue;
-        std::u16string path;
-        if (!SysGetProcessPath((int)info.pid, path))
-            continue;
-        if (WideCompareNoCase(path.c_str(), wanted.c_str()) == 0)
-            return window;
-    }
-    return 0;
-}
-
-void RepaintAllWindows()
-{
-    for (HWND window : SysWindowEnum())
-        SysWindowInvalidate(window);
-}
-
-int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* commandLine, int)
-{
-    g_pBuild = &build;
-    g_pszGameKey = build.pszGameKey;
-    SetOrientationBinding(build.bOrientationAtRunTime);
-    SysSetBuildFolder(BuildFolderOf(build.pszGameMode));
-
-    // An installed game without a home, or whose folder cannot be made, has no folder for its files
-    // (told on stderr): it writes nothing. The registry is seeded only once this is the only copy.
-    if (SysRegistryLocation().empty() || SysGetStateFolder().empty())
-        return EXIT_START_FAILED;
-
-    std::string lockError;
-    if (!AcquireRunOnce(RUN_ONCE_NAME, &lockError))
-    {
-        if (!lockError.empty())
-        {
-            std::fprintf(stderr, "%s\n", lockError.c_str());
-            return EXIT_START_FAILED;
-        }
-        std::u16string self = SysGetModulePath();
-        HWND other = FindWindowByModule(self.c_str());
-        // The other build holds the lock: its window comes to the front in place of this one's.
-        if (!other)
-            other = FindWindowOfProcess(SysRunOnceHolder(RunOnceMutex(RUN_ONCE_NAME).c_str()));
-        if (other)
-            SysSetForegroundWindow(other);
-        return 0;
-    }
-
-    DWORD available = SysAvailablePhysicalMemory();
-    std::u16string line = commandLine ? commandLine : u"";
-    bool noCloseFS = line == u"/NoCloseFS";
-    if (available < build.dwMemoryThreshold)
-    {
-        if (!noCloseFS)
-        {
-            // One decimal, or as many more as it takes for the two figures to differ.
-            const double need = build.dwMemoryThreshold / 1048576.0, free = available / 1048576.0;
-            int decimals = 1;
-            while (decimals < 7 && FormatMegabytes(need, decimals) == FormatMegabytes(free, decimals))
-                ++decimals;
-            CWString text;
-            text.Format("To run the game you need at least %.*f MB of free program memory. Now free %.*f MB.",
-                        decimals, need, decimals, free);
-            SysMessageBox(text.GetString(), nullptr, MB_ICONHAND);
-        }
-        return EXIT_LOW_MEMORY;
-    }
-
     AppConfig config = {instance,
                         build.pszTitle,
                         nullptr,
@@ -187,7 +104,125 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
         SysTerminateProcess(EXIT_START_FAILED);
     }
     RepaintAllWindows();
+    // Told first, as at the start; the screens then save as the game application goes.
+    if (app.RanOutOfMemory())
+    {
+        app.TellOutOfMemory();
+        return EXIT_LOW_MEMORY;
+    }
     return FAILED(app.GetStartResult()) ? EXIT_START_FAILED : (int)result;
+}
+
+std::u16string RunOnceMutex(const WCHAR* name)
+{
+    return std::u16string(u"VelkoRunOnce V1.0 ") + (name ? name : u"");
+}
+
+// The first top-level window of a process, or 0.
+HWND FindWindowOfProcess(int pid)
+{
+    for (HWND window : pid > 0 ? SysWindowEnum() : std::vector<HWND>())
+    {
+        SSysWindowInfo info;
+        if (SysWindowGetInfo(window, &info) && (int)info.pid == pid)
+            return window;
+    }
+    return 0;
+}
+} // namespace
+
+bool AcquireRunOnce(const WCHAR* name, std::string* error)
+{
+    return SysAcquireRunOnce(RunOnceMutex(name).c_str(), error);
+}
+
+HWND FindWindowByModule(const WCHAR* modulePath)
+{
+    std::u16string wanted = modulePath ? modulePath : u"";
+    for (HWND window : SysWindowEnum())
+    {
+        SSysWindowInfo info;
+        if (!SysWindowGetInfo(window, &info) || info.pid == 0)
+            continue;
+        std::u16string path;
+        if (!SysGetProcessPath((int)info.pid, path))
+            continue;
+        if (WideCompareNoCase(path.c_str(), wanted.c_str()) == 0)
+            return window;
+    }
+    return 0;
+}
+
+void ShowLowMemoryMessage(const BuildConfig& build, DWORD available)
+{
+    // One decimal, or as many more as it takes for the two figures to differ.
+    const double need = build.dwMemoryThreshold / 1048576.0, free = available / 1048576.0;
+    int decimals = 1;
+    while (decimals < 7 && FormatMegabytes(need, decimals) == FormatMegabytes(free, decimals))
+        ++decimals;
+    // Made without the heap: it may be told when memory has run out.
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "To run the game you need at least %.*f MB of free program memory. Now free %.*f MB.",
+                  decimals, need, decimals, free);
+    WCHAR wide[sizeof text];
+    size_t n = 0;
+    for (; text[n] != 0; ++n)
+        wide[n] = (WCHAR)(unsigned char)text[n];
+    wide[n] = 0;
+    SysMessageBox(wide, nullptr, MB_ICONHAND);
+}
+
+void RepaintAllWindows()
+{
+    for (HWND window : SysWindowEnum())
+        SysWindowInvalidate(window);
+}
+
+int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* commandLine, int)
+{
+    g_pBuild = &build;
+    g_pszGameKey = build.pszGameKey;
+    SetOrientationBinding(build.bOrientationAtRunTime);
+    SysSetBuildFolder(BuildFolderOf(build.pszGameMode));
+
+    // An installed game without a home, or whose folder cannot be made, has no folder for its files
+    // (told on stderr): it writes nothing. The registry is seeded only once this is the only copy.
+    if (SysRegistryLocation().empty() || SysGetStateFolder().empty())
+        return EXIT_START_FAILED;
+
+    std::string lockError;
+    if (!AcquireRunOnce(RUN_ONCE_NAME, &lockError))
+    {
+        if (!lockError.empty())
+        {
+            std::fprintf(stderr, "%s\n", lockError.c_str());
+            return EXIT_START_FAILED;
+        }
+        std::u16string self = SysGetModulePath();
+        HWND other = FindWindowByModule(self.c_str());
+        // The other build holds the lock: its window comes to the front in place of this one's.
+        if (!other)
+            other = FindWindowOfProcess(SysRunOnceHolder(RunOnceMutex(RUN_ONCE_NAME).c_str()));
+        if (other)
+            SysSetForegroundWindow(other);
+        return 0;
+    }
+
+    DWORD available = SysAvailablePhysicalMemory();
+    std::u16string line = commandLine ? commandLine : u"";
+    bool noCloseFS = line == u"/NoCloseFS";
+    if (available < build.dwMemoryThreshold)
+        return EndForLowMemory(build, available, noCloseFS);
+    try
+    {
+        return RunGame(build, instance, noCloseFS);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Memory ran out outside the run; the game application, if there was one, has saved as it went.
+        return EndForLowMemory(build, SysAvailablePhysicalMemory(), noCloseFS);
+    }
 }
 
 int GameMain(const BuildConfig& build, int argc, char** argv)

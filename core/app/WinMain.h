@@ -25,11 +25,15 @@ bool AcquireRunOnce(const WCHAR* name, std::string* error = nullptr);
 HWND FindWindowByModule(const WCHAR* modulePath);
 // Asks every top-level window to be redrawn.
 void RepaintAllWindows();
+// The start's message of too little free memory: the build's threshold and the memory available.
+void ShowLowMemoryMessage(const BuildConfig& build, DWORD available);
 
 // The whole life of the program: returns the exit code (0 for a second copy, EXIT_LOW_MEMORY when free
-// memory is too low, EXIT_START_FAILED when the start failed or the instance lock could not be made,
-// else the result of Run). A fatal end
-// leaves the process at once with EXIT_START_FAILED, writing the recorded error text on stderr.
+// memory is too low at the start or an allocation failed during the run, EXIT_START_FAILED when the
+// start failed or the instance lock could not be made, else the result of Run). A fatal end leaves the
+// process at once with EXIT_START_FAILED, writing the recorded error text on stderr. A run that ran out
+// of memory shows the start's message and then saves as an ordinary end does (an allocation that fails
+// again ends the process at once with EXIT_LOW_MEMORY, see CApplication::RanOutOfMemory).
 int WinMain(const BuildConfig& build, void* instance, void* prevInstance, const WCHAR* commandLine, int show);
 
 // main(): the command line is argv[1..] joined by single blanks.

@@ -3,34 +3,55 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
 std::atomic<bool> g_bArmed{false};
 std::atomic<long> g_nFailAt{0};
+std::atomic<long> g_nInRow{1};
 std::atomic<long> g_nCount{0};
+// The one thread counted, or none: every thread but the spared ones.
+std::atomic<std::thread::id> g_CountedThread{std::thread::id()};
 thread_local bool t_bSpared = false;
 
-// True when this allocation is the one to fail.
+// True when this allocation attempt is one to fail.
 bool CountAndFail()
 {
-    if (!g_bArmed.load() || t_bSpared)
+    if (!g_bArmed.load())
         return false;
-    return ++g_nCount == g_nFailAt.load();
+    std::thread::id counted = g_CountedThread.load();
+    if (counted != std::thread::id() ? std::this_thread::get_id() != counted : t_bSpared)
+        return false;
+    long n = ++g_nCount, first = g_nFailAt.load();
+    return first > 0 && n >= first && n - first < g_nInRow.load();
 }
 
 void* Allocate(std::size_t size)
 {
     return std::malloc(size ? size : 1);
 }
-} // namespace
 
-void ArmFailingAllocation(long n)
+void Arm(long n, long inRow, std::thread::id counted)
 {
-    t_bSpared = true;
+    g_bArmed = false;
     g_nCount = 0;
     g_nFailAt = n;
+    g_nInRow = inRow;
+    g_CountedThread = counted;
     g_bArmed = true;
+}
+} // namespace
+
+void ArmFailingAllocation(long n, long inRow)
+{
+    t_bSpared = true;
+    Arm(n, inRow, std::thread::id());
+}
+
+void ArmFailingAllocationHere(long n, long inRow)
+{
+    Arm(n, inRow, std::this_thread::get_id());
 }
 
 void DisarmFailingAllocation()
@@ -45,10 +66,15 @@ long CountedAllocations()
 
 void* operator new(std::size_t size)
 {
-    void* p = CountAndFail() ? nullptr : Allocate(size);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
+    for (;;)
+    {
+        if (void* p = CountAndFail() ? nullptr : Allocate(size))
+            return p;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler)
+            throw std::bad_alloc();
+        handler();
+    }
 }
 
 void* operator new[](std::size_t size)
@@ -58,12 +84,19 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    return CountAndFail() ? nullptr : Allocate(size);
+    try
+    {
+        return ::operator new(size);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
 {
-    return CountAndFail() ? nullptr : Allocate(size);
+    return ::operator new(size, std::nothrow);
 }
 
 void operator delete(void* p) noexcept

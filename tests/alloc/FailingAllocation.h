@@ -1,10 +1,14 @@
-// Makes one allocation fail as when memory runs out: once armed, the allocations through operator new
-// made on any thread but the arming one are counted, and the Nth of them throws std::bad_alloc (the
-// nothrow forms give null). Only this test program replaces operator new.
+// Makes allocations fail as when memory runs out. Armed with ArmFailingAllocation, the allocations
+// through operator new made on any thread but the arming one are counted; armed with
+// ArmFailingAllocationHere, only those of the arming thread. The Nth counted one fails, and so do the
+// next inRow - 1 of them. A failed attempt calls the new handler when there is one and tries again, as
+// the standard operator new does; without one it throws std::bad_alloc (the nothrow forms give null).
+// Only this test program replaces operator new.
 #pragma once
 
 // n below 1: none fails, the allocations are only counted. Counting starts again from 0.
-void ArmFailingAllocation(long n);
+void ArmFailingAllocation(long n, long inRow = 1);
+void ArmFailingAllocationHere(long n, long inRow = 1);
 void DisarmFailingAllocation();
-// The allocations counted since the arming, the failed one included.
+// The allocations counted since the arming, the failed ones included.
 long CountedAllocations();

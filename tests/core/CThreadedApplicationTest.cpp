@@ -1,4 +1,5 @@
 #include "core/app/CThreadedApplication.h"
+#include "core/app/WinMain.h"
 #include "platform/system/SysAppWindow.h"
 #include "platform/system/SysFatal.h"
 #include "platform/system/SysProcess.h"
@@ -14,7 +15,9 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -46,6 +49,7 @@ public:
     std::vector<DWORD> updateFlags;
     std::function<HRESULT(CThreadTestApp&, int update)> onUpdate;
     std::function<void(CThreadTestApp&, int frame)> onFrame;
+    std::function<void()> onWheel;
     std::vector<int> wheelNotches;
 
     HRESULT OnDisplayOpened(CKitDisplay*, void*) override { return resumeOnOpen ? ResumeGameThread() : 0; }
@@ -74,6 +78,8 @@ public:
     }
     HRESULT OnMouseWheel(int16_t, int16_t, uint16_t, int notches) override
     {
+        if (onWheel)
+            onWheel();
         wheelNotches.push_back(notches);
         return 0;
     }
@@ -350,4 +356,77 @@ TEST(CThreadedApplication, FailedUpdateEndsOnlyTheGameThread)
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.frames.load(), 40);
     EXPECT_EQ(app.Updates(), 2);
+}
+
+TEST(CThreadedApplication, FailedAllocationEndsTheRunAsAnOrdinaryEnd)
+{
+    enum EWhere
+    {
+        NOWHERE,
+        IN_UPDATE,  // the game thread
+        IN_FRAME,   // the window thread's frame
+        IN_MESSAGE, // the window thread's message handling
+    };
+    for (EWhere where : {NOWHERE, IN_UPDATE, IN_FRAME, IN_MESSAGE})
+    {
+        SCOPED_TRACE(where);
+        CAppTestEnvironment env("outofmemory");
+        CThreadTestApp app;
+        app.onUpdate = [where](CThreadTestApp&, int n) -> HRESULT {
+            if (where == IN_UPDATE && n == 3)
+                throw std::bad_alloc();
+            return 0;
+        };
+        app.onFrame = [where](CThreadTestApp& a, int n) {
+            if (where == IN_FRAME && n == 3)
+                throw std::bad_alloc();
+            if (where == IN_MESSAGE && n == 3)
+                SysPostMessage(a.GetWindow(), WM_MOUSEWHEEL, (WPARAM)(120u << 16), 0);
+            if (n == (where == NOWHERE ? 5 : 400))
+                a.RequestQuit(); // the run ends by itself after a failure, long before
+        };
+        app.onWheel = [] { throw std::bad_alloc(); };
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(app.RanOutOfMemory(), where != NOWHERE);
+        EXPECT_LT(app.frames.load(), 400);
+        // Not a fatal end: no error text, and the speaker is closed as at every ordinary end.
+        EXPECT_EQ(app.GetError()[0], 0);
+        EXPECT_EQ(app.stops.load(), 1);
+        if (where == IN_UPDATE)
+        {
+            EXPECT_EQ(app.Updates(), 3);
+        }
+    }
+}
+
+// A failed allocation that nothing catches, on a thread of its own or out of a destructor of the game
+// thread, ends the process with the low-memory status instead of aborting it.
+TEST(CThreadedApplicationDeathTest, UncaughtFailedAllocationEndsWithTheLowMemoryStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    static void (*volatile s_pfnFail)() = [] { throw std::bad_alloc(); };
+    struct CThrowingGoer
+    {
+        ~CThrowingGoer() { s_pfnFail(); } // a destructor cannot pass it on
+    };
+    const std::function<void()> failures[] = {
+        [] { std::thread([] { throw std::bad_alloc(); }).join(); },
+        [] { CThrowingGoer goer; },
+    };
+    for (const auto& fail : failures)
+    {
+        CAppTestEnvironment env("uncaught");
+        CThreadTestApp app;
+        app.onUpdate = [&fail](CThreadTestApp&, int n) -> HRESULT {
+            if (n == 3)
+                fail();
+            return 0;
+        };
+        app.onFrame = [](CThreadTestApp& a, int n) {
+            if (n == 400)
+                a.RequestQuit();
+        };
+        EXPECT_EXIT(app.Run(), testing::ExitedWithCode(EXIT_LOW_MEMORY & 0xFF),
+                    "out of memory: what is not saved yet is lost");
+    }
 }

@@ -1,18 +1,9 @@
 #include "core/app/WinMain.h"
-#include "core/app/CGameApp.h"
-#include "core/resources/CResourceManager.h"
-#include "core/settings/CIniStore.h"
-#include "core/settings/CRegistryKey.h"
 #include "core/window/CWindow.h"
 #include "platform/system/CSysMemoryRegistry.h"
 #include "platform/system/SysFatal.h"
-#include "platform/system/SysInstance.h"
-#include "platform/system/SysMessageBox.h"
-#include "platform/system/SysProcess.h"
-#include "platform/system/SysText.h"
 #include "platform/system/SysWindow.h"
-#include "tests/support/AppTestEnvironment.h"
-#include "tools/lib/CArchiveWriter.h"
+#include "tests/core/EntryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,128 +13,40 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace
 {
-const BuildConfig s_Vga = {u"Velko Fizzlo VGA 1.1",
-                           u"SOFTWARE\\Velkoworks\\Fizzlo VGA SA",
-                           u"SOFTWARE\\Velkoworks\\Lumbrae VGA",
-                           8000000,
-                           0x8020,
-                           {240, 320, 240, 320, 0, 0},
-                           false,
-                           5};
-const BuildConfig s_Qvga = {u"Velko Fizzlo 1.1",
-                            u"SOFTWARE\\Velkoworks\\Fizzlo SA",
-                            u"SOFTWARE\\Velkoworks\\Lumbrae",
-                            4000000,
-                            0x20,
-                            {240, 240, 240, 240, 0, 0},
-                            true,
-                            4};
-
-struct SBox
-{
-    std::u16string text, caption;
-    UINT type;
-};
-std::vector<SBox> g_boxes;
-void RecordBox(const std::u16string& text, const std::u16string& caption, UINT type)
-{
-    g_boxes.push_back(SBox{text, caption, type});
-}
-
-struct SSpawn
-{
-    std::u16string path;
-    std::vector<std::u16string> args;
-};
-std::vector<SSpawn> g_spawns;
-int g_nSpawnResult = 99;
-int RecordSpawn(const std::u16string& path, const std::vector<std::u16string>& args)
-{
-    g_spawns.push_back(SSpawn{path, args});
-    return g_nSpawnResult;
-}
-
-// Hooks and a free-memory figure for one test; restored at the end.
-class CEntryFixture
-{
-public:
-    explicit CEntryFixture(const char* name, const char* freeMemory = "100000000") : m_Env(name)
-    {
-        ::setenv("FIZZLO_FAKE_FREE_MEMORY", freeMemory, 1);
-        ::setenv("FIZZLO_PROGRAM_DIR", m_Env.Folder().c_str(), 1);
-        g_boxes.clear();
-        g_spawns.clear();
-        g_nSpawnResult = 99;
-        SysSetMessageBoxHook(RecordBox);
-        SysSetSpawnHook(RecordSpawn);
-    }
-    ~CEntryFixture()
-    {
-        SysSetMessageBoxHook(nullptr);
-        SysSetSpawnHook(nullptr);
-        SetRootWindowFactory(nullptr);
-        SysReleaseRunOnce();
-        ::unsetenv("FIZZLO_FAKE_FREE_MEMORY");
-        ::unsetenv("FIZZLO_PROGRAM_DIR");
-        g_GuiSettings.Clear();
-        if (g_pResourceManager)
-            g_pResourceManager->RemoveAll();
-    }
-    CAppTestEnvironment& Env() { return m_Env; }
-
-    // A gui archive the game accepts, listed under the build's key.
-    void SeedContent(const BuildConfig& build)
-    {
-        CIniStore store;
-        int32_t file = store.NewFile(FALSE);
-        int32_t main = store.AddSection(file, "main", 64);
-        store.SetRaw(main, "filter", "1.0");
-        store.SetRaw(main, "type", "gui");
-        store.SetRaw(main, "count", "1");
-        store.SetRaw(main, "1", "2");
-        BYTE* descriptor = nullptr;
-        int32_t descriptorSize = 0;
-        store.BuildImage(file, &descriptor, &descriptorSize);
-        CIniStore layout;
-        int32_t lf = layout.NewFile(FALSE);
-        layout.AddSection(lf, "layout", 16);
-        BYTE* image = nullptr;
-        int32_t imageSize = 0;
-        layout.BuildImage(lf, &image, &imageSize);
-        CArchiveWriter writer;
-        writer.AddEntry(1, u"descriptor", u"INI", descriptor, (size_t)descriptorSize);
-        writer.AddEntry(2, u"layout", u"INI", image, (size_t)imageSize);
-        std::free(descriptor);
-        std::free(image);
-        std::u16string path = SysUtf8ToUtf16((m_Env.Folder() + "/gui.arc").c_str());
-        ASSERT_EQ(writer.WriteFile(path.c_str()), S_OK);
-        CRegistryKey key(HKEY_LOCAL_MACHINE, build.pszGameKey, true);
-        key.WriteString(u"1", path.c_str());
-        key.WriteDword(u"ResCount", 1);
-    }
-
-private:
-    CAppTestEnvironment m_Env;
-};
-
-// A root window that quits the game on its first tick (or reports a fatal error), and writes a state
-// file when it is destroyed, as the screens do.
+// A root window that quits the game on its first tick (or reports a fatal error, or runs out of memory
+// on the game thread or the window thread), and writes a state file when it is destroyed, as the screens
+// do.
 bool g_bFatalOnTick = false;
+enum class EOutOfMemory
+{
+    Never,
+    OnTick, // the game thread
+    OnDraw, // the window thread
+};
+EOutOfMemory g_eOutOfMemory = EOutOfMemory::Never;
 class CQuittingRoot : public CWindow
 {
 public:
     HRESULT Tick(DWORD) override
     {
+        if (g_eOutOfMemory == EOutOfMemory::OnTick)
+            throw std::bad_alloc();
         if (g_bFatalOnTick)
             SysPostFatalError(u"/data/fizzlo_gui.arc");
-        else
+        else if (g_eOutOfMemory == EOutOfMemory::Never)
             m_nAppRequest = APPREQ_QUIT;
         return 0;
+    }
+    void Draw(CGameSurface*, int, int, DWORD) override
+    {
+        if (g_eOutOfMemory == EOutOfMemory::OnDraw)
+            throw std::bad_alloc();
     }
     ~CQuittingRoot() override
     {
@@ -156,11 +59,6 @@ CWindow* MakeQuittingRoot()
     return new CQuittingRoot();
 }
 
-int RunEntry(const BuildConfig& build, const WCHAR* commandLine)
-{
-    static int instance = 0;
-    return WinMain(build, &instance, nullptr, commandLine, 1);
-}
 } // namespace
 
 TEST(WinMain, CommandLineAndFreeMemory)
@@ -296,7 +194,9 @@ TEST(WinMain, SecondCopyHandsOverAndTouchesNoRegistry)
 
 TEST(WinMainDeathTest, FatalErrorEndsAtOnceWithoutSaving)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Forked as it is: the run uses this test's folder, which the check below reads and the fixture
+    // removes (a child started afresh would leave a folder of its own behind, unseen).
+    GTEST_FLAG_SET(death_test_style, "fast");
     CEntryFixture fixture("fatal");
     fixture.SeedContent(s_Vga);
     SetRootWindowFactory(MakeQuittingRoot);
@@ -304,4 +204,42 @@ TEST(WinMainDeathTest, FatalErrorEndsAtOnceWithoutSaving)
     EXPECT_EXIT(RunEntry(s_Vga, u""), testing::ExitedWithCode(EXIT_START_FAILED), "/data/fizzlo_gui.arc");
     g_bFatalOnTick = false;
     EXPECT_FALSE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
+}
+
+TEST(WinMain, RunningOutOfMemoryEndsAsTheLowMemoryStartAfterSaving)
+{
+    struct
+    {
+        EOutOfMemory where;
+        const BuildConfig* build;
+        const char16_t* commandLine;
+    } cases[] = {
+        {EOutOfMemory::OnTick, &s_Vga, u""},
+        {EOutOfMemory::OnDraw, &s_Vga, u""},
+        {EOutOfMemory::OnTick, &s_Qvga, u""},
+        {EOutOfMemory::OnTick, &s_Vga, u"/NoCloseFS"}, // no message, as at the start
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE((int)c.where);
+        CEntryFixture fixture("outofmemory");
+        fixture.SeedContent(*c.build);
+        SetRootWindowFactory(MakeQuittingRoot);
+        g_eOutOfMemory = c.where;
+        EXPECT_EQ(RunEntry(*c.build, c.commandLine), EXIT_LOW_MEMORY);
+        g_eOutOfMemory = EOutOfMemory::Never;
+        if (c.commandLine[0] == 0)
+        {
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0].text, LowMemoryText(*c.build));
+            EXPECT_EQ(g_boxes[0].type, MB_ICONHAND);
+        }
+        else
+        {
+            EXPECT_TRUE(g_boxes.empty());
+        }
+        // The destructors ran: the screens saved, and the screen was given back.
+        EXPECT_TRUE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
+        EXPECT_EQ(fixture.Env().ReadDword(FS_SERVICE_KEY, FS_GAME_ACTIVE_VALUE), c.commandLine[0] ? 1u : 0u);
+    }
 }
