@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <poll.h>
 #include <sstream>
 #include <string>
@@ -167,7 +168,17 @@ private:
     {
         if (::pipe2(m_StopPipe, O_CLOEXEC) != 0)
             return;
-        m_Thread = std::thread([this, table = TablePath()] { Run(table); });
+        try
+        {
+            m_Thread = std::thread([this, table = TablePath()] { Run(table); });
+        }
+        catch (...)
+        {
+            // No thread: its pipe goes, and the caller learns why.
+            ::close(m_StopPipe[0]);
+            ::close(m_StopPipe[1]);
+            throw;
+        }
     }
 
     void Run(const std::string& table)
@@ -181,7 +192,14 @@ private:
             int n = ::poll(fds, tableFd >= 0 ? 2 : 1, RECHECK_MS);
             if (n > 0 && fds[0].revents)
                 break;
-            Check(table);
+            // A look that runs out of memory finds nothing; the next one tries again.
+            try
+            {
+                Check(table);
+            }
+            catch (const std::bad_alloc&)
+            {
+            }
         }
         if (tableFd >= 0)
             ::close(tableFd);
