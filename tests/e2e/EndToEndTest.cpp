@@ -57,7 +57,38 @@ public:
         EXPECT_EQ(Run(args, {}).status, 0);
         ::setenv("FIZZLO_REGISTRY", Registry().c_str(), 1);
     }
-    ~CGameRun() { ::unsetenv("FIZZLO_REGISTRY"); }
+    ~CGameRun()
+    {
+        ::unsetenv("FIZZLO_REGISTRY");
+        WaitForKeepers();
+    }
+
+    // The keepers the runs started end a moment after their game (they look once a second): the folder
+    // goes only once they have, so that none writes into it while it is removed.
+    void WaitForKeepers() const
+    {
+        const std::string keeper = std::filesystem::weakly_canonical(Binary("programs/fsguard")).string();
+        const std::string mine = "FIZZLO_REGISTRY=" + Registry();
+        auto running = [&] {
+            std::error_code ec;
+            for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec))
+            {
+                std::error_code gone;
+                if (std::filesystem::read_symlink(it->path() / "exe", gone).string() != keeper || gone)
+                    continue;
+                std::ifstream environ(it->path() / "environ", std::ios::binary);
+                std::string variable;
+                while (std::getline(environ, variable, '\0'))
+                {
+                    if (variable == mine)
+                        return true;
+                }
+            }
+            return false;
+        };
+        for (int i = 0; i < 300 && running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 
     std::string Registry() const { return m_strFolder + "/registry.txt"; }
     const std::string& Folder() const { return m_strFolder; }
