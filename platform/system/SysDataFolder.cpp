@@ -123,28 +123,6 @@ public:
     explicit CRegistryWriteLock(const std::string& registry) : CSysLockFile(registry + ".lock", true) {}
 };
 
-// Writes text to a new file at path, created exclusively: true when written, or when the file was
-// there already (kept as it is). A file cut short is removed again.
-bool WriteNewFile(const std::string& path, const std::string& text, mode_t mode, bool* existed)
-{
-    *existed = false;
-    int fd = SysOpenFd(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (fd < 0)
-    {
-        *existed = errno == EEXIST;
-        return *existed;
-    }
-    bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok)
-    {
-        int error = errno;
-        ::unlink(path.c_str());
-        errno = error;
-    }
-    return ok;
-}
-
 // Copies the seed to the missing registry under the writers' lock: a program that finds the registry
 // meanwhile reads it only after taking that lock, when it is whole.
 bool CopySeed(const std::string& registry, const std::string& text, std::string* error)
@@ -159,7 +137,7 @@ bool CopySeed(const std::string& registry, const std::string& text, std::string*
     std::string temp = registry + ".seed." + std::to_string(::getpid());
     ::unlink(temp.c_str());
     bool existed = false;
-    if (!WriteNewFile(temp, text, 0644, &existed) || existed)
+    if (!SysWriteNewFile(temp, text, 0644, &existed) || existed)
         return Fail(error, "cannot write " + registry);
     int linked = Link(temp.c_str(), registry.c_str());
     int linkError = errno;
@@ -167,7 +145,7 @@ bool CopySeed(const std::string& registry, const std::string& text, std::string*
     if (linked == 0 || linkError == EEXIST)
         return true;
     // No hard links here (vfat, exFAT, many FUSE file systems): made exclusively and written.
-    if (!WriteNewFile(registry, text, 0644, &existed))
+    if (!SysWriteNewFile(registry, text, 0644, &existed))
         return Fail(error, "cannot write " + registry);
     return true;
 }
@@ -270,7 +248,7 @@ bool CopyFile(const std::string& from, const std::string& to)
         return false;
     }
     bool existed = false;
-    return WriteNewFile(to, text, st.st_mode & 0777, &existed);
+    return SysWriteNewFile(to, text, st.st_mode & 0777, &existed);
 }
 } // namespace
 

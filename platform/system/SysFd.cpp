@@ -194,34 +194,44 @@ bool SysFreeAsideName(const std::string& path, std::string* aside)
     return false;
 }
 
+bool SysWriteNewFile(const std::string& path, const std::string& text, mode_t mode, bool* existed)
+{
+    *existed = false;
+    int fd = SysOpenFd(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0)
+    {
+        *existed = errno == EEXIST;
+        return *existed;
+    }
+    bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+    {
+        int error = errno != 0 ? errno : EIO;
+        ::unlink(path.c_str());
+        errno = error;
+    }
+    return ok;
+}
+
 int SysKeepCopy(const std::string& path, const std::string& suffix, const std::string& text,
                 std::string* kept)
 {
     for (int n = 1; n <= 100; ++n)
     {
         *kept = path + suffix + (n > 1 ? "." + std::to_string(n) : std::string());
-        int fd = SysOpenFd(kept->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0)
-        {
-            if (errno != EEXIST)
-                return -1;
-            int in = SysOpenExistingOwnFile(kept->c_str(), O_RDONLY);
-            std::string old;
-            bool same = in >= 0 && SysReadFd(in, &old, text.size() + 1) && old == text;
-            if (in >= 0)
-                ::close(in);
-            if (same)
-                return 0;
-            continue;
-        }
-        bool ok = SysRewriteFd(fd, text) && ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-        if (ok)
+        bool existed = false;
+        if (!SysWriteNewFile(*kept, text, 0644, &existed))
+            return -1;
+        if (!existed)
             return 1;
-        int error = errno != 0 ? errno : EIO;
-        ::unlink(kept->c_str());
-        errno = error;
-        return -1;
+        int in = SysOpenExistingOwnFile(kept->c_str(), O_RDONLY);
+        std::string old;
+        bool same = in >= 0 && SysReadFd(in, &old, text.size() + 1) && old == text;
+        if (in >= 0)
+            ::close(in);
+        if (same)
+            return 0;
     }
     errno = EEXIST;
     return -1;

@@ -34,6 +34,9 @@ bool SysRemoveLeftover(const std::string& path);
 // The first name of "PATH.unreadable", "PATH.unreadable.2", ... up to ".100" at which nothing is (a
 // link counts); false when none is free.
 bool SysFreeAsideName(const std::string& path, std::string* aside);
+// Writes text to a new file at path, created exclusively (never through a link) and synced: true when
+// written, or when something was there already (existed, kept as it is). A file cut short is removed.
+bool SysWriteNewFile(const std::string& path, const std::string& text, mode_t mode, bool* existed);
 // Keeps text as a new file "PATH" + suffix (+ ".2", ".3", ... up to ".100" when taken), made
 // exclusively (never through a link) and synced: 1 when written, 0 when such a copy holds the text
 // already (kept names the copy either way), -1 with errno set when it cannot be kept.
