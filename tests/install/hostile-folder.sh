@@ -77,29 +77,10 @@ run() {
       ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
       bash -c "$limit exec timeout 120 \"\$0\"" "$bin/$2"
 }
-# A new game started and left running when the window closes at frame 200: it is saved.
-middle() {
-  awk -v section="[$2]" '$0 == section { found = 1; next }
-    found && /^rect=/ { split(substr($0, 6), r, " "); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2); exit }
-    /^\[/ { found = 0 }' "$source/content/screens/layout-$1.txt"
-}
-tap() {
-  echo "$1 down $2"
-  echo "$(($1 + 1)) up $2"
-}
-for entry in vga:fizzlo:240_320 qvga:fizzlo_qvga:120_160; do
-  IFS=: read -r size program centre <<< "$entry"
-  { tap 5 "${centre/_/ }"
-    tap 45 "$(middle "$size" mainmenu_newgame_btn)"
-    tap 95 "$(middle "$size" newgame_startgame_btn)"; } > "$work/$program.input"
-done
-chmod 644 "$work"/*.input
+source "$(dirname "$0")/game-input.sh"
 leave_games() {
   run "$1" fizzlo 200 "$work/fizzlo.input" || fail "fizzlo in $1 ended with $?"
   run "$1" fizzlo_qvga 200 "$work/fizzlo_qvga.input" || fail "fizzlo_qvga in $1 ended with $?"
-}
-saved_mode() {
-  "$build/tools/inodump" --scramble "$1" 2>/dev/null | sed -n 's/^gamemode=//p'
 }
 expect_saved_games() {
   [ "$(saved_mode "$1/gamestate.ino")" = fizzlo_vga ] || fail "no VGA game saved in $1"

@@ -105,26 +105,10 @@ run fizzlo 30 || fail "the second start ended with $?"
 grep -qF 'dword "Kept" 0x00000001' "$data/fizzlo-registry.txt" || fail "the player's registry was replaced"
 
 # Each build keeps its own files: a game of each, left by closing the window, is there afterwards.
-# The middle of a button, from the build's layout text: "X Y".
-middle() {
-  awk -v section="[$2]" '$0 == section { found = 1; next }
-    found && /^rect=/ { split(substr($0, 6), r, " "); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2); exit }
-    /^\[/ { found = 0 }' "$source/content/screens/layout-$1.txt"
-}
-tap() {
-  echo "$1 down $2"
-  echo "$(($1 + 1)) up $2"
-}
-for entry in vga:fizzlo:240_320 qvga:fizzlo_qvga:120_160; do
-  IFS=: read -r size program centre <<< "$entry"
-  { tap 5 "${centre/_/ }"
-    tap 45 "$(middle "$size" mainmenu_newgame_btn)"
-    tap 95 "$(middle "$size" newgame_startgame_btn)"; } > "$work/$program.input"
+source "$(dirname "$0")/game-input.sh"
+for program in fizzlo fizzlo_qvga; do
   run "$program" 200 "$work/$program.input" || fail "the game of $program ended with $?"
 done
-saved_mode() {
-  "$build/tools/inodump" --scramble "$1" 2>/dev/null | sed -n 's/^gamemode=//p'
-}
 [ "$(saved_mode "$data/gamestate.ino")" = fizzlo_vga ] || fail "no VGA game saved in $data"
 [ "$(saved_mode "$data/qvga/gamestate.ino")" = fizzlo_qvga ] || fail "no QVGA game saved in $data/qvga"
 [ ! -e "$data/qvga/fizzlo-registry.txt" ] || fail "the QVGA build has a registry of its own"
@@ -199,6 +183,12 @@ grep -qx "Exec=/opt/fizzlo/bin/fizzlo" "$stage/opt/fizzlo/share/applications/fiz
 # installed files go; a file beside them that the install did not put there stays.
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/package" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
 echo kept > "$prefix/share/fizzlo/not-installed"
+# The player quits first: a keeper still waiting for its game would, once the install is gone, keep its
+# registry beside itself.
+for i in $(seq 300); do
+  keepers_running || break
+  sleep 0.1
+done
 xargs -d '\n' rm -f < "$prefix/share/fizzlo/install_manifest.txt"
 left=$(find "$prefix" ! -type d)
 [ "$left" = "$prefix/share/fizzlo/not-installed" ] || fail "the uninstall left or removed the wrong files: $left"
