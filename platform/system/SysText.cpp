@@ -33,7 +33,9 @@ void AppendUtf8(std::string& out, uint32_t cp)
     }
 }
 
-std::string Utf16ToUtf8(const WCHAR* p, size_t n, bool bytes = true)
+// Paths (shown false): a lone escape becomes its byte, another unpaired surrogate U+FFFD. Text only
+// shown: every unpaired surrogate becomes '?', which every font can draw.
+std::string Utf16ToUtf8(const WCHAR* p, size_t n, bool shown = false)
 {
     std::string out;
     out.reserve(n);
@@ -45,14 +47,14 @@ std::string Utf16ToUtf8(const WCHAR* p, size_t n, bool bytes = true)
             c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
             ++i;
         }
-        else if (bytes && c >= kFirstByteEscape && c <= kLastByteEscape)
+        else if (!shown && c >= kFirstByteEscape && c <= kLastByteEscape)
         {
             out += (char)(c - kByteEscape);
             continue;
         }
         else if (c >= 0xD800 && c <= 0xDFFF)
         {
-            c = 0xFFFD;
+            c = shown ? '?' : 0xFFFD;
         }
         AppendUtf8(out, c);
     }
@@ -124,7 +126,7 @@ std::string SysUtf16ToUtf8(const std::u16string& text)
 
 std::string SysUtf16ToShownUtf8(const std::u16string& text)
 {
-    return Utf16ToUtf8(text.data(), text.size(), false);
+    return Utf16ToUtf8(text.data(), text.size(), true);
 }
 
 std::u16string SysUtf8ToUtf16(const char* text)

@@ -13,7 +13,8 @@
 std::string SysUtf16ToUtf8(const WCHAR* text);
 std::string SysUtf16ToUtf8(const std::u16string& text);
 // The same for text that is only shown (a window title, a message box), which must be valid UTF-8: every
-// unpaired surrogate, a byte that is not UTF-8 among them, becomes U+FFFD.
+// unpaired surrogate, a byte that is not UTF-8 among them, becomes '?' (as in the code page), which
+// every font draws.
 std::string SysUtf16ToShownUtf8(const std::u16string& text);
 // Characters above U+FFFF become surrogate pairs. Each byte that does not belong to a valid sequence
 // (a stray continuation byte, a sequence cut short, an overlong form, an encoded surrogate, a code

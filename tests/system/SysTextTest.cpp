@@ -139,12 +139,12 @@ TEST(SysText, OtherUnpairedSurrogatesBecomeTheReplacementCharacter)
     EXPECT_EQ(SysUtf8ToUtf16(nullptr), u"");
 }
 
-// Text that is only shown must be valid UTF-8: a byte that is not UTF-8 shows as U+FFFD there, while a
-// path keeps it.
+// Text that is only shown must be valid UTF-8: a byte that is not UTF-8 shows as '?' there, while a path
+// keeps it.
 TEST(SysText, ShownTextReplacesEveryLoneSurrogate)
 {
     const std::u16string path = SysUtf8ToUtf16("/home/Jos\xE9/\xD0\x96");
     EXPECT_EQ(SysUtf16ToUtf8(path), "/home/Jos\xE9/\xD0\x96");
-    EXPECT_EQ(SysUtf16ToShownUtf8(path), "/home/Jos\xEF\xBF\xBD/\xD0\x96");
-    EXPECT_EQ(SysUtf16ToShownUtf8(Units({0xD800, 0xDC80, 0xDC00, u'x'})), "\xF0\x90\x82\x80\xEF\xBF\xBDx");
+    EXPECT_EQ(SysUtf16ToShownUtf8(path), "/home/Jos?/\xD0\x96");
+    EXPECT_EQ(SysUtf16ToShownUtf8(Units({0xD800, 0xDC80, 0xDC00, u'x'})), "\xF0\x90\x82\x80?x");
 }
