@@ -1,9 +1,10 @@
 // desktop_cpu [--programs DIR] [--seconds N] [--samples N] [--build PROGRAM]: the processor share of each
 // build of the game resting in a real window (Xvfb with openbox, 1366 x 768), on the main menu and on a
 // game screen. Each figure is the median of several samples (user and system time of all the game's
-// threads over the wall time of the sample), with the lowest and the highest. DIR holds the programs to
-// measure (default: the build's), so that two trees can be compared on one machine; SDL_RENDER_DRIVER
-// and the other SDL variables reach the game.
+// threads over the wall time of the sample), with the lowest and the highest. DIR is the programs folder
+// of the build to measure (default: this one's): its programs run on that build's own archives, seeded
+// by its own tool, so that two trees can be compared on one machine; SDL_RENDER_DRIVER and the other SDL
+// variables reach the game.
 #include "tests/bench/BenchContent.h"
 #include "tests/e2e/XSession.h"
 #include "tests/support/TestFiles.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -118,7 +120,24 @@ int main(int argc, char** argv)
                      "usage: desktop_cpu [--programs DIR] [--seconds N] [--samples N] [--build PROGRAM]\n");
         return 2;
     }
-    // The places of the buttons are read from the build's archives in this process.
+    // Everything a run uses comes from the measured build: its programs, the archives its registry lists
+    // and the places of the buttons, read from those archives in this process.
+    if (!options.programs.empty())
+    {
+        std::error_code error;
+        std::filesystem::path tree = std::filesystem::canonical(options.programs, error).parent_path();
+        for (const char* needed :
+             {"tools/regseed", "content/fizzlo/fizzlo_gui.arc", "content/fizzlo/fizzlo_sound.arc",
+              "content/fizzlo_qvga/fizzlo_qvga_gui.arc", "content/fizzlo_qvga/fizzlo_qvga_sound.arc"})
+            if (error || !std::filesystem::exists(tree / needed))
+            {
+                std::fprintf(stderr, "desktop_cpu: %s is not the programs folder of a build: no %s\n",
+                             options.programs.c_str(), (tree / needed).c_str());
+                return 2;
+            }
+        options.programs = (tree / "programs").string();
+        ::setenv("FZ_BINARY_DIR", tree.c_str(), 1);
+    }
     ::setenv("FZ_BINARY_DIR", BenchBuildDir().c_str(), 0);
     ::setenv("FIZZLO_VIDEO", "null", 0);
     ::setenv("FIZZLO_AUDIO", "null", 0);
