@@ -2,8 +2,9 @@
 //   ColdStartToFirstFrame: from starting the program to its first presented frame (the frame is
 //   written as a PNG by the headless display; the time is taken when the file appears), on the
 //   registry the build seeds and on one grown to 1 MB by many values in the game's key;
-//   IdleSecondCpu: the processor time one idle second at 30 frames per second costs (a run of 61
-//   frames minus a run of 31 frames), in milliseconds of CPU per second.
+//   IdleSecondCpu: the processor time one idle second at 30 frames per second costs, in milliseconds
+//   of CPU per second: the process's own CPU clock (all its threads, to the nanosecond) read while it
+//   runs, over several seconds after its start has settled, so that the start's cost is left out.
 #include "tests/bench/BenchRegistryFile.h"
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -125,14 +127,38 @@ void ColdStartToFirstFrame(benchmark::State& state, const char* build, uintmax_t
     RemoveFolder(game.folder);
 }
 
-double CpuSeconds(const SGame& game, int frames)
+// The processor time a running process has used, all its threads; negative when it cannot be read.
+double CpuSecondsOf(pid_t pid)
 {
+    clockid_t clock;
+    struct timespec now = {};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &now) != 0)
+        return -1;
+    return now.tv_sec + now.tv_nsec / 1e9;
+}
+
+constexpr double kSettleSeconds = 2; // the start, and the first screen settling
+constexpr double kMeasuredSeconds = 4;
+
+// Starts the game with frames to spare, reads its CPU clock after it has settled and again some
+// seconds later, then lets it end: milliseconds of CPU per second of wall time, or negative.
+double IdleCpuMsPerSecond(const SGame& game)
+{
+    using Clock = std::chrono::steady_clock;
+    int frames = static_cast<int>(30 * (kSettleSeconds + kMeasuredSeconds + 2));
+    auto start = Clock::now();
     pid_t pid = Start(game, frames, false);
+    std::this_thread::sleep_until(start + std::chrono::duration<double>(kSettleSeconds));
+    double before = CpuSecondsOf(pid);
+    auto from = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(kMeasuredSeconds));
+    double after = CpuSecondsOf(pid);
+    std::chrono::duration<double> wall = Clock::now() - from;
     int status = 0;
-    struct rusage usage = {};
-    ::wait4(pid, &status, 0, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
+    ::waitpid(pid, &status, 0);
+    if (before < 0 || after < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return (after - before) / wall.count() * 1000.0;
 }
 
 void IdleSecondCpu(benchmark::State& state, const char* build)
@@ -143,16 +169,17 @@ void IdleSecondCpu(benchmark::State& state, const char* build)
         state.SkipWithError("content missing");
         return;
     }
-    double total = 0;
-    int runs = 0;
     for (auto _ : state)
     {
-        double idle = CpuSeconds(game, 61) - CpuSeconds(game, 31);
-        total += idle;
-        ++runs;
-        state.SetIterationTime(idle);
+        double ms = IdleCpuMsPerSecond(game);
+        if (ms < 0)
+        {
+            state.SkipWithError("the game ended early or its clock could not be read");
+            break;
+        }
+        // Reported as the time of an iteration: milliseconds of CPU per idle second.
+        state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["cpu_ms_per_idle_s"] = runs ? total / runs * 1000.0 : 0;
     RemoveFolder(game.folder);
 }
 } // namespace
@@ -179,13 +206,13 @@ BENCHMARK_CAPTURE(IdleSecondCpu, vga, "fizzlo")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(IdleSecondCpu, qvga, "fizzlo_qvga")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
-    ->Repetitions(5)
+    ->Repetitions(7)
     ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
