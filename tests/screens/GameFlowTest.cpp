@@ -19,35 +19,6 @@ namespace
 {
 const char* const kSaved = "gamestate.ino";
 
-// Picks the mode in the new-game menu and starts: the state is then ST_PLAYING with a game window.
-void StartGame(CScreenFlow& flow, bool classic)
-{
-    flow.Send(CMD_INTRO_DONE);
-    flow.Frame();
-    flow.Send(CMD_MAINMENU_NEWGAME);
-    flow.Frame();
-    CNewGameMenu* pMenu = flow.Manager().m_pNewGameMenu;
-    ASSERT_NE(nullptr, pMenu);
-    pMenu->FindButton(IDC_NEWGAME_CLASSIC)->m_bWantVisible = classic;
-    pMenu->FindButton(IDC_NEWGAME_PUZZLE)->m_bWantVisible = !classic;
-    flow.Send(CMD_NEWGAME_START);
-    flow.Frame();
-    ASSERT_EQ(ST_PLAYING, flow.State());
-    ASSERT_NE(nullptr, flow.Manager().m_pGameWnd);
-    EXPECT_EQ((std::vector<DWORD>{IDW_GAME, IDW_CLOSE}), flow.Shown());
-}
-
-// The game ends the way the game window ends it: its tick sends the result.
-void EndGame(CScreenFlow& flow, int32_t gameState, int32_t score)
-{
-    CGameWnd* pGame = flow.Manager().m_pGameWnd;
-    pGame->SetScore(score);
-    pGame->m_nGameState = gameState;
-    for (int i = 0; i < 100 && flow.State() == ST_PLAYING; ++i)
-        flow.Frame();
-    ASSERT_TRUE(flow.Settle());
-}
-
 // Fills a table with entries that no small score beats.
 void FillTable(CHighScoreTable* pTable)
 {
@@ -65,15 +36,6 @@ bool TapKey(CScreenFlow& flow, CKeyboardCtrl& keyboard, BYTE ch)
     return true;
 }
 
-// Frames until the popup's buttons have come in.
-void UntilOpen(CScreenFlow& flow, CPopupWnd* pPopup)
-{
-    for (int i = 0;
-         i < 200 && !(pPopup->m_nDrawnFrames > pPopup->m_nMaxShowDelay && pPopup->m_Buttons.GetSize() > 0 &&
-                      pPopup->m_Buttons[pPopup->m_Buttons.GetSize() - 1]->GetState() == BST_RELEASED);
-         ++i)
-        flow.Frame();
-}
 } // namespace
 
 TEST(GameFlow, LostGameWithoutAHighScoreShowsYouLoseAndPlaysAgain)

@@ -4,6 +4,8 @@
 #include "core/resources/CResourceManager.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
+#include "game/CGameWnd.h"
+#include "screens/CNewGameMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -138,4 +140,40 @@ std::vector<std::string> CScreenFlow::Sections(const std::string& name, bool scr
     for (const CIniSection* pSection : store.m_Sections)
         names.push_back(pSection->m_pName);
     return names;
+}
+
+void StartGame(CScreenFlow& flow, bool classic)
+{
+    flow.Send(CMD_INTRO_DONE);
+    flow.Frame();
+    flow.Send(CMD_MAINMENU_NEWGAME);
+    flow.Frame();
+    CNewGameMenu* pMenu = flow.Manager().m_pNewGameMenu;
+    ASSERT_NE(nullptr, pMenu);
+    pMenu->FindButton(IDC_NEWGAME_CLASSIC)->m_bWantVisible = classic;
+    pMenu->FindButton(IDC_NEWGAME_PUZZLE)->m_bWantVisible = !classic;
+    flow.Send(CMD_NEWGAME_START);
+    flow.Frame();
+    ASSERT_EQ(ST_PLAYING, flow.State());
+    ASSERT_NE(nullptr, flow.Manager().m_pGameWnd);
+    EXPECT_EQ((std::vector<DWORD>{IDW_GAME, IDW_CLOSE}), flow.Shown());
+}
+
+void EndGame(CScreenFlow& flow, int32_t gameState, int32_t score)
+{
+    CGameWnd* pGame = flow.Manager().m_pGameWnd;
+    pGame->SetScore(score);
+    pGame->m_nGameState = gameState;
+    for (int i = 0; i < 100 && flow.State() == ST_PLAYING; ++i)
+        flow.Frame();
+    ASSERT_TRUE(flow.Settle());
+}
+
+void UntilOpen(CScreenFlow& flow, CPopupWnd* pPopup)
+{
+    for (int i = 0;
+         i < 200 && !(pPopup->m_nDrawnFrames > pPopup->m_nMaxShowDelay && pPopup->m_Buttons.GetSize() > 0 &&
+                      pPopup->m_Buttons[pPopup->m_Buttons.GetSize() - 1]->GetState() == BST_RELEASED);
+         ++i)
+        flow.Frame();
 }

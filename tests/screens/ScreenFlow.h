@@ -87,3 +87,10 @@ private:
 
 // Whether a state waits for a command (or counts, as the high-score screens do).
 bool IsRestingState(int32_t state);
+
+// Picks the mode in the new-game menu and starts: the state is then ST_PLAYING with a game window.
+void StartGame(CScreenFlow& flow, bool classic);
+// The game ends the way the game window ends it: its tick sends the result.
+void EndGame(CScreenFlow& flow, int32_t gameState, int32_t score);
+// Frames until the popup's buttons have come in.
+void UntilOpen(CScreenFlow& flow, CPopupWnd* pPopup);
