@@ -1,6 +1,8 @@
 // What the screens show on each build's default content, read from the rendered back buffer: the rank
-// of a high-score row stands on the baseline of the name beside it.
+// of a high-score row stands on the baseline of the name beside it, and the name entry's black caret
+// and its dark text stand out of the light name field.
 #include "core/settings/SettingsStores.h"
+#include "screens/CAddHighScoreWnd.h"
 #include "screens/CHighScoreTable.h"
 #include "screens/CHighScoreWnd.h"
 #include "tests/screens/ScreenFlow.h"
@@ -21,6 +23,23 @@ RECT Rect(const char* section, const char* key)
     const CIniSection* pSection = g_GuiSettings.FindSection(section);
     EXPECT_TRUE(pSection != nullptr && pSection->GetRect(key, &rc)) << section << " " << key;
     return rc;
+}
+
+// The relative luminance of a colour, 0 for black to 1 for white.
+double Luminance(COLORREF c)
+{
+    auto channel = [](BYTE v) {
+        double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+}
+
+// The contrast of two colours, 1 (none) to 21 (black on white).
+double Contrast(COLORREF a, COLORREF b)
+{
+    double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The cream of the text on wood, as the 5:6:5 back buffer keeps it; the wood is far darker.
@@ -53,6 +72,15 @@ SInk CreamIn(const CPixelReader& pixels, LONG left, LONG top, LONG right, LONG b
     return ink;
 }
 
+// The pixels of a rectangle of the back buffer, row by row.
+std::vector<COLORREF> Pixels(const CPixelReader& pixels, const RECT& rc)
+{
+    std::vector<COLORREF> out;
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+        for (LONG x = rc.left; x < rc.right; ++x)
+            out.push_back(pixels.Color(x, y));
+    return out;
+}
 } // namespace
 
 // The first row of the classic table: the rank ("1.") carved into the row's picture, the name and the
@@ -103,4 +131,77 @@ TEST(ScreensLook, HighScoreRankStandsOnTheNamesBaseline)
     ASSERT_EQ(2u, gaps.size());
     EXPECT_GT(gaps[0], 0) << "the rank stays clear of the name";
     EXPECT_LE(std::abs(gaps[0] - gaps[1]), 2) << "VGA gap " << gaps[0] << ", QVGA gap (doubled) " << gaps[1];
+}
+
+// The name entry after a lost game, drawn once with the caret and once without: the pixels that differ
+// are the caret, a line down the field. Nearly all of it (the pad's underscore may cross it) contrasts
+// with the field beneath at 4.5 : 1 or more, and the typed text is darker than the field at that contrast
+// too. Both with nothing typed and after a name.
+TEST(ScreensLook, NameEntryCaretAndTextStandOutOfTheField)
+{
+    for (const SBuild& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        CScreenFlow flow(build);
+        StartGame(flow, true);
+        EndGame(flow, GWS_LOSING, 4321);
+        ASSERT_EQ(ST_ENTER_NAME, flow.State());
+        CAddHighScoreWnd* pEntry = flow.Manager().m_pAddScoreWnd;
+        ASSERT_NE(nullptr, pEntry);
+        UntilOpen(flow, pEntry);
+        CEditBox& edit = pEntry->m_EditBox;
+        ASSERT_EQ(&edit, g_pFocusWindow);
+        RECT field = edit.m_rcWindow;
+        edit.m_pParent->RectToScreen(&field);
+        CPixelReader pixels(flow.BackBuffer());
+        // One frame with the caret shown or not: the field's pixels.
+        auto frame = [&](bool caret) {
+            edit.m_nBlinkCounter = caret ? 0 : -1;
+            flow.Frame();
+            return Pixels(pixels, field);
+        };
+        std::vector<COLORREF> emptyField;
+        for (const std::u16string& typed : {std::u16string(), std::u16string(u"Anna")})
+        {
+            SCOPED_TRACE(typed.size());
+            for (char16_t ch : typed)
+                flow.Manager().DispatchChar(ch, 0);
+            ASSERT_EQ(typed, std::u16string(edit.m_strText.GetString()));
+            std::vector<COLORREF> on = frame(true), off = frame(false);
+            ASSERT_EQ(on.size(), off.size());
+            int caret = 0, clear = 0;
+            for (size_t i = 0; i < on.size(); ++i)
+            {
+                if (on[i] == off[i])
+                    continue;
+                ++caret;
+                EXPECT_EQ(RGB(0, 0, 0), on[i]) << "the caret is a black line";
+                clear += Contrast(on[i], off[i]) >= 4.5 ? 1 : 0;
+            }
+            const LONG height = field.bottom - field.top;
+            EXPECT_GE(caret, height / 2) << "the caret runs down the field";
+            EXPECT_LE(caret, height) << "the caret is one line";
+            EXPECT_GE(clear * 10, caret * 9) << clear << " of " << caret << " caret pixels stand out";
+            if (emptyField.empty())
+            {
+                emptyField = off;
+                continue;
+            }
+            // The field's colour: the middle luminance of the field, which is mostly bare. The text:
+            // the pixel of the name, where it changed the bare field with its pads, that differs most
+            // from the field.
+            std::vector<COLORREF> sorted = off;
+            std::sort(sorted.begin(), sorted.end(),
+                      [](COLORREF a, COLORREF b) { return Luminance(a) < Luminance(b); });
+            const COLORREF background = sorted[sorted.size() / 2];
+            COLORREF text = background;
+            for (size_t i = 0; i < off.size(); ++i)
+            {
+                if (off[i] != emptyField[i] && Contrast(off[i], background) > Contrast(text, background))
+                    text = off[i];
+            }
+            EXPECT_LT(Luminance(text), Luminance(background)) << "dark text on a light field";
+            EXPECT_GE(Contrast(text, background), 4.5);
+        }
+    }
 }

@@ -379,12 +379,31 @@ bool Button(const CArgs& a, std::vector<CArtImage>* frames, std::string* error)
 bool Groove(const CArgs& a, std::vector<CArtImage>* frames)
 {
     int w, h;
+    std::string look = a.Text("look", "dark");
     if (!a.Size(&w, &h))
         return false;
+    if (look != "dark" && look != "light")
+        return a.Fail("look=dark|light is needed");
     CArtImage image(w, h);
     double r = std::min(w, h) * 0.3;
     image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, w, h, r); },
                [&](double, double y) { return ArtShade(WOOD_DARK, -0.45 + 0.25 * y / h); });
+    if (look == "light")
+    {
+        // A pale wooden inlay in the keys' colour inside the dark rim, shaded under the rim's top edge
+        // and with a faint grain: light enough for dark text and a black caret.
+        double rim = std::max(1.0, std::round(h / 16.0)), depth = h * 0.2;
+        image.Draw(
+            [&](double x, double y) {
+                return ArtInRoundedRect(x, y, rim, rim, w - rim, h - rim, std::max(r - rim, 1.0));
+            },
+            [&](double x, double y) {
+                double below = y - rim, shadow = below < depth ? -0.25 * (depth - below) / depth : 0;
+                double grain = 0.025 * std::sin(x * 0.13 + 1.6 * std::sin(y * 0.4)) +
+                               0.015 * std::sin(x * 0.41 + y * 0.7);
+                return ArtShade(KEY_FACE, 0.08 - 0.14 * y / h + shadow + grain);
+            });
+    }
     double edge = std::max(1.0, h / 20.0);
     image.Draw([&](double x, double y) { return ArtInRoundedRect(x, y, 0, 0, w, h, r) && y > h - edge; },
                [&](double, double) {

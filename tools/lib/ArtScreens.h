@@ -14,7 +14,9 @@
 //                                     pressed: darker and shift pixels lower, two frames. carved: the text
 //                                     alone, carved into the sign; pip: a page marker, a carved dot D pixels
 //                                     across (both look the same pressed)
-//   part=groove size=WxH              a dark hollow in the wood (under a name field or a volume bar)
+//   part=groove size=WxH [look=dark|light]
+//                                     a dark hollow in the wood (under a volume bar); light: a pale
+//                                     inlay in it (under a name field)
 //   part=volume size=WxH look=level|back
 //                                     a volume bar's level (light to bright) or its empty background
 //   part=keyboard rowheight=H widths=A,B,C,D,E px=N
