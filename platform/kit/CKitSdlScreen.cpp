@@ -174,6 +174,7 @@ void CKitSdlScreen::Close()
     m_Shown.clear();
     m_bRedraw.store(true);
     m_nDrawnFrames = 0;
+    m_nFilter = -1;
     m_bOwnWindow = false;
     m_bOwnRenderer = false;
     m_bOwnVideo = false;
@@ -214,6 +215,7 @@ HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
     if (!m_bRedraw.exchange(false) && !changed && !moved)
         return S_OK;
     m_rcDest = dest;
+    ChooseFilter();
     SDL_Rect dst{(int)m_rcDest.left, (int)m_rcDest.top, (int)(m_rcDest.right - m_rcDest.left),
                  (int)(m_rcDest.bottom - m_rcDest.top)};
     SDL_SetRenderDrawColor(m_pRenderer, 0, 0, 0, 255);
@@ -231,6 +233,21 @@ RECT CKitSdlScreen::CurrentDest() const
     if (m_pRenderer && SDL_GetRendererOutputSize(m_pRenderer, &outW, &outH) == 0 && outW > 0 && outH > 0)
         return Letterbox(outW, outH, m_nWidth, m_nHeight);
     return m_rcDest;
+}
+
+void CKitSdlScreen::ChooseFilter()
+{
+    // Nearest scaling below or between whole multiples drops whole rows and columns (thin strokes go).
+    int filter = WholeScale(m_rcDest, m_nWidth, m_nHeight) ? 0 : 1;
+    if (filter != m_nFilter &&
+        SDL_SetTextureScaleMode(m_pTexture, filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0)
+        m_nFilter = filter;
+}
+
+bool CKitSdlScreen::IsFiltered() const
+{
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    return m_pTexture && SDL_GetTextureScaleMode(m_pTexture, &mode) == 0 && mode != SDL_ScaleModeNearest;
 }
 
 void CKitSdlScreen::WindowToBackBuffer(POINT* point) const
@@ -282,6 +299,13 @@ POINT CKitSdlScreen::OutputToPicture(POINT point, const RECT& dest, LONG width, 
     auto down = [](int64_t v, int64_t d) { return (LONG)(v >= 0 ? v / d : -((-v + d - 1) / d)); };
     return POINT{down((int64_t)(point.x - dest.left) * width, w),
                  down((int64_t)(point.y - dest.top) * height, h)};
+}
+
+bool CKitSdlScreen::WholeScale(const RECT& dest, LONG width, LONG height)
+{
+    LONG w = dest.right - dest.left, h = dest.bottom - dest.top;
+    return width > 0 && height > 0 && w >= width && w % width == 0 && h % height == 0 &&
+           w / width == h / height;
 }
 
 RECT CKitSdlScreen::ChangedRect(const WORD* shown, const WORD* pixels, LONG width, LONG height)

@@ -1,7 +1,8 @@
 // The desktop window of the display: opens centred in the usable screen area at the largest integer
 // scale of the back buffer that fits (below 1x: the largest size that fits), can be resized and
 // maximised, and shows the 5:6:5 back buffer scaled to the window with its aspect kept (bars at the
-// sides).
+// sides): pixel for pixel at whole multiples of its size, filtered at any other size so that no row or
+// column of the picture is lost.
 #pragma once
 
 #include "platform/kit/KitTypes.h"
@@ -32,6 +33,8 @@ public:
     void WindowToBackBuffer(POINT* point) const;
     // The frames drawn to the window since it was opened.
     unsigned GetDrawnFrames() const { return m_nDrawnFrames; }
+    // Whether the picture was last drawn filtered (linear) rather than pixel for pixel (nearest).
+    bool IsFiltered() const;
 
     // The window's client rectangle for a picture of width x height inside an area (the usable screen
     // less the window's frame), centred: the largest integer scale that fits, or, when the picture at 1x
@@ -48,6 +51,8 @@ public:
     // The smallest rectangle that holds every pixel in which two pictures of width x height differ;
     // empty (all 0) when they are the same.
     static RECT ChangedRect(const WORD* shown, const WORD* pixels, LONG width, LONG height);
+    // Whether a picture of width x height shown at dest is a whole multiple of itself (1x, 2x, ...).
+    static bool WholeScale(const RECT& dest, LONG width, LONG height);
 
 private:
     HRESULT Fail(const char* what);
@@ -60,6 +65,8 @@ private:
     void FollowFrame();
     // Where the picture goes in the window at its current size.
     RECT CurrentDest() const;
+    // Sets the texture's filter for the picture at m_rcDest: nearest at whole multiples, else linear.
+    void ChooseFilter();
     static int OnWindowEvent(void* self, SDL_Event* event);
 
     static constexpr unsigned kFrameWaitMs = 200; // the longest wait for the frame
@@ -84,4 +91,6 @@ private:
     std::vector<WORD> m_Shown;
     std::atomic<bool> m_bRedraw{true};
     unsigned m_nDrawnFrames = 0;
+    // The texture's filter: -1 not set yet, 0 nearest, 1 linear.
+    int m_nFilter = -1;
 };

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace
@@ -319,5 +321,117 @@ TEST(KitSdlScreen, PictureIsDrawnWhenItChangesOrTheWindowNeedsItAndShowsTheBackB
         for (LONG x = 0; x < 480; ++x)
             wrong += twice[y * 480 + x] != picture[(y / 2) * 240 + x / 2];
     EXPECT_EQ(0, wrong) << "pixels of the doubled picture";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST(KitSdlScreen, OnlyWholeMultiplesOfThePictureCountAsWholeScales)
+{
+    struct
+    {
+        const char* name;
+        RECT dest;
+        bool whole;
+    } cases[] = {
+        {"1x", {0, 0, 480, 640}, true},
+        {"2x with bars", {405, 0, 1365, 1280}, true},
+        {"3x", {0, 0, 1440, 1920}, true},
+        {"0.875x", {110, 0, 530, 560}, false},
+        {"0.898x, the size the window opens at on 1024 x 600", {0, 0, 431, 574}, false},
+        {"1.25x", {0, 0, 600, 800}, false},
+        {"0.5x", {0, 0, 240, 320}, false},
+        {"one pixel more than 1x", {0, 0, 481, 641}, false},
+        {"2x wide, 1x high", {0, 0, 960, 640}, false},
+        {"1x wide, 2x high", {0, 0, 480, 1280}, false},
+        {"empty", {0, 0, 0, 0}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.whole, CKitSdlScreen::WholeScale(c.dest, 480, 640)) << c.name;
+}
+
+TEST(KitSdlScreen, PictureIsFilteredAtSizesBetweenWholeMultiplesChosenAgainAtEachResize)
+{
+    CMemoryVideo video;
+    ASSERT_TRUE(video.Ok()) << SDL_GetError();
+    SMemoryWindow w(480, 640);
+    ASSERT_EQ(S_OK, w.opened) << SDL_GetError();
+    std::vector<WORD> picture(480 * 640, 0x001F);
+    struct
+    {
+        const char* name;
+        int windowW, windowH;
+        bool filtered;
+    } cases[] = {
+        {"1x", 480, 640, false},
+        {"0.875x (640 x 560)", 640, 560, true},
+        {"2x", 960, 1280, false},
+        {"1.25x", 600, 800, true},
+        {"2x with bars", 1200, 1280, false},
+        {"0.898x", 431, 575, true},
+        {"1x with bars", 700, 640, false},
+        {"0.5x", 240, 320, true},
+        {"back to 1x", 480, 640, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SDL_SetWindowSize(w.window, c.windowW, c.windowH);
+        ASSERT_EQ(S_OK, w.screen.Present(picture.data(), 480, 640));
+        EXPECT_EQ(c.filtered, w.screen.IsFiltered());
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+TEST(KitSdlScreen, OnePixelLinesStayVisibleAtSizesBetweenWholeMultiples)
+{
+    CMemoryVideo video;
+    ASSERT_TRUE(video.Ok()) << SDL_GetError();
+    const LONG width = 480, height = 640;
+    SMemoryWindow w(width, height);
+    ASSERT_EQ(S_OK, w.opened) << SDL_GetError();
+    // Black, with white lines one pixel thick nine apart: across the top half, down the bottom half.
+    // Between whole multiples nearest scaling drops every few rows and columns, and lines with them.
+    const LONG gap = 9;
+    std::vector<WORD> picture(width * height, 0);
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x)
+            if (y < height / 2 ? y % gap == 4 : x % gap == 4)
+                picture[y * width + x] = 0xFFFF;
+    struct
+    {
+        const char* name;
+        int windowW, windowH;
+    } cases[] = {{"0.875x", 640, 560}, {"0.9x", 432, 576}, {"0.6x", 288, 384}};
+    SDL_Renderer* renderer = SDL_GetRenderer(w.window);
+    ASSERT_NE(nullptr, renderer);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SDL_SetWindowSize(w.window, c.windowW, c.windowH);
+        ASSERT_EQ(S_OK, w.screen.Present(picture.data(), width, height));
+        std::vector<WORD> out((size_t)c.windowW * c.windowH);
+        ASSERT_EQ(0,
+                  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, out.data(), c.windowW * 2));
+        const RECT dest = CKitSdlScreen::Letterbox(c.windowW, c.windowH, width, height);
+        const LONG destW = dest.right - dest.left, destH = dest.bottom - dest.top;
+        // The brightest green (0..63) of the output pixels within one of where a picture pixel goes.
+        auto brightest = [&](LONG x, LONG y) {
+            LONG x0 = dest.left + x * destW / width - 1, x1 = dest.left + (x + 1) * destW / width + 1;
+            LONG y0 = dest.top + y * destH / height - 1, y1 = dest.top + (y + 1) * destH / height + 1;
+            int most = 0;
+            for (LONG oy = std::max<LONG>(y0, dest.top); oy < std::min<LONG>(y1, dest.bottom); ++oy)
+                for (LONG ox = std::max<LONG>(x0, dest.left); ox < std::min<LONG>(x1, dest.right); ++ox)
+                    most = std::max(most, out[oy * c.windowW + ox] >> 5 & 0x3F);
+            return most;
+        };
+        // Each line at least a quarter as bright as white somewhere, read between the other lines.
+        std::string lost;
+        for (LONG y = 4; y < height / 2; y += gap)
+            if (brightest(gap * (width / gap / 2), y) < 16)
+                lost += " row " + std::to_string(y);
+        for (LONG x = 4; x < width; x += gap)
+            if (brightest(x, height * 3 / 4) < 16)
+                lost += " column " + std::to_string(x);
+        EXPECT_EQ("", lost) << "lines lost";
+    }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
