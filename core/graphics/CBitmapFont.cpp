@@ -284,3 +284,9 @@ int ReleaseBuiltinFont()
     delete font;
     return 1;
 }
+
+void ForgetBuiltinFont()
+{
+    ReleaseBuiltinFont();
+    g_bBuiltinTried = false;
+}

@@ -53,6 +53,9 @@ CBitmapFont* LoadFontFromSection(CResourceManager* manager, CBitmapFont* font, c
 CBitmapFont* GetBuiltinFont();
 // Deletes the built-in font and clears every pointer to it; 1 when a font was deleted.
 int ReleaseBuiltinFont();
+// Releases the built-in font and lets the next GetBuiltinFont make it again, as in a new process. The
+// programs never call it: tests do, so that each starts as a process of its own would.
+void ForgetBuiltinFont();
 // The packed image of the built-in font (a zlib stream of an eBM image).
 const BYTE* BuiltinFontStream(size_t* size);
 constexpr size_t BUILTIN_FONT_BUFFER = 100000;

@@ -1,5 +1,7 @@
 // The main() of every test program: the headless environment first (values already set win), then
-// the tests.
+// the tests, each starting as in a process of its own.
+#include "tests/support/CFreshStartListener.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     ::setenv("FZ_TEST_CHILD", FZ_TEST_CHILD_PATH, 0);
     ::setenv("FZ_TEST_PLUGIN", FZ_TEST_PLUGIN_PATH, 0);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new CFreshStartListener);
     return RUN_ALL_TESTS();
 }
