@@ -33,7 +33,8 @@ public:
     void WindowToBackBuffer(POINT* point) const;
     // The frames drawn to the window since it was opened.
     unsigned GetDrawnFrames() const { return m_nDrawnFrames; }
-    // Whether the picture was last drawn filtered (linear) rather than pixel for pixel (nearest).
+    // Whether the picture is drawn filtered (linear) rather than pixel for pixel (nearest), as chosen
+    // for the window's size at the last frame drawn.
     bool IsFiltered() const;
 
     // The window's client rectangle for a picture of width x height inside an area (the usable screen

@@ -2,15 +2,20 @@
 // whole inside screens of four sizes and shows its menu entry's icon; a second window taking the focus
 // leaves the game running, and a click right after it gives the game the focus back and acts;
 // minimising the game deactivates it, which ends it with the game saved; a second start of either build
-// brings the running game to the front; a resting picture is drawn again when uncovered or resized. A
+// brings the running game to the front; a resting picture is drawn again when uncovered or resized;
+// one-pixel lines stay visible in a window sized between whole multiples of the picture. A
 // missing X tool or a server that does not start fails the test; FIZZLO_NO_X_TESTS=1 skips these tests
 // on a machine without the X tools.
 #include "tests/e2e/XSession.h"
 
+#include "platform/kit/CKitSdlScreen.h"
+#include "tests/kit/ThinLines.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/ArtIcon.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -30,6 +35,28 @@ bool XTestsSkipped()
 }
 
 const SBuildRun kBuilds[] = {{"fizzlo", 480, 640}, {"fizzlo_qvga", 240, 320}};
+
+// Shows a picture in a window made as the game makes its own (half the screen, then placed by the
+// display), drawing it as the game's display does, until the process is ended.
+int ShowInAWindow(const std::vector<WORD>& picture, LONG width, LONG height)
+{
+    SDL_DisplayMode mode;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
+        return 1;
+    SDL_Window* window = SDL_CreateWindow("fizzlo-lines", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          mode.w / 2, mode.h / 2, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    CKitSdlScreen screen;
+    if (!window || FAILED(screen.Open(window, width, height)))
+        return 1;
+    for (;;)
+    {
+        for (SDL_Event event; SDL_PollEvent(&event);)
+        {
+        }
+        screen.Present(picture.data(), width, height);
+        SDL_Delay(15);
+    }
+}
 
 class DesktopWindowTest : public testing::Test
 {
@@ -100,12 +127,13 @@ protected:
         }
     }
 
-    // The VGA build on a 1366 x 768 screen, in a folder of its own, at scale 1 with the focus.
-    void StartVgaGame()
+    // The VGA build on a screen (1366 x 768 unless said otherwise) where it opens at the scale given, in
+    // a folder of its own, with the focus.
+    void StartVgaGame(long width = 1366, long height = 768, long scale = 1)
     {
-        ASSERT_NO_FATAL_FAILURE(StartSession(1366, 768));
+        ASSERT_NO_FATAL_FAILURE(StartSession(width, height));
         m_pRun = std::make_unique<CProgramRun>("fizzlo", m_Dir.Path() / "fizzlo");
-        m_Window = StartAndFocus(kBuilds[0], *m_pRun, m_pGame, m_Frame);
+        m_Window = StartAndFocus(kBuilds[0], *m_pRun, m_pGame, m_Frame, scale);
         ASSERT_FALSE(m_Window.empty());
     }
 
@@ -351,8 +379,10 @@ TEST_F(DesktopWindowTest, SecondStartBringsTheRunningGameToTheFront)
 
 TEST_F(DesktopWindowTest, RestingPictureIsDrawnAgainWhenUncoveredAndWhenResized)
 {
+    // Opened at twice the picture's size on a screen that holds it, so that it can be sized to another
+    // whole multiple (other sizes are drawn filtered, which blends the pixels that Shows reads).
     const SBuildPlaces places = ReadPlaces("fizzlo", 480, 640);
-    ASSERT_NO_FATAL_FAILURE(StartVgaGame());
+    ASSERT_NO_FATAL_FAILURE(StartVgaGame(1920, 1440, 2));
     SFrame f = m_Frame;
     ASSERT_TRUE(m_Session.PassIntro(f, places)) << "no main menu";
     const SPlace& button = places.buttons.at("mainmenu_newgame_btn");
@@ -361,8 +391,8 @@ TEST_F(DesktopWindowTest, RestingPictureIsDrawnAgainWhenUncoveredAndWhenResized)
 
     // Another window over the resting menu's button, then gone: the button is drawn again.
     {
-        std::string geometry =
-            "200x120+" + std::to_string(f.x + button.x - 100) + "+" + std::to_string(f.y + button.y - 60);
+        std::string geometry = "200x120+" + std::to_string(CXSession::ScreenX(f, button.x, 480) - 100) + "+" +
+                               std::to_string(CXSession::ScreenY(f, button.y, 640) - 60);
         std::unique_ptr<CChild> cover =
             m_Session.Spawn({"xev", "-geometry", geometry, "-name", "fizzlo-cover"});
         ASSERT_TRUE(WaitFor([&] { return !m_Session.Shows(f, button, 480, 640); }, 30s)) << "never covered";
@@ -370,14 +400,56 @@ TEST_F(DesktopWindowTest, RestingPictureIsDrawnAgainWhenUncoveredAndWhenResized)
     EXPECT_TRUE(WaitFor([&] { return m_Session.Shows(f, button, 480, 640); }, 30s))
         << "not drawn again when uncovered";
 
-    // Resized to 1.25 times the picture: the button is drawn there.
-    m_Session.Run("xdotool windowsize --sync " + m_Window + " 600 800");
+    // Resized to the picture's own size: the button is drawn there.
+    m_Session.Run("xdotool windowsize --sync " + m_Window + " 480 640");
     EXPECT_TRUE(WaitFor(
         [&] {
             f = m_Session.FrameOf(m_Window);
-            return f.width == 600 && f.height == 800 && m_Session.Shows(f, button, 480, 640);
+            return f.width == 480 && f.height == 640 && m_Session.Shows(f, button, 480, 640);
         },
         30s))
         << "not drawn at " << f.width << " x " << f.height;
     EXPECT_TRUE(m_pGame->Running());
+}
+
+TEST_F(DesktopWindowTest, OnePixelLinesStayVisibleInAWindowSizedBetweenWholeMultiples)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSession(1024, 600));
+    const LONG width = 480, height = 640;
+    const std::vector<WORD> picture = ThinLinesPicture(width, height);
+    std::unique_ptr<CChild> shown = m_Session.Fork([&] { return ShowInAWindow(picture, width, height); });
+    // It opens at 431 x 575 (1x does not fit with the frame); the player sizes it.
+    SFrame f;
+    std::string window = m_Session.SettledWindowOf(shown->Pid(), 431, 575, f);
+    ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
+    const struct
+    {
+        const char* name;
+        long windowW, windowH;
+    } cases[] = {{"0.875x", 640, 560}, {"0.8x", 384, 512}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Session.Run("xdotool windowsize --sync " + window + " " + std::to_string(c.windowW) + " " +
+                      std::to_string(c.windowH));
+        const RECT dest = CKitSdlScreen::Letterbox(c.windowW, c.windowH, width, height);
+        std::string lost = "the window never had that size";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                f = m_Session.FrameOf(window);
+                if (f.width != c.windowW || f.height != c.windowH)
+                    return false;
+                std::vector<unsigned char> rgb = m_Session.Grab(f.x, f.y, f.width, f.height);
+                if (rgb.empty())
+                    return false;
+                // The green of each pixel.
+                lost =
+                    LostThinLines([&](LONG x, LONG y) { return (int)rgb[((size_t)y * f.width + x) * 3 + 1]; },
+                                  dest, width, height);
+                return lost.empty();
+            },
+            30s))
+            << "lines lost:" << lost;
+    }
+    EXPECT_TRUE(shown->Running());
 }

@@ -80,6 +80,20 @@ CChild::CChild(const std::vector<std::string>& argv, const std::vector<std::stri
     posix_spawn_file_actions_destroy(&actions);
 }
 
+CChild::CChild(const std::function<int()>& body, const std::vector<std::string>& env)
+{
+    m_Pid = ::fork();
+    if (m_Pid == 0)
+    {
+        for (const std::string& e : env)
+        {
+            size_t eq = e.find('=');
+            ::setenv(e.substr(0, eq).c_str(), eq == std::string::npos ? "" : e.c_str() + eq + 1, 1);
+        }
+        ::_exit(body());
+    }
+}
+
 bool CChild::Running()
 {
     if (m_Pid <= 0 || m_bExited)
@@ -249,6 +263,11 @@ std::unique_ptr<CChild> CXSession::Spawn(const std::vector<std::string>& argv,
     return std::make_unique<CChild>(argv, env);
 }
 
+std::unique_ptr<CChild> CXSession::Fork(const std::function<int()>& body) const
+{
+    return std::make_unique<CChild>(body, std::vector<std::string>{Display()});
+}
+
 std::unique_ptr<CChild> CXSession::StartGame(const std::string& program, const CProgramRun& run,
                                              const std::string& programsDir) const
 {
@@ -361,6 +380,24 @@ void CXSession::Drag(const SFrame& f, const SPlace& from, const SPlace& to, long
     };
     Run("xdotool mousemove --sync " + at(from) + " mousedown 1 sleep 0.3 mousemove --sync " + at(to) +
         " sleep 0.3 mouseup 1");
+}
+
+std::vector<unsigned char> CXSession::Grab(long x, long y, long width, long height) const
+{
+    std::vector<unsigned char> rgb;
+    std::string command = Display() + " import -window root -crop " + std::to_string(width) + "x" +
+                          std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                          " -depth 8 rgb:- 2>/dev/null";
+    if (FILE* pipe = ::popen(command.c_str(), "r"))
+    {
+        unsigned char buffer[65536];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            rgb.insert(rgb.end(), buffer, buffer + got);
+        ::pclose(pipe);
+    }
+    if (rgb.size() != (size_t)(width * height * 3))
+        rgb.clear();
+    return rgb;
 }
 
 std::string CXSession::Digest(const SFrame& f, const RECT& rect, long pictureW, long pictureH) const

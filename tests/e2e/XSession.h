@@ -25,6 +25,9 @@ class CChild
 {
 public:
     CChild(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+    // A copy of this process (forked) that sets the environment given, runs body and ends with what it
+    // returns.
+    CChild(const std::function<int()>& body, const std::vector<std::string>& env);
     ~CChild() { Stop(); }
     CChild(const CChild&) = delete;
     CChild& operator=(const CChild&) = delete;
@@ -76,6 +79,8 @@ public:
     // Starts a program on this screen.
     std::unique_ptr<CChild> Spawn(const std::vector<std::string>& argv,
                                   std::vector<std::string> env = {}) const;
+    // Runs body in a copy of this process on this screen.
+    std::unique_ptr<CChild> Fork(const std::function<int()>& body) const;
     // Starts a build of the game in the run's folder with a real window and silent sound; the
     // program from programsDir when given, else from the build.
     std::unique_ptr<CChild> StartGame(const std::string& program, const CProgramRun& run,
@@ -102,6 +107,9 @@ public:
     void Click(const SFrame& f, const SPlace& place, long pictureW, long pictureH) const;
     // The left button pressed at one point of the picture, moved to another and released there.
     void Drag(const SFrame& f, const SPlace& from, const SPlace& to, long pictureW, long pictureH) const;
+    // The screen's pixels in a rectangle of width x height at x, y: three bytes (red, green, blue) a
+    // pixel, row by row; empty when they cannot be read.
+    std::vector<unsigned char> Grab(long x, long y, long width, long height) const;
     // A digest of the screen's pixels in a rectangle of the picture (right and bottom excluded).
     std::string Digest(const SFrame& f, const RECT& rect, long pictureW, long pictureH) const;
     // Taps the intro until the main menu's button shows; false when it never does.

@@ -1,10 +1,10 @@
 #include "platform/kit/CKitSdlScreen.h"
+#include "tests/kit/ThinLines.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -388,21 +388,14 @@ TEST(KitSdlScreen, OnePixelLinesStayVisibleAtSizesBetweenWholeMultiples)
     const LONG width = 480, height = 640;
     SMemoryWindow w(width, height);
     ASSERT_EQ(S_OK, w.opened) << SDL_GetError();
-    // Black, with white lines one pixel thick nine apart: across the top half, down the bottom half.
-    // Between whole multiples nearest scaling drops every few rows and columns, and lines with them.
-    const LONG gap = 9;
-    std::vector<WORD> picture(width * height, 0);
-    for (LONG y = 0; y < height; ++y)
-        for (LONG x = 0; x < width; ++x)
-            if (y < height / 2 ? y % gap == 4 : x % gap == 4)
-                picture[y * width + x] = 0xFFFF;
+    const std::vector<WORD> picture = ThinLinesPicture(width, height);
+    SDL_Renderer* renderer = SDL_GetRenderer(w.window);
+    ASSERT_NE(nullptr, renderer);
     struct
     {
         const char* name;
         int windowW, windowH;
     } cases[] = {{"0.875x", 640, 560}, {"0.9x", 432, 576}, {"0.6x", 288, 384}};
-    SDL_Renderer* renderer = SDL_GetRenderer(w.window);
-    ASSERT_NE(nullptr, renderer);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -411,27 +404,11 @@ TEST(KitSdlScreen, OnePixelLinesStayVisibleAtSizesBetweenWholeMultiples)
         std::vector<WORD> out((size_t)c.windowW * c.windowH);
         ASSERT_EQ(0,
                   SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB565, out.data(), c.windowW * 2));
-        const RECT dest = CKitSdlScreen::Letterbox(c.windowW, c.windowH, width, height);
-        const LONG destW = dest.right - dest.left, destH = dest.bottom - dest.top;
-        // The brightest green (0..63) of the output pixels within one of where a picture pixel goes.
-        auto brightest = [&](LONG x, LONG y) {
-            LONG x0 = dest.left + x * destW / width - 1, x1 = dest.left + (x + 1) * destW / width + 1;
-            LONG y0 = dest.top + y * destH / height - 1, y1 = dest.top + (y + 1) * destH / height + 1;
-            int most = 0;
-            for (LONG oy = std::max<LONG>(y0, dest.top); oy < std::min<LONG>(y1, dest.bottom); ++oy)
-                for (LONG ox = std::max<LONG>(x0, dest.left); ox < std::min<LONG>(x1, dest.right); ++ox)
-                    most = std::max(most, out[oy * c.windowW + ox] >> 5 & 0x3F);
-            return most;
-        };
-        // Each line at least a quarter as bright as white somewhere, read between the other lines.
-        std::string lost;
-        for (LONG y = 4; y < height / 2; y += gap)
-            if (brightest(gap * (width / gap / 2), y) < 16)
-                lost += " row " + std::to_string(y);
-        for (LONG x = 4; x < width; x += gap)
-            if (brightest(x, height * 3 / 4) < 16)
-                lost += " column " + std::to_string(x);
-        EXPECT_EQ("", lost) << "lines lost";
+        // Green, widened to 8 bits.
+        auto shown = [&](LONG x, LONG y) { return (out[(size_t)y * c.windowW + x] >> 5 & 0x3F) << 2; };
+        EXPECT_EQ("", LostThinLines(shown, CKitSdlScreen::Letterbox(c.windowW, c.windowH, width, height),
+                                    width, height))
+            << "lines lost";
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
