@@ -3,7 +3,8 @@
 // leaves the game running, and a click right after it gives the game the focus back and acts;
 // minimising the game deactivates it, which ends it with the game saved; a second start of either build
 // brings the running game to the front; a resting picture is drawn again when uncovered or resized;
-// one-pixel lines stay visible in a window sized between whole multiples of the picture. A
+// one-pixel lines stay visible in a window sized between whole multiples of the picture; a window the
+// player sized in one direction keeps that size when the window manager's frame comes late. A
 // missing X tool or a server that does not start fails the test; FIZZLO_NO_X_TESTS=1 skips these tests
 // on a machine without the X tools.
 #include "tests/e2e/XSession.h"
@@ -401,7 +402,7 @@ TEST_F(DesktopWindowTest, RestingPictureIsDrawnAgainWhenUncoveredAndWhenResized)
         << "not drawn again when uncovered";
 
     // Resized to the picture's own size: the button is drawn there.
-    m_Session.Run("xdotool windowsize --sync " + m_Window + " 480 640");
+    m_Session.SizeWindow(m_Window, 480, 640);
     EXPECT_TRUE(WaitFor(
         [&] {
             f = m_Session.FrameOf(m_Window);
@@ -430,8 +431,7 @@ TEST_F(DesktopWindowTest, OnePixelLinesStayVisibleInAWindowSizedBetweenWholeMult
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_Session.Run("xdotool windowsize --sync " + window + " " + std::to_string(c.windowW) + " " +
-                      std::to_string(c.windowH));
+        m_Session.SizeWindow(window, c.windowW, c.windowH);
         const RECT dest = CKitSdlScreen::Letterbox(c.windowW, c.windowH, width, height);
         std::string lost = "the window never had that size";
         EXPECT_TRUE(WaitFor(
@@ -452,4 +452,47 @@ TEST_F(DesktopWindowTest, OnePixelLinesStayVisibleInAWindowSizedBetweenWholeMult
             << "lines lost:" << lost;
     }
     EXPECT_TRUE(shown->Running());
+}
+
+TEST_F(DesktopWindowTest, PlayersSizeInOneDirectionStaysWhenTheWindowManagersFrameComesLate)
+{
+    // The game opens with no window manager (no frame: 1x, 480 x 640, fits 1366 x 768), the player
+    // sizes it in one direction, then a window manager takes it and adds its frame. A window placed again
+    // for that frame would be 480 x 640 again.
+    const struct
+    {
+        const char* name;
+        long width, height;
+    } cases[] = {{"width alone", 560, 640}, {"height alone", 480, 700}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CXSession session;
+        ASSERT_TRUE(session.Start(1366, 768, false)) << session.Error();
+        CTestDir dir;
+        CProgramRun run("fizzlo", dir.Path() / "fizzlo");
+        std::unique_ptr<CChild> game = session.StartGame("fizzlo", run);
+        SFrame f;
+        std::string window = session.SettledWindowOf(game->Pid(), 480, 640, f);
+        ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
+        auto playersSize = [&] {
+            f = session.FrameOf(window);
+            return f.width == c.width && f.height == c.height;
+        };
+        session.SizeWindow(window, c.width, c.height);
+        ASSERT_TRUE(WaitFor(playersSize, 30s)) << "sized " << f.width << " x " << f.height;
+
+        ASSERT_TRUE(session.StartManager()) << session.Error();
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                f = session.FrameOf(window);
+                return f.top > 0;
+            },
+            30s))
+            << "no frame";
+        // The game takes the frame's news within a frame or two; give it time to place the window again.
+        EXPECT_FALSE(WaitFor([&] { return !playersSize(); }, 3s))
+            << "placed again at " << f.width << " x " << f.height;
+        EXPECT_TRUE(game->Running());
+    }
 }

@@ -176,7 +176,7 @@ std::string CXSession::MissingTool()
     return "";
 }
 
-bool CXSession::Start(long width, long height)
+bool CXSession::Start(long width, long height, bool manager)
 {
     m_nWidth = width;
     m_nHeight = height;
@@ -211,13 +211,19 @@ bool CXSession::Start(long width, long height)
         m_Error = "no X server could be started on the displays :90 to :129";
         return false;
     }
-    // The server takes clients once it answers (its socket may come first). The window manager is up
-    // once it names its check window; one that could not connect yet is started again.
+    // The server takes clients once it answers (its socket may come first).
     if (!WaitFor([&] { return Run("xprop -root WM_NAME >/dev/null && echo up") == "up"; }, 30s))
     {
         m_Error = "the X server on " + Display() + " did not answer";
         return false;
     }
+    return !manager || StartManager();
+}
+
+bool CXSession::StartManager()
+{
+    // The window manager is up once it names its check window; one that could not connect yet is
+    // started again.
     if (!WaitFor(
             [&] {
                 if (!m_pManager || !m_pManager->Running())
@@ -325,6 +331,11 @@ std::string CXSession::SettledWindowOf(pid_t pid, long width, long height, SFram
 std::string CXSession::ActiveWindow() const
 {
     return Run("xdotool getactivewindow");
+}
+
+void CXSession::SizeWindow(const std::string& window, long width, long height) const
+{
+    Run("xdotool windowsize --sync " + window + " " + std::to_string(width) + " " + std::to_string(height));
 }
 
 bool CXSession::Activate(const std::string& window) const

@@ -66,8 +66,11 @@ public:
 
     // The tools the sessions and their tests use; the first one missing, or "".
     static std::string MissingTool();
-    // Starts the server and the window manager; false with Error() when either does not come up.
-    bool Start(long width, long height);
+    // Starts the server and the window manager (unless told not to); false with Error() when either
+    // does not come up.
+    bool Start(long width, long height, bool manager = true);
+    // Starts the window manager on a running server: it takes the windows already shown too.
+    bool StartManager();
     std::string Error() const { return m_Error; }
     long Width() const { return m_nWidth; }
     long Height() const { return m_nHeight; }
@@ -94,6 +97,8 @@ public:
                                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     // The active window's id, as xdotool prints it.
     std::string ActiveWindow() const;
+    // Sizes a window's client area as the player would.
+    void SizeWindow(const std::string& window, long width, long height) const;
     // Gives a window the focus until the window manager says it has it; false after the timeout.
     bool Activate(const std::string& window) const;
 
