@@ -7,6 +7,9 @@ build=$1
 command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null && command -v lintian >/dev/null || { echo "no Debian tools: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The tools' own temporary files (lintian's among them) go into the work folder and with it.
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
 
 fail() {
   echo "FAIL: $*" >&2
