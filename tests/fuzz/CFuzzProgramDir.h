@@ -1,16 +1,20 @@
 // The program folder of a fuzz target's process: a temporary folder that g_strProgramDir names, where
-// the target writes its input as one of the game's state files; removed at the end.
+// the target writes its input as one of the game's state files; removed at the end, however the
+// process ends.
 #pragma once
 
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 class CFuzzProgramDir
@@ -20,6 +24,7 @@ public:
         : m_Path(std::filesystem::temp_directory_path() /
                  ("fz_fuzz_" + std::string(target) + "_" + std::to_string(::getpid())))
     {
+        RemoveAtTheEnd(m_Path);
         std::filesystem::create_directories(m_Path);
         g_strProgramDir = (m_Path.u16string() + u"/").c_str();
     }
@@ -57,5 +62,37 @@ public:
     }
 
 private:
+    // libFuzzer ends a run that times out or crashes at once (_Exit), past every destructor and atexit
+    // handler, and a run may be killed. So a process of its own waits for the end of a pipe that only
+    // this process holds open, then removes the folder. It keeps the output open until it is done, so
+    // that whoever reads the output to its end finds the folder gone.
+    static void RemoveAtTheEnd(const std::filesystem::path& path)
+    {
+        static std::filesystem::path s_Watched;
+        if (s_Watched == path)
+            return;
+        s_Watched = path;
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid_t pid = ::fork();
+        if (pid == 0)
+        {
+            ::close(fds[1]);
+            ::setsid(); // out of the process group, which a Ctrl-C or a group kill ends
+            char byte;
+            while (::read(fds[0], &byte, 1) < 0 && errno == EINTR)
+            {
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+            ::_exit(0);
+        }
+        ::close(fds[0]);
+        if (pid < 0)
+            ::close(fds[1]);
+        // Otherwise the write end stays open until this process ends.
+    }
+
     std::filesystem::path m_Path;
 };
