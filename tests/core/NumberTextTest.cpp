@@ -1,4 +1,5 @@
 #include "core/base/NumberText.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 TEST(NumberText, Int32ReadsLikeA32BitStrtol)
 {
@@ -118,7 +118,10 @@ TEST(NumberText, IgnoresTheProcessLocale)
     const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8", "de_DE"};
     std::string previous = std::setlocale(LC_ALL, nullptr);
     const char* found = nullptr;
-    std::string compiled;
+    // A locale compiled into the test's folder, should none be installed; LOCPATH names it meanwhile.
+    CTestDir folder;
+    const char* oldLocPath = std::getenv("LOCPATH");
+    const std::string previousLocPath = oldLocPath ? oldLocPath : "";
     for (const char* name : names)
     {
         if (std::setlocale(LC_ALL, name) != nullptr)
@@ -129,27 +132,34 @@ TEST(NumberText, IgnoresTheProcessLocale)
     }
     if (found == nullptr)
     {
-        // None installed: compile one into a folder of our own.
-        compiled = "/tmp/fz_locale_" + std::to_string(::getpid());
-        std::string command = "mkdir -p " + compiled + " && localedef -i de_DE -f UTF-8 " + compiled +
-                              "/de_DE.UTF-8 >/dev/null 2>&1";
+        // None installed: compile one.
+        std::string command =
+            "localedef -i de_DE -f UTF-8 '" + folder.Path("de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0)
         {
-            ::setenv("LOCPATH", compiled.c_str(), 1);
+            ::setenv("LOCPATH", folder.Path().c_str(), 1);
             if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr)
                 found = "de_DE.UTF-8 (compiled)";
         }
     }
+    auto restoreLocPath = [&] {
+        if (oldLocPath)
+            ::setenv("LOCPATH", previousLocPath.c_str(), 1);
+        else
+            ::unsetenv("LOCPATH");
+    };
     if (found == nullptr)
+    {
+        restoreLocPath();
         GTEST_SKIP() << "no locale with a decimal comma is installed";
+    }
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.2f", 0.25);
     double value = ParseDouble("0.5");
     char buffer[32];
     FormatDouble(0.25, buffer, sizeof buffer);
     std::setlocale(LC_ALL, previous.c_str());
-    if (!compiled.empty())
-        std::filesystem::remove_all(compiled);
+    restoreLocPath();
     EXPECT_STREQ(probe, "0,25") << "the locale is not in effect";
     EXPECT_EQ(value, 0.5) << found;
     EXPECT_STREQ(buffer, "0.25") << found;
