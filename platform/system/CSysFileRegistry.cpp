@@ -53,9 +53,11 @@ CSysFileRegistry::SStamp CSysFileRegistry::StampOf(const struct stat& st)
                   Nanoseconds(st.st_ctim)};
 }
 
-CSysFileRegistry::CSysFileRegistry(std::string path)
-    : m_path(std::move(path)), m_bLoaded(false), m_stamp{}, m_lockFd(-1), m_lockPid(0), m_nParses(0)
+CSysFileRegistry::CSysFileRegistry(std::string path, bool asItIs)
+    : m_path(std::move(path)), m_bAsItIs(asItIs), m_bLoaded(false), m_stamp{}, m_lockFd(-1), m_lockPid(0),
+      m_nParses(0), m_nDamagedLines(0)
 {
+    SetKeysWithValues(asItIs);
 }
 
 CSysFileRegistry::~CSysFileRegistry()
@@ -66,7 +68,9 @@ CSysFileRegistry::~CSysFileRegistry()
 
 std::string CSysFileRegistry::Path() const
 {
-    return m_path.empty() ? SysRegistryPath() : m_path;
+    if (!m_path.empty())
+        return m_path;
+    return m_bAsItIs ? SysRegistryLocation() : SysRegistryPath();
 }
 
 int CSysFileRegistry::LockFile(const std::string& path)
@@ -96,6 +100,7 @@ bool CSysFileRegistry::Load(const std::string& path)
         if (!same || m_stamp != SStamp{})
             m_data.Clear();
         m_stamp = SStamp{};
+        m_damagedText.clear();
     }
     else
     {
@@ -113,7 +118,14 @@ bool CSysFileRegistry::Load(const std::string& path)
             ::close(fd);
             if (!ok)
                 return false;
-            if (size_t skipped = m_data.Parse(text))
+            size_t skipped = m_data.Parse(text);
+            m_damagedText.clear();
+            if (skipped && m_bAsItIs)
+            {
+                m_damagedText = std::move(text);
+                m_nDamagedLines = skipped;
+            }
+            else if (skipped)
                 KeepDamagedText(path, text, skipped);
             ++m_nParses;
             m_stamp = StampOf(st);
@@ -128,6 +140,9 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::string path = Path();
+    // Without a home a registry read as it is has no file, and nothing is made in the current folder.
+    if (path.empty() && m_bAsItIs)
+        return SYSREG_IO_ERROR;
     // A writer holds the lock while it reads, changes and replaces the file; the lock lives in a file
     // of its own, as the registry file itself is replaced by every write. A reader needs no lock: the
     // file it finds is always whole.
@@ -166,6 +181,11 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
             // Replaced as every other file of the player's (a link stays a link, only a regular file is
             // replaced), in one try; a failure is told on stderr.
             const std::string text = m_data.Format();
+            if (!m_damagedText.empty())
+            {
+                KeepDamagedText(path, m_damagedText, m_nDamagedLines);
+                m_damagedText.clear();
+            }
             struct stat st;
             if (SysFileReplaceUtf8(path, text.data(), text.size(), 1, 0) != SYSREPLACE_OK)
             {

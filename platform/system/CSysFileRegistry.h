@@ -10,6 +10,11 @@
 // seen at once. A missing file is an empty registry; a path that is no regular file (a folder, a pipe,
 // a device) cannot be read or written; lines that do not parse are skipped, and the file that holds
 // them is first kept beside it as "<path>.unreadable" (numbered when taken), since a write drops them.
+//
+// A registry read as it is (the full-screen keeper's) writes nothing of its own accord: an empty path
+// follows SysRegistryLocation(), which seeds nothing, and with no home there is no file at all; a key
+// opened with creation comes into the file with its first value; and the copy of a file whose lines
+// cannot be read is kept only before a write drops them.
 #pragma once
 
 #include "platform/system/CSysRegistryStore.h"
@@ -21,8 +26,8 @@ struct stat;
 class CSysFileRegistry : public CSysRegistryStore
 {
 public:
-    // An empty path follows SysRegistryPath() at every operation.
-    explicit CSysFileRegistry(std::string path = std::string());
+    // An empty path follows SysRegistryPath() at every operation (SysRegistryLocation() as it is).
+    explicit CSysFileRegistry(std::string path = std::string(), bool asItIs = false);
     ~CSysFileRegistry() override;
 
     std::string Path() const;
@@ -50,6 +55,7 @@ private:
     int LockFile(const std::string& path);
 
     std::string m_path;
+    bool m_bAsItIs;
     std::mutex m_lock;
     CSysRegistryData m_data;
     bool m_bLoaded;
@@ -59,4 +65,7 @@ private:
     std::string m_lockPath;
     int m_lockPid;
     std::atomic<unsigned> m_nParses;
+    // Read as it is: the text of the file held now when it has lines that cannot be read, and how many.
+    std::string m_damagedText;
+    size_t m_nDamagedLines;
 };

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
-CSysRegistryStore::CSysRegistryStore() : m_nextHandle(0x1000), m_nFlushes(0), m_nWrites(0) {}
+CSysRegistryStore::CSysRegistryStore()
+    : m_nextHandle(0x1000), m_bKeysWithValues(false), m_nFlushes(0), m_nWrites(0)
+{
+}
 
 CSysRegistryStore::~CSysRegistryStore() = default;
 
@@ -73,9 +76,10 @@ LONG CSysRegistryStore::CreateKey(HKEY parent, const WCHAR* subKey, HKEY* result
     if (!ResolvePath(parent, subKey, &path))
         return SYSREG_BAD_HANDLE;
     bool existed = false;
-    LONG rc = Transact(true, [&](CSysRegistryData& data, bool& changed) {
+    const bool store = !m_bKeysWithValues;
+    LONG rc = Transact(store, [&](CSysRegistryData& data, bool& changed) {
         existed = data.KeyExists(path);
-        if (!existed)
+        if (!existed && store)
         {
             data.AddKey(path);
             changed = true;
@@ -84,7 +88,7 @@ LONG CSysRegistryStore::CreateKey(HKEY parent, const WCHAR* subKey, HKEY* result
     });
     if (rc != SYSREG_OK)
         return rc;
-    if (!existed)
+    if (!existed && store)
         ++m_nWrites;
     if (disposition)
         *disposition = existed ? REG_OPENED_EXISTING_KEY : REG_CREATED_NEW_KEY;

@@ -39,6 +39,8 @@ protected:
     virtual LONG Transact(bool write, const Action& action) = 0;
     // Makes the stored contents durable.
     virtual LONG Sync() = 0;
+    // With on, a key that CreateKey does not find is stored only with its first value.
+    void SetKeysWithValues(bool on) { m_bKeysWithValues = on; }
 
 private:
     // The full path of subKey below parent ("HKEY_LOCAL_MACHINE\A\B"), or false for a bad handle.
@@ -48,6 +50,7 @@ private:
     std::mutex m_handleLock;
     std::map<HKEY, std::string> m_handles;
     HKEY m_nextHandle;
+    bool m_bKeysWithValues;
     std::atomic<unsigned> m_nFlushes;
     std::atomic<unsigned> m_nWrites;
 };

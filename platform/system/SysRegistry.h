@@ -65,5 +65,6 @@ CSysRegistryStore* SysRegSetStore(CSysRegistryStore* store);
 // player's data folder (SysDataFolder.h), which the first call seeds from the installed registry.
 std::string SysRegistryPath();
 // The same path, without seeding: for what lies beside the registry (the instance lock, the window
-// folder), so that a second start leaves the registry as it is.
+// folder), so that a second start leaves the registry as it is, and for the keeper, which reads it as it
+// is.
 std::string SysRegistryLocation();

@@ -2,6 +2,7 @@
 
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/CSysMemoryRegistry.h"
+#include "platform/system/CSysRegistryData.h"
 #include "platform/system/SysProcess.h"
 
 #include <cerrno>
@@ -135,4 +136,13 @@ std::vector<BYTE> RegSzBytes(const std::u16string& text)
     out.push_back(0);
     out.push_back(0);
     return out;
+}
+
+std::vector<BYTE> RegistryTextValue(const std::string& text, const std::string& key, const std::string& name)
+{
+    CSysRegistryData data;
+    data.Parse(text);
+    SSysRegKey* k = data.FindKey(key);
+    SSysRegValue* v = k ? CSysRegistryData::FindValue(*k, name) : nullptr;
+    return v ? v->data : std::vector<BYTE>();
 }

@@ -46,3 +46,5 @@ void KillChild(pid_t pid);
 std::unique_ptr<CSysRegistryStore> MakeRegistryStore(bool file, const std::string& path);
 // The bytes of a REG_SZ value: UTF-16LE with the terminator.
 std::vector<BYTE> RegSzBytes(const std::u16string& text);
+// The bytes of a value in a registry's text form (key: its full path); empty when it is missing.
+std::vector<BYTE> RegistryTextValue(const std::string& text, const std::string& key, const std::string& name);
