@@ -4,6 +4,7 @@
 #include "platform/system/SysText.h"
 #include "tests/support/CTestTmpfs.h"
 #include "tests/support/RegistryTestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -304,4 +307,77 @@ TEST(SysWindow, RecordsWithoutTheirRaiseCountAreRead)
     ASSERT_TRUE(SysWindowParseRecord(SysWindowFormatRecord(info), &back));
     EXPECT_EQ(back.raises, 4000000000u);
     EXPECT_EQ(back.z, 3u);
+}
+
+// Only regular files of the folder are window records. A pipe at a record's name would hold a start that
+// opened it for reading until it was killed, and a link would show a window from a file outside (here a
+// record held as its owner holds it). The start runs in a child process that a watchdog ends.
+TEST(SysWindow, StartReadsNoPipeAndNoLinkAtARecordName)
+{
+    CTempRegistryDir dir("wndplanted");
+    const std::string windows = SysWindowDirectoryPath();
+    const std::string outside = dir.Dir() + "/outside-record";
+    pid_t holder = StartHolder([&] {
+        SSysWindowInfo record{(DWORD)::getpid(), u"Planted", u"", u"", FULL, true, 7};
+        std::ofstream(outside) << SysWindowFormatRecord(record);
+        int fd = ::open(outside.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_GT(holder, 0);
+    struct SHolderEnd
+    {
+        pid_t pid;
+        ~SHolderEnd() { KillChild(pid); }
+    } holderEnd{holder};
+    const std::string recordBefore = ReadTestText(outside);
+    ASSERT_NE(recordBefore, "");
+
+    const struct
+    {
+        const char* what;
+        bool (*plant)(const std::string& name, const std::string& outside);
+    } cases[] = {
+        {"a pipe",
+         [](const std::string& name, const std::string&) { return ::mkfifo(name.c_str(), 0644) == 0; }},
+        {"a link to a held record outside",
+         [](const std::string& name, const std::string& target) {
+             return ::symlink(target.c_str(), name.c_str()) == 0;
+         }},
+    };
+    // How the start in the child ended: its exit status indexes these.
+    const char* const ends[] = {"started", "the start made no window",
+                                "the start found the window of the record outside",
+                                "the start saw windows other than its own"};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(windows);
+        ASSERT_TRUE(std::filesystem::create_directory(windows));
+        ASSERT_TRUE(c.plant(windows + "/w-1-1", outside));
+
+        // What a start does in the folder: its window is made above the others, and the game looks for
+        // windows of its class and of its program.
+        pid_t start = ForkChild([] {
+            SYSWND window = SysWindowCreate(u"Game WndCls", u"Game", FULL, true);
+            if (window == SYSWND_NONE)
+                return 1;
+            if (SysWindowFind(u"Planted", nullptr) != SYSWND_NONE)
+                return 2;
+            SSysWindowInfo info;
+            if (SysWindowEnum() != std::vector<SYSWND>{window} || !SysWindowGetInfo(window, &info) ||
+                info.z != 1)
+                return 3;
+            return 0;
+        });
+        ASSERT_GT(start, 0);
+        int end = WaitChildFor(start, 120);
+        if (end == -2)
+        {
+            KillChild(start);
+            ADD_FAILURE() << "the start hung in the window folder and was killed after 120 s";
+            continue;
+        }
+        EXPECT_EQ(end, 0) << (end >= 0 && end < 4 ? ends[end] : "the start ended otherwise");
+    }
+    EXPECT_EQ(ReadTestText(outside), recordBefore);
 }
