@@ -3,6 +3,7 @@
 #include "core/settings/CRegistryKey.h"
 #include "platform/system/SysRegistry.h"
 #include "platform/system/SysState.h"
+#include "tests/e2e/ProgramRun.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -60,34 +61,10 @@ public:
     ~CGameRun()
     {
         ::unsetenv("FIZZLO_REGISTRY");
-        WaitForKeepers();
-    }
-
-    // The keepers the runs started end a moment after their game (they look once a second): the folder
-    // goes only once they have, so that none writes into it while it is removed.
-    void WaitForKeepers() const
-    {
-        const std::string keeper = std::filesystem::weakly_canonical(Binary("programs/fsguard")).string();
-        const std::string mine = "FIZZLO_REGISTRY=" + Registry();
-        auto running = [&] {
-            std::error_code ec;
-            for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec))
-            {
-                std::error_code gone;
-                if (std::filesystem::read_symlink(it->path() / "exe", gone).string() != keeper || gone)
-                    continue;
-                std::ifstream environ(it->path() / "environ", std::ios::binary);
-                std::string variable;
-                while (std::getline(environ, variable, '\0'))
-                {
-                    if (variable == mine)
-                        return true;
-                }
-            }
-            return false;
-        };
-        for (int i = 0; i < 300 && running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The folder goes only once the keepers the runs started have ended, so that none writes into it
+        // while it is removed.
+        EXPECT_TRUE(WaitForKeepers({Registry()}))
+            << "the keepers of the runs in " << m_strFolder << " did not end";
     }
 
     std::string Registry() const { return m_strFolder + "/registry.txt"; }

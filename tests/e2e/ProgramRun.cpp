@@ -19,10 +19,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -85,7 +87,45 @@ CProgramRun::CProgramRun(const std::string& program, const std::filesystem::path
       m_StateFolder(folder), m_Registry(folder / "registry.txt")
 {
     std::filesystem::create_directories(folder);
+    m_Registries.push_back(Registry());
     SeedRegistry();
+}
+
+CProgramRun::~CProgramRun()
+{
+    EXPECT_TRUE(WaitForKeepers(m_Registries)) << "the keepers of the runs in " << m_Folder << " did not end";
+}
+
+bool WaitForKeepers(const std::vector<std::string>& registries)
+{
+    auto running = [&] {
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec))
+        {
+            std::error_code gone;
+            const std::string exe = std::filesystem::read_symlink(it->path() / "exe", gone).string();
+            if (gone || !(exe.ends_with("/fsguard") || exe.ends_with("/fsguard (deleted)")))
+                continue;
+            std::ifstream variables(it->path() / "environ", std::ios::binary);
+            for (std::string variable; std::getline(variables, variable, '\0');)
+            {
+                for (const std::string& registry : registries)
+                {
+                    if (variable == "FIZZLO_REGISTRY=" + registry)
+                        return true;
+                }
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (running())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
 }
 
 void CProgramRun::SeedRegistry()
@@ -148,6 +188,7 @@ void CProgramRun::MoveRegistry(const std::filesystem::path& folder)
     std::filesystem::copy_file(m_Registry, moved, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(m_Registry);
     m_Registry = moved;
+    m_Registries.push_back(Registry());
 }
 
 void CProgramRun::RunAlone()

@@ -39,11 +39,18 @@ extern const std::vector<std::string> kFlowButtons;
 SBuildPlaces ReadPlaces(const std::string& program, int width, int height,
                         const std::vector<std::string>& sections = kFlowButtons);
 
-// One run of a game program in a folder of its own: its registry lists the build's archives.
+// Waits until no keeper (fsguard) runs whose FIZZLO_REGISTRY is one of the registries: a game starts its
+// keeper, which ends a moment after the game (it looks once a second) and may write beside the registry
+// until then. False when one still runs after five minutes, which no keeper whose game has ended takes.
+bool WaitForKeepers(const std::vector<std::string>& registries);
+
+// One run of a game program in a folder of its own: its registry lists the build's archives. The run
+// ends once the keepers its games started have ended, before its folder can go.
 class CProgramRun
 {
 public:
     CProgramRun(const std::string& program, const std::filesystem::path& folder);
+    ~CProgramRun();
 
     std::string Registry() const { return m_Registry.string(); }
     // Moves the registry into another folder, where the next runs use it.
@@ -94,6 +101,7 @@ private:
     std::filesystem::path m_Folder;
     std::filesystem::path m_StateFolder;
     std::filesystem::path m_Registry;
+    std::vector<std::string> m_Registries; // every registry the runs were given
     DWORD m_nSeed = 1;
     bool m_bBuildFolder = false;
     DWORD m_nFreeMemory = 100000000; // a busy machine's free memory must not stop a run
