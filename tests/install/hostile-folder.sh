@@ -49,13 +49,25 @@ own_folder() {
   chown "$owner:$owner" "$1"
 }
 
+# Everything the player's games read lies under $work, so that they never depend on the modes of the
+# checkout or of the build folder; $work itself lies in the temporary folder, which must let them in.
+"${player[@]}" test -x "$work" || fail "the player (user $owner) cannot enter $work: its parent folders are closed"
+
 prefix=$work/a
 cmake --install "$build" --prefix "$prefix" >/dev/null
+# Copies of the build's archives for the build folders, and the key each game finds them under.
+archives=$work/archives
+mkdir "$archives"
+game_keys=('fizzlo:SOFTWARE\Velkoworks\Fizzlo VGA SA' 'fizzlo_qvga:SOFTWARE\Velkoworks\Fizzlo SA')
+for entry in "${game_keys[@]}"; do
+  cp "$build/content/${entry%%:*}/${entry%%:*}"_{gui,sound}.arc "$archives/"
+done
+chmod -R a+rX "$archives"
 limit=""
 [ "$sanitized" = ON ] || limit="ulimit -v 4000000;"
 # Where the games run: installed ($bin is the prefix's, the player's folder in HOME), or from a build
-# folder of the player's own (copies of the programs with the build's registry beside them, which keep
-# their files there). place KIND NAME sets home, bin and data.
+# folder of the player's own (copies of the programs with a registry beside them that lists the copies
+# of the archives, which keep their files there). place KIND NAME sets home, bin and data.
 place() {
   home=$work/$2
   own_folder "$home"
@@ -66,7 +78,11 @@ place() {
     bin=$work/$2-bin
     data=$bin
     own_folder "$bin"
-    cp "$build"/programs/{fizzlo,fizzlo_qvga,fsguard,fizzlo-registry.txt} "$bin/"
+    cp "$build"/programs/{fizzlo,fizzlo_qvga,fsguard} "$bin/"
+    for entry in "${game_keys[@]}"; do
+      "$build/tools/regseed" "$bin/fizzlo-registry.txt" "${entry#*:}" "$archives/${entry%%:*}"_{gui,sound}.arc \
+        || fail "cannot list the archives in $bin/fizzlo-registry.txt"
+    done
     chown -R "$owner:$owner" "$bin"
   fi
 }
