@@ -9,23 +9,14 @@ set -euo pipefail
 build=$1
 sanitized=$2
 source=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
+# Its real path: the keepers are found by the paths of their programs, which the system gives as such.
+work=$(realpath "$(mktemp -d)")
 chmod 755 "$work"
-keepers_running() {
-  local exe
-  for exe in /proc/[0-9]*/exe; do
-    case "$(readlink "$exe" 2>/dev/null)" in "$work"/*/bin/fsguard) return 0 ;; esac
-  done
-  return 1
-}
+source "$(dirname "$0")/keepers.sh"
 running=""
 cleanup() {
-  local i
   [ -z "$running" ] || kill "$running" 2>/dev/null || true
-  for i in $(seq 300); do
-    keepers_running || break
-    sleep 0.1
-  done
+  keepers_ended || true
   chmod -R u+rwX "$work" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -48,7 +39,6 @@ own_folder() {
   mkdir -p "$1"
   chown "$owner:$owner" "$1"
 }
-
 # Everything the player's games read lies under $work, so that they never depend on the modes of the
 # checkout or of the build folder; $work itself lies in the temporary folder, which must let them in.
 "${player[@]}" test -x "$work" || fail "the player (user $owner) cannot enter $work: its parent folders are closed"
@@ -86,12 +76,20 @@ place() {
     chown -R "$owner:$owner" "$bin"
   fi
 }
-# run HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step.
-run() {
+# play HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step.
+play() {
   "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$1" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
       FIZZLO_NULL_FRAMES="$3" FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${4:+FIZZLO_NULL_INPUT=$4} \
       ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
       bash -c "$limit exec timeout 120 \"\$0\"" "$bin/$2"
+}
+# run HOME PROGRAM FRAMES [INPUT]: the same, and the player has quit: the keeper the game started has
+# ended too, so that nothing writes in the player's folder while the test looks at it or changes it.
+run() {
+  local status=0
+  play "$@" || status=$?
+  keepers_ended || fail "the keepers did not end after $2 in $1"
+  return "$status"
 }
 source "$(dirname "$0")/game-input.sh"
 leave_games() {
@@ -243,27 +241,40 @@ done
 # 7. A second start while the game runs touches no registry: a damaged one stays as it is.
 place installed second
 run "$home" fizzlo 30 || fail "the first start ended with $?"
-# Real time, not lock-step: it runs until it is ended.
+# Real time, not lock-step: it runs until it is ended. Its start is over once it has drawn frame 30.
+own_folder "$work/running-frames"
+echo "30 dump" > "$work/running.input"
+chmod 644 "$work/running.input"
 (exec "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" FIZZLO_VIDEO=null FIZZLO_AUDIO=null \
-   FIZZLO_FAKE_FREE_MEMORY=100000000 ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} "$bin/fizzlo") \
-  > "$work/running.out" 2>&1 &
+   FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_NULL_INPUT="$work/running.input" FIZZLO_NULL_DUMP="$work/running-frames" \
+   ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} "$bin/fizzlo") > "$work/running.out" 2>&1 &
 running=$!
-for i in $(seq 600); do
-  ls "$data"/fizzlo-registry.txt.windows/w-* >/dev/null 2>&1 && break
+# Whether a child of this script still runs (an ended one stays a zombie until it is waited for).
+alive() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  stat=${stat##*) }
+  [ "${stat%% *}" != Z ]
+}
+deadline=$((SECONDS + 300))
+until [ -e "$work/running-frames/frame-00030.png" ]; do
+  alive "$running" || fail "the running game ended before frame 30: $(cat "$work/running.out")"
+  ((SECONDS < deadline)) || fail "the running game drew no frame 30 in 300 s"
   sleep 0.1
 done
 ls "$data"/fizzlo-registry.txt.windows/w-* >/dev/null 2>&1 || fail "the running game shows no window"
-sleep 1
 sed -i 's/"ResCount"/"ResCounX"/' "$data/fizzlo-registry.txt"
 echo 'dword "damaged' >> "$data/fizzlo-registry.txt"
 registry_before=$(md5sum "$data/fizzlo-registry.txt")
-run "$home" fizzlo 30 || fail "the second start ended with $?"
-run "$home" fizzlo_qvga 30 || fail "the second start of the other build ended with $?"
+# The keeper of the running game waits for it: the second starts are not waited for as a player's.
+play "$home" fizzlo 30 || fail "the second start ended with $?"
+play "$home" fizzlo_qvga 30 || fail "the second start of the other build ended with $?"
 [ "$(md5sum "$data/fizzlo-registry.txt")" = "$registry_before" ] || fail "a second start wrote the registry"
 [ ! -e "$data/fizzlo-registry.txt.unreadable" ] || fail "a second start kept the registry aside"
 kill "$running" 2>/dev/null || true
 wait "$running" 2>/dev/null || true
 running=""
+keepers_ended || fail "the keepers did not end after the running game"
 
 # 8. An install moved to another prefix: the old one removed with the README's command, the new one
 # finds its archives, and the player's volume stays.
@@ -273,11 +284,6 @@ run "$home" fizzlo_qvga 30 || fail "the QVGA start at the first prefix ended wit
 sed -i 's/"sound_vol" 0x[0-9A-F]*/"sound_vol" 0x00000021/' "$data/fizzlo-registry.txt"
 grep -qF 'dword "sound_vol" 0x00000021' "$data/fizzlo-registry.txt" || fail "no volume to keep"
 old=$prefix
-# The player quits; the keeper the last game started ends before the old install is removed.
-for i in $(seq 300); do
-  keepers_running || break
-  sleep 0.1
-done
 xargs -d '\n' rm -f < "$old/share/fizzlo/install_manifest.txt"
 prefix=$work/b
 bin=$prefix/bin

@@ -7,22 +7,11 @@ set -euo pipefail
 build=$1
 sanitized=$2
 source=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-# The games start their keeper, which outlives them for a moment and may still write in the home:
-# wait for every keeper of this prefix to end before the folder goes.
-keepers_running() {
-  local exe
-  for exe in /proc/[0-9]*/exe; do
-    [ "$(readlink "$exe" 2>/dev/null)" = "$work/prefix/bin/fsguard" ] && return 0
-  done
-  return 1
-}
+# Its real path: the keepers are found by the paths of their programs, which the system gives as such.
+work=$(realpath "$(mktemp -d)")
+source "$(dirname "$0")/keepers.sh"
 cleanup() {
-  local i
-  for i in $(seq 300); do
-    keepers_running || break
-    sleep 0.1
-  done
+  keepers_ended || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -76,11 +65,17 @@ chmod -R a-w "$prefix" # as a player sees a prefix; root is not stopped by it, t
 # A run that goes wrong must neither hang nor eat the machine's memory.
 limit=""
 [ "$sanitized" = ON ] || limit="ulimit -v 4000000;"
+# run PROGRAM FRAMES [INPUT]: the installed program with the home, headless, in lock-step; the player has
+# quit once the keeper the game started has ended too, so that nothing writes in the home while the test
+# looks at it or changes it, or after the install is removed.
 run() {
+  local status=0
   env -i PATH=/usr/bin:/bin HOME="$home" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
       FIZZLO_NULL_FRAMES=$2 FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${3:+FIZZLO_NULL_INPUT=$3} \
       ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
-      bash -c "$limit exec timeout 120 \"\$0\"" "$prefix/bin/$1"
+      bash -c "$limit exec timeout 120 \"\$0\"" "$prefix/bin/$1" || status=$?
+  keepers_ended || fail "the keepers did not end after $1"
+  return "$status"
 }
 data=$home/.local/share/fizzlo
 for program in fizzlo fizzlo_qvga; do
@@ -168,6 +163,7 @@ xdg=$work/xdg
 env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$xdg" FIZZLO_VIDEO=null FIZZLO_AUDIO=null \
     FIZZLO_NULL_LOCKSTEP=1 FIZZLO_NULL_FRAMES=30 FIZZLO_FAKE_FREE_MEMORY=100000000 \
     ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} timeout 120 "$prefix/bin/fizzlo_qvga" || fail "the run with XDG_DATA_HOME failed"
+keepers_ended || fail "the keepers did not end after the run with XDG_DATA_HOME"
 [ -f "$xdg/fizzlo/fizzlo-registry.txt" ] || fail "XDG_DATA_HOME is not followed"
 
 # Packaging: DESTDIR stages the files, the registry names the final prefix.
@@ -183,12 +179,8 @@ grep -qx "Exec=/opt/fizzlo/bin/fizzlo" "$stage/opt/fizzlo/share/applications/fiz
 # installed files go; a file beside them that the install did not put there stays.
 cpack --config "$build/CPackConfig.cmake" -G TGZ -B "$work/package" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack failed"; }
 echo kept > "$prefix/share/fizzlo/not-installed"
-# The player quits first: a keeper still waiting for its game would, once the install is gone, keep its
-# registry beside itself.
-for i in $(seq 300); do
-  keepers_running || break
-  sleep 0.1
-done
+# The player has quit (run waits for the keepers): a keeper still waiting for its game would, once the
+# install is gone, keep its registry beside itself.
 xargs -d '\n' rm -f < "$prefix/share/fizzlo/install_manifest.txt"
 left=$(find "$prefix" ! -type d)
 [ "$left" = "$prefix/share/fizzlo/not-installed" ] || fail "the uninstall left or removed the wrong files: $left"
