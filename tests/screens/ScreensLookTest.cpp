@@ -5,6 +5,7 @@
 #include "screens/CAddHighScoreWnd.h"
 #include "screens/CHighScoreTable.h"
 #include "screens/CHighScoreWnd.h"
+#include "screens/CPuzzleHighScoreWnd.h"
 #include "tests/screens/ScreenFlow.h"
 #include "tests/support/CPixelReader.h"
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -81,56 +83,89 @@ std::vector<COLORREF> Pixels(const CPixelReader& pixels, const RECT& rc)
             out.push_back(pixels.Color(x, y));
     return out;
 }
+
 } // namespace
 
-// The first row of the classic table: the rank ("1.") carved into the row's picture, the name and the
-// score in their labels. The rank stands on the name's baseline (at VGA size a pixel of rounding, half a
-// QVGA one, is allowed), the score on the same baseline, and the gap from the rank to the name is the
-// VGA one at the QVGA scale.
+// Every row of both tables, the classic one and then the puzzle one as the screens take turns: the rank
+// ("1." to "5.") carved into the row's picture, the name and the score in their labels stand on one
+// baseline, and the gap from the rank to the name is the VGA one at the QVGA scale.
 TEST(ScreensLook, HighScoreRankStandsOnTheNamesBaseline)
 {
+    // Names and scores without descenders: the lowest cream row of each is its baseline.
+    const char16_t* const names[] = {u"Anna", u"Bob", u"Carl", u"Dirk", u"Emil"};
     const struct
     {
         const SBuild& build;
-        int slack; // pixels the rank's baseline may lie off the name's
         int scale; // VGA pixels per pixel of the build
-    } cases[] = {{kVgaBuild, 1, 1}, {kQvgaBuild, 0, 2}};
-    std::vector<int> gaps; // from the rank to the name, in VGA pixels
+    } cases[] = {{kVgaBuild, 1}, {kQvgaBuild, 2}};
+    const struct
+    {
+        std::string menu;
+        int32_t state;
+    } tables[] = {{"hs_classic", ST_HS_CLASSIC}, {"hs_puzzle", ST_HS_PUZZLE}};
+    std::map<std::string, int> vgaGaps; // from the rank to the name in VGA pixels, by table and row
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.build.program);
         CScreenFlow flow(c.build);
         CScreenManager& m = flow.Manager();
-        m.m_pClassicTable->AddScore(u"Anna", 100);
+        ASSERT_LE(c.build.entries, (int32_t)std::size(names));
+        for (int32_t i = 0; i < c.build.entries; ++i)
+        {
+            m.m_pClassicTable->AddScore(names[i], 900 - 100 * i);
+            m.m_pPuzzleTable->AddScore(names[i], 800 - 100 * i);
+        }
         flow.Send(CMD_INTRO_DONE);
         flow.Frame();
         flow.Send(CMD_MAINMENU_HIGHSCORES);
         flow.Frame();
-        ASSERT_NE(nullptr, m.m_pClassicScoresWnd);
-        for (int i = 0; i < 100 && m.m_pClassicScoresWnd->m_Labels.GetSize() == 0; ++i)
+        for (const auto& t : tables)
+        {
+            SCOPED_TRACE(t.menu);
+            ASSERT_TRUE(flow.RunUntil(t.state));
+            auto shown = [&]() -> const CHighScoreWnd* {
+                return t.state == ST_HS_CLASSIC ? m.m_pClassicScoresWnd : m.m_pPuzzleScoresWnd;
+            };
+            ASSERT_NE(nullptr, shown());
+            for (int i = 0; i < 100 && shown()->m_Labels.GetSize() == 0; ++i)
+                flow.Frame();
+            ASSERT_EQ(2 * c.build.entries, shown()->m_Labels.GetSize()) << "every row is filled";
             flow.Frame();
-        ASSERT_EQ(2, m.m_pClassicScoresWnd->m_Labels.GetSize()) << "the row is filled";
-        flow.Frame();
-        ASSERT_EQ(ST_HS_CLASSIC, flow.State());
+            ASSERT_EQ(t.state, flow.State());
 
-        CPixelReader pixels(flow.BackBuffer());
-        const RECT row = Rect("hs_classic_1_btn", "rect");
-        const RECT name = Rect("hs_classic_score1", "nameField");
-        const RECT score = Rect("hs_classic_score1", "scoreField");
-        SInk rankInk = CreamIn(pixels, row.left, row.top, name.left, row.bottom);
-        SInk nameInk = CreamIn(pixels, name.left, row.top, name.right, row.bottom);
-        SInk scoreInk = CreamIn(pixels, score.left, row.top, score.right, row.bottom);
-        ASSERT_GE(rankInk.baseline, 0) << "the rank is drawn";
-        ASSERT_GE(nameInk.baseline, 0) << "the name is drawn";
-        ASSERT_GE(scoreInk.baseline, 0) << "the score is drawn";
-        EXPECT_LE(std::abs(rankInk.baseline - nameInk.baseline), c.slack)
-            << "rank on " << rankInk.baseline << ", name on " << nameInk.baseline;
-        EXPECT_EQ(nameInk.baseline, scoreInk.baseline);
-        gaps.push_back((nameInk.left - rankInk.right - 1) * c.scale);
+            CPixelReader pixels(flow.BackBuffer());
+            for (int32_t n = 1; n <= c.build.entries; ++n)
+            {
+                SCOPED_TRACE("row " + std::to_string(n));
+                const std::string rowSection = t.menu + "_" + std::to_string(n) + "_btn",
+                                  fieldSection = t.menu + "_score" + std::to_string(n);
+                const RECT row = Rect(rowSection.c_str(), "rect");
+                const RECT name = Rect(fieldSection.c_str(), "nameField");
+                const RECT score = Rect(fieldSection.c_str(), "scoreField");
+                SInk rankInk = CreamIn(pixels, row.left, row.top, name.left, row.bottom);
+                SInk nameInk = CreamIn(pixels, name.left, row.top, name.right, row.bottom);
+                SInk scoreInk = CreamIn(pixels, score.left, row.top, score.right, row.bottom);
+                ASSERT_GE(rankInk.baseline, 0) << "the rank is drawn";
+                ASSERT_GE(nameInk.baseline, 0) << "the name is drawn";
+                ASSERT_GE(scoreInk.baseline, 0) << "the score is drawn";
+                EXPECT_EQ(rankInk.baseline, nameInk.baseline) << "the rank's and the name's baselines";
+                EXPECT_EQ(nameInk.baseline, scoreInk.baseline) << "the name's and the score's baselines";
+                const int gap = (nameInk.left - rankInk.right - 1) * c.scale;
+                EXPECT_GT(gap, 0) << "the rank stays clear of the name";
+                const std::string key = t.menu + std::to_string(n);
+                if (&c.build == &kVgaBuild)
+                {
+                    vgaGaps[key] = gap;
+                }
+                else if (vgaGaps.count(key) != 0)
+                {
+                    EXPECT_LE(std::abs(vgaGaps[key] - gap), 2)
+                        << "VGA gap " << vgaGaps[key] << ", QVGA gap (doubled) " << gap;
+                }
+            }
+        }
     }
-    ASSERT_EQ(2u, gaps.size());
-    EXPECT_GT(gaps[0], 0) << "the rank stays clear of the name";
-    EXPECT_LE(std::abs(gaps[0] - gaps[1]), 2) << "VGA gap " << gaps[0] << ", QVGA gap (doubled) " << gaps[1];
+    EXPECT_EQ(2u * (size_t)kVgaBuild.entries, vgaGaps.size());
 }
 
 // The name entry after a lost game, drawn once with the caret and once without: the pixels that differ
