@@ -169,11 +169,14 @@ void EndGame(CScreenFlow& flow, int32_t gameState, int32_t score)
     ASSERT_TRUE(flow.Settle());
 }
 
+bool IsOpen(const CPopupWnd* pPopup)
+{
+    return pPopup->m_nDrawnFrames > pPopup->m_nMaxShowDelay && pPopup->m_Buttons.GetSize() > 0 &&
+           pPopup->m_Buttons[pPopup->m_Buttons.GetSize() - 1]->GetState() == BST_RELEASED;
+}
+
 void UntilOpen(CScreenFlow& flow, CPopupWnd* pPopup)
 {
-    for (int i = 0;
-         i < 200 && !(pPopup->m_nDrawnFrames > pPopup->m_nMaxShowDelay && pPopup->m_Buttons.GetSize() > 0 &&
-                      pPopup->m_Buttons[pPopup->m_Buttons.GetSize() - 1]->GetState() == BST_RELEASED);
-         ++i)
+    for (int i = 0; i < 200 && !IsOpen(pPopup); ++i)
         flow.Frame();
 }

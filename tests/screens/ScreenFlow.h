@@ -92,5 +92,7 @@ bool IsRestingState(int32_t state);
 void StartGame(CScreenFlow& flow, bool classic);
 // The game ends the way the game window ends it: its tick sends the result.
 void EndGame(CScreenFlow& flow, int32_t gameState, int32_t score);
+// Whether the popup's buttons have come in: its last button rests.
+bool IsOpen(const CPopupWnd* pPopup);
 // Frames until the popup's buttons have come in.
 void UntilOpen(CScreenFlow& flow, CPopupWnd* pPopup);

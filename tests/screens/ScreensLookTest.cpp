@@ -1,6 +1,6 @@
 // What the screens show on each build's default content, read from the rendered back buffer: the rank
 // of a high-score row stands on the baseline of the name beside it, and the name entry's black caret
-// and its dark text stand out of the light name field.
+// and its dark text stand out of the light name field from the screen's first frame.
 #include "core/settings/SettingsStores.h"
 #include "screens/CAddHighScoreWnd.h"
 #include "screens/CHighScoreTable.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,32 @@ std::vector<COLORREF> Pixels(const CPixelReader& pixels, const RECT& rc)
     return out;
 }
 
+// The colour of the middle luminance of some pixels: the colour of a field that is mostly bare.
+COLORREF MiddleColour(std::vector<COLORREF> pixels)
+{
+    std::sort(pixels.begin(), pixels.end(),
+              [](COLORREF a, COLORREF b) { return Luminance(a) < Luminance(b); });
+    return pixels[pixels.size() / 2];
+}
+
+// A lost classic game whose points enter the table: the name entry, made but not drawn yet.
+CAddHighScoreWnd* ReachNameEntry(CScreenFlow& flow)
+{
+    StartGame(flow, true);
+    EndGame(flow, GWS_LOSING, 4321);
+    EXPECT_EQ(ST_ENTER_NAME, flow.State());
+    CAddHighScoreWnd* pEntry = flow.Manager().m_pAddScoreWnd;
+    EXPECT_TRUE(pEntry == nullptr || pEntry->m_nDrawnFrames == 0) << "the name entry is not drawn yet";
+    return pEntry;
+}
+
+// The name field's rectangle on the screen.
+RECT FieldRect(const CEditBox& edit)
+{
+    RECT field = edit.m_rcWindow;
+    edit.m_pParent->RectToScreen(&field);
+    return field;
+}
 } // namespace
 
 // Every row of both tables, the classic one and then the puzzle one as the screens take turns: the rank
@@ -168,28 +195,54 @@ TEST(ScreensLook, HighScoreRankStandsOnTheNamesBaseline)
     EXPECT_EQ(2u * (size_t)kVgaBuild.entries, vgaGaps.size());
 }
 
-// The name entry after a lost game, drawn once with the caret and once without: the pixels that differ
-// are the caret, a line down the field. Nearly all of it (the pad's underscore may cross it) contrasts
-// with the field beneath at 4.5 : 1 or more, and the typed text is darker than the field at that contrast
-// too. Both with nothing typed and after a name.
+// The name entry after a lost game. From its first frame until it rests, with the caret shown, whichever
+// picture of the name field lies under them (its entrance, then its resting picture): the field is light,
+// so that the black caret and the dark pads stand out of it at 4.5 : 1 or more. Then, at rest, drawn once
+// with the caret and once without: the pixels that differ are the caret, a line down the field. Nearly
+// all of it (the pad's underscore may cross it) contrasts with the field beneath at 4.5 : 1 or more, and
+// the typed text is darker than the field at that contrast too. Both with nothing typed and after a name.
 TEST(ScreensLook, NameEntryCaretAndTextStandOutOfTheField)
 {
+    const COLORREF black = RGB(0, 0, 0);
     for (const SBuild& build : kBuilds)
     {
         SCOPED_TRACE(build.program);
         CScreenFlow flow(build);
-        StartGame(flow, true);
-        EndGame(flow, GWS_LOSING, 4321);
-        ASSERT_EQ(ST_ENTER_NAME, flow.State());
-        CAddHighScoreWnd* pEntry = flow.Manager().m_pAddScoreWnd;
+        CAddHighScoreWnd* pEntry = ReachNameEntry(flow);
         ASSERT_NE(nullptr, pEntry);
-        UntilOpen(flow, pEntry);
         CEditBox& edit = pEntry->m_EditBox;
         ASSERT_EQ(&edit, g_pFocusWindow);
-        RECT field = edit.m_rcWindow;
-        edit.m_pParent->RectToScreen(&field);
+        const RECT field = FieldRect(edit);
+        const LONG height = field.bottom - field.top;
         CPixelReader pixels(flow.BackBuffer());
-        // One frame with the caret shown or not: the field's pixels.
+
+        const CPopupButton* pUnder = pEntry->FindButton(IDC_ADDHS_UNDER);
+        ASSERT_NE(nullptr, pUnder);
+        std::set<int32_t> pictures; // the states of the field's picture that were drawn
+        for (int i = 0; i < 200 && !(IsOpen(pEntry) && pictures.count(BST_RELEASED) != 0); ++i)
+        {
+            SCOPED_TRACE("frame " + std::to_string(pEntry->m_nDrawnFrames + 1));
+            edit.m_nBlinkCounter = 0;
+            flow.Driver().Draw();
+            if (pUnder->m_bVisible)
+                pictures.insert(pUnder->GetState());
+            const std::vector<COLORREF> shown = Pixels(pixels, field);
+            const COLORREF background = MiddleColour(shown);
+            COLORREF pads = background; // the darkest pixel besides the caret's
+            for (COLORREF c : shown)
+            {
+                if (c != black && Luminance(c) < Luminance(pads))
+                    pads = c;
+            }
+            EXPECT_GE(std::count(shown.begin(), shown.end(), black), height / 2) << "the caret is drawn";
+            EXPECT_GE(Contrast(black, background), 4.5) << "the caret stands out";
+            EXPECT_GE(Contrast(pads, background), 4.5) << "the pads stand out";
+            flow.Driver().Tick();
+        }
+        EXPECT_EQ(1u, pictures.count(BST_DISABLED)) << "the field's entrance was drawn";
+        EXPECT_EQ(1u, pictures.count(BST_RELEASED)) << "the field came to rest";
+
+        // One frame at rest with the caret shown or not: the field's pixels.
         auto frame = [&](bool caret) {
             edit.m_nBlinkCounter = caret ? 0 : -1;
             flow.Frame();
@@ -210,10 +263,9 @@ TEST(ScreensLook, NameEntryCaretAndTextStandOutOfTheField)
                 if (on[i] == off[i])
                     continue;
                 ++caret;
-                EXPECT_EQ(RGB(0, 0, 0), on[i]) << "the caret is a black line";
+                EXPECT_EQ(black, on[i]) << "the caret is a black line";
                 clear += Contrast(on[i], off[i]) >= 4.5 ? 1 : 0;
             }
-            const LONG height = field.bottom - field.top;
             EXPECT_GE(caret, height / 2) << "the caret runs down the field";
             EXPECT_LE(caret, height) << "the caret is one line";
             EXPECT_GE(clear * 10, caret * 9) << clear << " of " << caret << " caret pixels stand out";
@@ -222,13 +274,9 @@ TEST(ScreensLook, NameEntryCaretAndTextStandOutOfTheField)
                 emptyField = off;
                 continue;
             }
-            // The field's colour: the middle luminance of the field, which is mostly bare. The text:
-            // the pixel of the name, where it changed the bare field with its pads, that differs most
-            // from the field.
-            std::vector<COLORREF> sorted = off;
-            std::sort(sorted.begin(), sorted.end(),
-                      [](COLORREF a, COLORREF b) { return Luminance(a) < Luminance(b); });
-            const COLORREF background = sorted[sorted.size() / 2];
+            // The text: the pixel of the name, where it changed the bare field with its pads, that differs
+            // most from the field.
+            const COLORREF background = MiddleColour(off);
             COLORREF text = background;
             for (size_t i = 0; i < off.size(); ++i)
             {
