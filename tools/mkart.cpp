@@ -4,7 +4,9 @@
 //   mkart button OUT size=WxH color=R,G,B                  two frames: up and pressed
 //   mkart panel OUT size=WxH color=R,G,B[,A] border=R,G,B[,A] radius=N
 //   mkart image OUT in=FILE.png [frames=N]                 RGBA art, cut into N frames side by side
-//   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf]
+//   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf] [apart=TEXT]
+//                                                          apart: characters drawn clear of both ends
+//                                                          of their advance (tools/lib/ArtStrips.h)
 //   mkart gun OUT part=NAME ...                            the crossbow's corner (tools/lib/ArtGun.h)
 //   mkart wood OUT part=NAME ...                           signs and boards (tools/lib/ArtWood.h)
 //   mkart screens OUT part=NAME ...                        the menus' pictures (tools/lib/ArtScreens.h)
@@ -220,7 +222,11 @@ bool Run(const Command& c, const fs::path& inputDir)
         std::string error;
         if (path.empty())
             return Fail(c.out + ": no such font");
-        if (!renderer.Open(path, px, &error) || !ArtRenderFont(renderer, wide, color, &strip, &error))
+        auto apart = c.args.find("apart");
+        std::u16string apartList = apart == c.args.end() ? u"" : SysUtf8ToUtf16(apart->second.c_str());
+        if (!renderer.Open(path, px, &error) ||
+            !ArtRenderFont(renderer, wide, color, &strip, &error,
+                           std::u32string(apartList.begin(), apartList.end())))
             return Fail(c.out + ": " + error);
         return Write(c.out + ".ebm", strip.image) && Write(c.out + "_a.ebm", strip.alpha);
     }

@@ -1,6 +1,7 @@
 // What the screens show on each build's default content, read from the rendered back buffer: the rank
-// of a high-score row stands on the baseline of the name beside it, and the name entry's black caret
-// and its dark text stand out of the light name field from the screen's first frame.
+// of a high-score row stands on the baseline of the name beside it, the name entry's black caret and its
+// dark text stand out of the light name field from the screen's first frame, and each free place of the
+// name shows as a mark of its own.
 #include "core/settings/SettingsStores.h"
 #include "screens/CAddHighScoreWnd.h"
 #include "screens/CHighScoreTable.h"
@@ -285,6 +286,61 @@ TEST(ScreensLook, NameEntryCaretAndTextStandOutOfTheField)
             }
             EXPECT_LT(Luminance(text), Luminance(background)) << "dark text on a light field";
             EXPECT_GE(Contrast(text, background), 4.5);
+        }
+    }
+}
+
+// The free places of the name at rest, without the caret: along the row of the pads, each place is a
+// mark of its own with the bare field between, five with nothing typed and one fewer for each letter.
+TEST(ScreensLook, NameEntryShowsEachFreePlaceApart)
+{
+    for (const SBuild& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        CScreenFlow flow(build);
+        CAddHighScoreWnd* pEntry = ReachNameEntry(flow);
+        ASSERT_NE(nullptr, pEntry);
+        UntilOpen(flow, pEntry);
+        CEditBox& edit = pEntry->m_EditBox;
+        const RECT field = FieldRect(edit);
+        const LONG width = field.right - field.left;
+        CPixelReader pixels(flow.BackBuffer());
+        auto fieldWithoutCaret = [&]() {
+            edit.m_nBlinkCounter = -1;
+            flow.Frame();
+            return Pixels(pixels, field);
+        };
+        std::vector<COLORREF> shown = fieldWithoutCaret();
+        const COLORREF background = MiddleColour(shown);
+        auto ink = [&](COLORREF c) {
+            return Luminance(c) < Luminance(background) && Contrast(c, background) >= 3;
+        };
+        // The row of the pads: the one with the most ink while nothing is typed.
+        LONG padRow = 0, most = -1;
+        for (LONG y = 0; y < field.bottom - field.top; ++y)
+        {
+            LONG count = (LONG)std::count_if(shown.begin() + y * width, shown.begin() + (y + 1) * width, ink);
+            if (count > most)
+                padRow = y, most = count;
+        }
+        // Letters without descenders leave the row of the pads to the pads.
+        for (const std::u16string& typed : {std::u16string(), std::u16string(u"Ab")})
+        {
+            SCOPED_TRACE(typed.size());
+            for (char16_t ch : typed)
+                flow.Manager().DispatchChar(ch, 0);
+            ASSERT_EQ(typed, std::u16string(edit.m_strText.GetString()));
+            if (!typed.empty())
+                shown = fieldWithoutCaret();
+            int marks = 0;
+            bool inMark = false;
+            for (LONG x = 0; x < width; ++x)
+            {
+                bool isInk = ink(shown[(size_t)(padRow * width + x)]);
+                marks += isInk && !inMark ? 1 : 0;
+                inMark = isInk;
+            }
+            EXPECT_EQ(edit.m_nMaxLength - (int32_t)typed.size(), marks) << "marks along row " << padRow;
         }
     }
 }

@@ -134,6 +134,52 @@ TEST(Art, FontStripsBuildGameFonts)
     EXPECT_NE(error.find("U+"), std::string::npos);
 }
 
+// A character drawn apart (the name field's "_") keeps its advance and keeps its ink off both ends of it,
+// so that a row of them shows each one as a mark of its own; the other characters are drawn as before.
+TEST(Art, FontStripsDrawCharactersApart)
+{
+    std::string path = FindDejaVuFont("DejaVuSansMono-Bold.ttf");
+    ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is needed";
+    const ArtColor ink{42, 22, 10, 255};
+    for (int px : {14, 28})
+    {
+        SCOPED_TRACE(px);
+        CFontRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Open(path, px, &error)) << error;
+        ArtFontStrip strips[2];
+        ASSERT_TRUE(ArtRenderFont(renderer, U"A_", ink, &strips[0], &error)) << error;
+        ASSERT_TRUE(ArtRenderFont(renderer, U"A_", ink, &strips[1], &error, U"_")) << error;
+        CBitmapFont fonts[2];
+        for (int i : {0, 1})
+        {
+            ASSERT_EQ(CreateFontSurfaces(&fonts[i], 0, Block(strips[i].image), strips[i].image.size(),
+                                         Block(strips[i].alpha), strips[i].alpha.size()),
+                      S_OK);
+            ASSERT_EQ(fonts[i].BuildGlyphMap(u"A_", COLOR_KEY, 0, 0), S_OK);
+        }
+        const CKitSurface &joined = *fonts[0].m_pAlpha, &apart = *fonts[1].m_pAlpha;
+        for (BYTE k : {'A', '_'})
+        {
+            EXPECT_EQ(fonts[0].m_pGlyphs[k].left, fonts[1].m_pGlyphs[k].left) << k << ": the advances stay";
+            EXPECT_EQ(fonts[0].m_pGlyphs[k].right, fonts[1].m_pGlyphs[k].right) << k;
+        }
+        const RECT a = fonts[1].m_pGlyphs['A'], bar = fonts[1].m_pGlyphs['_'];
+        for (LONG y = 1; y < apart.GetHeight(); ++y)
+            for (LONG x = a.left; x < a.right; ++x)
+                ASSERT_EQ(PixelAt(joined, x, y), PixelAt(apart, x, y)) << "A at " << x << "," << y;
+        int middle = 0;
+        for (LONG y = 1; y < apart.GetHeight(); ++y)
+        {
+            EXPECT_EQ(0, PixelAt(apart, bar.left, y)) << "the mark's left end, row " << y;
+            EXPECT_EQ(0, PixelAt(apart, bar.right - 1, y)) << "the mark's right end, row " << y;
+            for (LONG x = bar.left + 1; x < bar.right - 1; ++x)
+                middle += PixelAt(apart, x, y) != 0 && PixelAt(apart, x, y) == PixelAt(joined, x, y);
+        }
+        EXPECT_GE(middle, (bar.right - bar.left) / 2) << "the mark between the ends is drawn as before";
+    }
+}
+
 TEST(Art, MkartRecipeWritesLoadableContent)
 {
     CTestDir dir;

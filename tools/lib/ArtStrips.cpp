@@ -54,7 +54,7 @@ std::vector<BYTE> ArtStrip8GA(const std::vector<CArtImage>& frames)
 }
 
 bool ArtRenderFont(const CFontRenderer& font, const std::u32string& chars, ArtColor color, ArtFontStrip* out,
-                   std::string* error)
+                   std::string* error, const std::u32string& apart)
 {
     // Every glyph gets its pen advance as width; row 1 is the top of the tallest ascender.
     int ascent = font.Ascender(), height = 1 + ascent + font.Descender();
@@ -75,16 +75,18 @@ bool ArtRenderFont(const CFontRenderer& font, const std::u32string& chars, ArtCo
     if (ink == MAGENTA)
         --ink;
     int left = 1;
-    for (const RenderedGlyph& g : glyphs)
+    for (size_t i = 0; i < chars.size(); ++i)
     {
+        const RenderedGlyph& g = glyphs[i];
         int w = std::max(g.advance, 1);
+        int clear = apart.find(chars[i]) != std::u32string::npos ? std::max(1, w / 8) : 0;
         for (int x = 0; x < w; ++x)
             px[(size_t)(left + x)] = 0xFFFF;
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
             {
                 int dx = left + g.left + x, dy = 1 + ascent - g.top + y;
-                if (dx < left || dx >= left + w || dy < 1 || dy >= height)
+                if (dx < left + clear || dx >= left + w - clear || dy < 1 || dy >= height)
                     continue;
                 // Coverage below 4 vanishes in the 5:6:5 alpha; it is left out altogether.
                 BYTE c = g.coverage[(size_t)y * g.width + x] >= 4 ? g.coverage[(size_t)y * g.width + x] : 0;

@@ -21,6 +21,8 @@ struct ArtFontStrip
     int width = 0;
     int height = 0;
 };
-// False with a message when the font lacks a character.
+// The characters of apart keep their ink off both ends of their advance (an eighth of it, at least a
+// column each), so that a row of them (a row of "_") shows each one as a mark of its own; their advance
+// stays. False with a message when the font lacks a character.
 bool ArtRenderFont(const CFontRenderer& font, const std::u32string& chars, ArtColor color, ArtFontStrip* out,
-                   std::string* error);
+                   std::string* error, const std::u32string& apart = U"");
