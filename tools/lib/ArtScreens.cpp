@@ -559,8 +559,8 @@ bool Intro(const CArgs& a, const Args& args, std::vector<CArtImage>* frames, std
     std::u32string title = FontChars(a.Text("title", "Fizzlo"));
     pen.Carve(image, title, (w - pen.Width(title)) / 2, signY + (signH + pen.CapHeight()) / 2,
               std::max(1, px / 16));
-    std::u32string tap = U"Tap to start";
-    note.Carve(image, tap, (w - note.Width(tap)) / 2, h * 9 / 10, 1);
+    std::u32string line = FontChars(a.Text("note"));
+    note.Carve(image, line, (w - note.Width(line)) / 2, h * 9 / 10, 1);
     frames->push_back(image);
     return true;
 }

@@ -2,7 +2,9 @@
 // write '_' for a space (a recipe line splits at blanks).
 //
 //   part=backdrop size=WxH            the pond scene, blurred and darkened: the popups' shared background
-//   part=intro size=WxH px=N title=T  the pond scene with the game's name on a hanging sign and bubbles
+//   part=intro size=WxH px=N title=T [note=T]
+//                                     the pond scene with the game's name on a hanging sign and bubbles,
+//                                     and a small line of text near the bottom
 //   part=rope size=WxH                a rope hanging straight down
 //   part=sign size=WxH title=T px=N [board=W] [lines=A|B|C linepx=N linetop=Y]
 //                                     a sign whose top carries a board (W wide) with the title; optional
