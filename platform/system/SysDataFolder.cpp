@@ -45,11 +45,27 @@ bool Fail(std::string* error, const std::string& what)
     return false;
 }
 
-// Makes the folder and any missing parents, each private to the user.
-bool MakeFolders(const std::string& folder, std::string* error)
+// Makes the folder and its missing parents, each private to the user; with a home, only those in it,
+// and the home must be there.
+bool MakeFolders(const std::string& folder, const std::string& home, std::string* error)
 {
     std::string path;
     size_t start = 0;
+    if (!home.empty())
+    {
+        // The home is the player's own: a missing one is never made.
+        struct stat st;
+        const bool there = ::stat(home.c_str(), &st) == 0;
+        if (!there || !S_ISDIR(st.st_mode))
+        {
+            if (there)
+                errno = ENOTDIR;
+            return Fail(error, "cannot make the folder " + folder + " in the home " + home);
+        }
+        const std::string inHome = home == "/" ? home : home + "/";
+        if (folder.compare(0, inHome.size(), inHome) == 0)
+            start = inHome.size();
+    }
     while (start <= folder.size())
     {
         size_t slash = folder.find('/', start);
@@ -91,9 +107,9 @@ std::string ProgramDir()
 
 const SSysFolders& ProgramFolders()
 {
-    static const SSysFolders s_folders =
-        SysResolveFolders(ProgramDir(), FZ_SHARE_FROM_BIN,
-                          SysUserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    static const SSysFolders s_folders = SysResolveFolders(
+        ProgramDir(), FZ_SHARE_FROM_BIN, SysUserDataFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")),
+        SysUserHome(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
     return s_folders;
 }
 
@@ -256,6 +272,16 @@ std::string SysUserDataFolder(const char* xdgDataHome, const char* home)
 {
     if (xdgDataHome && xdgDataHome[0] == '/')
         return StripSlash(xdgDataHome) + "/fizzlo";
+    std::string base = SysUserHome(xdgDataHome, home);
+    if (base.empty())
+        return std::string();
+    return (base == "/" ? std::string() : base) + "/.local/share/fizzlo";
+}
+
+std::string SysUserHome(const char* xdgDataHome, const char* home)
+{
+    if (xdgDataHome && xdgDataHome[0] == '/')
+        return std::string();
     // A relative home would put the folder under whatever the current folder is.
     std::string base = home && home[0] == '/' ? home : "";
     if (base.empty())
@@ -267,18 +293,15 @@ std::string SysUserDataFolder(const char* xdgDataHome, const char* home)
             found->pw_dir && found->pw_dir[0] == '/')
             base = found->pw_dir;
     }
-    if (base.empty())
-        return std::string();
-    base = StripSlash(base);
-    return (base == "/" ? std::string() : base) + "/.local/share/fizzlo";
+    return StripSlash(base);
 }
 
 SSysFolders SysResolveFolders(const std::string& programDir, const std::string& shareFromProgram,
-                              const std::string& dataFolder)
+                              const std::string& dataFolder, const std::string& home)
 {
     std::string dir = StripSlash(programDir);
     std::string prefix = dir == "/" ? std::string() : dir;
-    SSysFolders folders{prefix + "/" + SYS_REGISTRY_NAME, prefix + "/", std::string()};
+    SSysFolders folders{prefix + "/" + SYS_REGISTRY_NAME, prefix + "/", std::string(), std::string()};
     struct stat st;
     // A registry beside the program, in whatever form, keeps the program in its build folder.
     if (::lstat(folders.registry.c_str(), &st) == 0)
@@ -288,9 +311,10 @@ SSysFolders SysResolveFolders(const std::string& programDir, const std::string& 
         return folders;
     // Never the prefix: without a home the installed program has no folder at all.
     if (dataFolder.empty())
-        return SSysFolders{std::string(), std::string(), installed};
+        return SSysFolders{std::string(), std::string(), installed, std::string()};
     std::string data = StripSlash(dataFolder);
-    return SSysFolders{data + "/" + SYS_REGISTRY_NAME, data + "/", installed};
+    return SSysFolders{data + "/" + SYS_REGISTRY_NAME, data + "/", installed,
+                       home.empty() ? std::string() : StripSlash(home)};
 }
 
 bool SysMakeStateFolder(const SSysFolders& folders, std::string* error)
@@ -304,7 +328,7 @@ bool SysMakeStateFolder(const SSysFolders& folders, std::string* error)
                      "user has no home; nothing is written";
         return false;
     }
-    return MakeFolders(StripSlash(folders.stateFolder), error);
+    return MakeFolders(StripSlash(folders.stateFolder), folders.home, error);
 }
 
 bool SysSeedRegistry(const SSysFolders& folders, std::string* error)

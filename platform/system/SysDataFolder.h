@@ -18,21 +18,29 @@ struct SSysFolders
     std::string stateFolder; // the folder of the game's files, with a trailing '/'
     std::string seed;        // the installed registry copied to registry when that is missing; empty
                              // for a program in its build folder
+    std::string home;        // the home that holds the state folder, which must be there: only the
+                             // folders in it are made; empty when every missing folder is made
 };
 
 // The player's data folder for the game: $XDG_DATA_HOME/fizzlo when that is an absolute path, else
 // HOME's .local/share/fizzlo (HOME from the environment when it is an absolute path, else from the
 // user database). Empty when no home is known.
 std::string SysUserDataFolder(const char* xdgDataHome, const char* home);
+// The home that holds that data folder and must be there (its folders .local, .local/share and fizzlo
+// are made when missing, never the home itself); empty when the folder is $XDG_DATA_HOME's, which is
+// made when missing, or when no home is known.
+std::string SysUserHome(const char* xdgDataHome, const char* home);
 
 // The folders of a program in programDir (no trailing '/'), whose prefix's data folder is
 // programDir/shareFromProgram; dataFolder is the player's data folder (when empty, an installed program
-// gets no folders, and seeding says why). Looks at the files only.
+// gets no folders, and seeding says why), in the home (SysUserHome) when one is given. Looks at the
+// files only.
 SSysFolders SysResolveFolders(const std::string& programDir, const std::string& shareFromProgram,
-                              const std::string& dataFolder);
+                              const std::string& dataFolder, const std::string& home = std::string());
 
-// Makes the state folder (and its parents, private to the user) of an installed program. False, with
-// the reason in error, when it cannot be made.
+// Makes the state folder of an installed program, with the missing folders above it up to the home
+// (each private to the user). False, with the reason in error, when it cannot be made, or when the home
+// is not there (it is never made).
 bool SysMakeStateFolder(const SSysFolders& folders, std::string* error);
 // Makes the state folder and brings the registry up from the seed: a missing registry becomes a copy
 // of it (linked into place whole, or, where the folder has no hard links, created exclusively and

@@ -37,10 +37,11 @@ std::vector<BYTE> Dword(DWORD v)
     return {(BYTE)v, (BYTE)(v >> 8), (BYTE)(v >> 16), (BYTE)(v >> 24)};
 }
 
-// The folders of an installed program whose player's data folder is data.
-SSysFolders PlayerFolders(const fs::path& data, const fs::path& installed)
+// The folders of an installed program whose player's data folder is data (in home, when one is given).
+SSysFolders PlayerFolders(const fs::path& data, const fs::path& installed, const fs::path& home = fs::path())
 {
-    return SSysFolders{(data / SYS_REGISTRY_NAME).string(), data.string() + "/", installed.string()};
+    return SSysFolders{(data / SYS_REGISTRY_NAME).string(), data.string() + "/", installed.string(),
+                       home.string()};
 }
 
 // link() where the data folder has no hard links; it notes whether the registry writers' lock is held
@@ -98,6 +99,15 @@ TEST(SysDataFolder, UserDataFolderFollowsXdgThenHome)
     for (const Case& c : cases)
         EXPECT_EQ(SysUserDataFolder(c.xdg, c.home), c.expected)
             << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
+    // The home that must be there: none for a folder of XDG_DATA_HOME's.
+    const Case homes[] = {
+        {"/x/data", "/home/p", ""},
+        {"relative/data", "/home/p/", "/home/p"},
+        {"", "/home/p", "/home/p"},
+        {nullptr, "/", "/"},
+    };
+    for (const Case& c : homes)
+        EXPECT_EQ(SysUserHome(c.xdg, c.home), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << c.home;
 
     // Without HOME the user database names the home.
     struct passwd* entry = ::getpwuid(::getuid());
@@ -205,6 +215,70 @@ TEST(SysDataFolder, InstalledProgramWithoutAHomeHasNoFolder)
     EXPECT_EQ(TestFolderNames(bin), std::vector<std::string>{});
     EXPECT_EQ(TestFolderNames(installed.parent_path()),
               std::vector<std::string>{SYS_INSTALLED_REGISTRY_NAME});
+}
+
+// The player's home is never made, only the folders in it (.local, .local/share, fizzlo): a missing home
+// (in a folder the player may write in) or a file in its place says so and makes nothing. A data folder
+// of XDG_DATA_HOME's is made when missing, with the folders above it.
+TEST(SysDataFolder, HomeIsNeverMadeOnlyTheFoldersInIt)
+{
+    CTestDir temp;
+    fs::path installed = temp.Path() / "fizzlo-registry.installed";
+    WriteTestFile(installed, kSeedText);
+    fs::path parent = temp.Path() / "x";
+    fs::create_directories(parent);
+    WriteTestFile(parent / "file", std::string("not a folder"));
+    fs::create_directories(parent / "home");
+    ::chmod((parent / "home").c_str(), 0755);
+    struct Case
+    {
+        const char* what;
+        fs::path home; // empty: the data folder is XDG_DATA_HOME's
+        fs::path data;
+        const char* says; // null: made
+    };
+    const Case cases[] = {
+        {"a missing home", parent / "missing", parent / "missing/.local/share/fizzlo",
+         "in the home %X/missing: No such file or directory"},
+        {"a file as the home", parent / "file", parent / "file/.local/share/fizzlo",
+         "in the home %X/file: Not a directory"},
+        {"a home without .local", parent / "home", parent / "home/.local/share/fizzlo", nullptr},
+        {"a missing XDG_DATA_HOME", fs::path(), parent / "xdg/data/fizzlo", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SSysFolders folders = PlayerFolders(c.data, installed, c.home);
+        const std::vector<std::string> before = TestFolderNames(parent);
+        std::string error;
+        EXPECT_EQ(SysMakeStateFolder(folders, &error), c.says == nullptr) << error;
+        std::string seedError;
+        EXPECT_EQ(SysSeedRegistry(folders, &seedError), c.says == nullptr) << seedError;
+        if (c.says)
+        {
+            std::string says = c.says;
+            says.replace(says.find("%X"), 2, parent.string());
+            EXPECT_EQ(error, "cannot make the folder " + c.data.string() + " " + says);
+            EXPECT_EQ(seedError, error);
+            EXPECT_EQ(TestFolderNames(parent), before);
+            continue;
+        }
+        EXPECT_EQ(ReadTestText(c.data / SYS_REGISTRY_NAME), kSeedText);
+        // Each folder made is private; the home keeps its own mode.
+        const fs::path top = c.home.empty() ? parent / "xdg" : c.home / ".local";
+        for (fs::path made = c.data; made != top.parent_path(); made = made.parent_path())
+        {
+            struct stat st;
+            ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+        }
+        if (!c.home.empty())
+        {
+            struct stat st;
+            ASSERT_EQ(::stat(c.home.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0755u);
+        }
+    }
 }
 
 TEST(SysDataFolder, SeedCopiesTheInstalledRegistryOnceIntoAPrivateFolder)
