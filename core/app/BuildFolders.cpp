@@ -75,13 +75,18 @@ void SeparateBuildFiles(const std::u16string& shared)
         const std::string folder = base + SysUtf16ToUtf8(build.pszFolder);
         bool made = false;
         std::string error;
-        std::vector<std::string> notCopied;
-        if (!SysMakeFolderWithCopies(folder, base, sharedFiles, &made, &notCopied, &error))
-            std::fprintf(stderr, "%s: the files of %s cannot be kept apart\n", error.c_str(),
-                         build.pszGameMode);
+        std::vector<std::string> notCopied, linked;
+        if (!SysMakeFolderWithCopies(folder, base, sharedFiles, &made, &notCopied, &linked, &error))
+            std::fprintf(stderr, "%s: the files of %s cannot be kept apart; a later start tries again\n",
+                         error.c_str(), build.pszGameMode);
         for (const std::string& line : notCopied)
             std::fprintf(stderr, "%s; it stays where it is, and %s starts without it\n", line.c_str(),
                          build.pszGameMode);
+        for (const std::string& line : linked)
+            std::fprintf(stderr,
+                         "%s; %s gets it as it is now, as a second name of the same file, until a later "
+                         "start copies it\n",
+                         line.c_str(), build.pszGameMode);
     }
     MoveSavedGame(shared);
 }

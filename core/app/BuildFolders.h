@@ -20,9 +20,11 @@ const WCHAR* BuildFolderOf(const char* gameMode);
 
 // Keeps the builds' files apart in the shared folder (with its trailing '/'): a build's folder that is
 // missing (or has anything but a folder in its way, which is put aside) is made with copies of the
-// files that the builds shared (tables, score file, menu states; one that cannot be copied is told and
-// left out), and a saved game in the shared folder goes to the folder of the build whose gamemode it
-// names, unless that folder holds one already. A failure is told on stderr.
+// files that the builds shared (tables, score file, menu states; one that cannot be copied for good is
+// told and left out; one that cannot be copied for want of room is told and given to the build as it
+// is, by a link that a later start replaces with a copy; SysMakeFolderWithCopies), and a saved game in
+// the shared folder goes to the folder of the build whose gamemode it names, unless that folder holds
+// one already. A failure is told on stderr.
 void SeparateBuildFiles(const std::u16string& shared);
 
 // At the start, under the instance lock: the builds' files kept apart (not under FIZZLO_PROGRAM_DIR,

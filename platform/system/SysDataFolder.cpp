@@ -3,6 +3,7 @@
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/CSysLockFile.h"
 #include "platform/system/SysFd.h"
+#include "platform/system/SysFile.h"
 #include "platform/system/SysProcess.h"
 #include "platform/system/SysText.h"
 
@@ -31,11 +32,12 @@ namespace
 constexpr size_t kMaxSeedSize = 1u << 20;
 
 std::atomic<PFN_SYS_LINK> g_pfnLink{nullptr};
+std::atomic<PFN_SYS_COPY_FAULT> g_pfnCopyFault{nullptr};
 
 int Link(const char* from, const char* to)
 {
     PFN_SYS_LINK hook = g_pfnLink.load();
-    return hook ? hook(from, to) : ::link(from, to);
+    return hook ? hook(from, to) : ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
 }
 
 bool Fail(std::string* error, const std::string& what)
@@ -249,6 +251,14 @@ bool PutEntryAside(const std::string& path, const char* why, std::string* error)
 // Copies the file from to the new file to (from's links followed); true also when from is missing.
 bool CopyFile(const std::string& from, const std::string& to)
 {
+    if (PFN_SYS_COPY_FAULT hook = g_pfnCopyFault.load())
+    {
+        if (int fault = hook(from.c_str(), to.c_str()))
+        {
+            errno = fault;
+            return false;
+        }
+    }
     int in = SysOpenFd(from.c_str(), O_RDONLY | O_NONBLOCK);
     if (in < 0)
         return errno == ENOENT;
@@ -265,6 +275,66 @@ bool CopyFile(const std::string& from, const std::string& to)
     }
     bool existed = false;
     return SysWriteNewFile(to, text, st.st_mode & 0777, &existed);
+}
+
+// Whether a copy that failed with this error may work at a later start: no room, a quota, an I/O error.
+bool PassingFailure(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EIO;
+}
+
+// Gives the regular file at from (its links followed), as it is now, a second name at to, which takes
+// no room; false when that cannot be made here (no hard links, another file system, no regular file).
+bool LinkFile(const std::string& from, const std::string& to)
+{
+    if (Link(from.c_str(), to.c_str()) != 0)
+        return false;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return true;
+    ::unlink(to.c_str());
+    errno = EINVAL;
+    return false;
+}
+
+// What is in the way at a path, as lstat tells it.
+const char* KindOf(const struct stat& st)
+{
+    if (S_ISLNK(st.st_mode))
+        return "it is a link";
+    if (S_ISREG(st.st_mode))
+        return "it is a file";
+    if (S_ISFIFO(st.st_mode))
+        return "it is a pipe";
+    if (S_ISSOCK(st.st_mode))
+        return "it is a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "it is a device";
+    return "it is no folder";
+}
+
+// Replaces each named file of folder that is still the same file as the one of that name in source (a
+// link made when it could not be copied, which neither build has written since) with a copy of its own.
+void CopyLinkedFiles(const std::string& folder, const std::string& source,
+                     const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+    {
+        const std::string path = folder + "/" + name;
+        struct stat mine, shared;
+        if (::lstat(path.c_str(), &mine) != 0 || !S_ISREG(mine.st_mode) ||
+            ::stat((source + "/" + name).c_str(), &shared) != 0 || mine.st_dev != shared.st_dev ||
+            mine.st_ino != shared.st_ino)
+            continue;
+        int in = SysOpenFd(path.c_str(), O_RDONLY | O_NONBLOCK);
+        std::string text;
+        bool read = in >= 0 && SysReadFd(in, &text);
+        if (in >= 0)
+            ::close(in);
+        // A copy that still cannot be made is told, and the link stays for the next start.
+        if (read)
+            SysFileReplaceUtf8(path, text.data(), text.size(), 1, 0);
+    }
 }
 } // namespace
 
@@ -369,6 +439,11 @@ bool SysSeedRegistry(const SSysFolders& folders, std::string* error)
 void SysSetLinkHook(PFN_SYS_LINK hook)
 {
     g_pfnLink.store(hook);
+}
+
+void SysSetCopyFaultHook(PFN_SYS_COPY_FAULT hook)
+{
+    g_pfnCopyFault.store(hook);
 }
 
 std::string SysDefaultRegistryLocation()
@@ -478,7 +553,8 @@ std::vector<std::string> SysFolderFiles(const std::string& folder)
 
 bool SysMakeFolderWithCopies(const std::string& folder, const std::string& source,
                              const std::vector<std::string>& names, bool* made,
-                             std::vector<std::string>* notCopied, std::string* error)
+                             std::vector<std::string>* notCopied, std::vector<std::string>* linked,
+                             std::string* error)
 {
     *made = false;
     std::string dir = StripSlash(folder);
@@ -487,26 +563,50 @@ bool SysMakeFolderWithCopies(const std::string& folder, const std::string& sourc
     if (::lstat(dir.c_str(), &st) == 0)
     {
         if (S_ISDIR(st.st_mode))
+        {
+            CopyLinkedFiles(dir, from, names);
             return true;
+        }
         // Whatever else is in the folder's way (a file, a pipe, a link of any kind) is kept as it is,
         // never followed.
-        if (!PutEntryAside(dir, "it is no folder", error))
+        if (!PutEntryAside(dir, KindOf(st), error))
             return false;
     }
     // What a start cut short left is the game's own and goes; one that cannot go is put aside.
     std::string fresh = dir + ".new";
-    if (!SysRemoveLeftover(fresh) && !PutEntryAside(fresh, "it is left from an earlier start", error))
-        return false;
+    if (::lstat(fresh.c_str(), &st) == 0)
+    {
+        if (SysRemoveLeftover(fresh))
+            std::fprintf(stderr, "%s was left by a start that was cut short; it is removed\n", fresh.c_str());
+        else if (!PutEntryAside(fresh, "it is left from an earlier start", error))
+            return false;
+    }
     if (::mkdir(fresh.c_str(), 0700) != 0)
         return Fail(error, "cannot make the folder " + fresh);
-    // A file that cannot be copied stays where it is; the others still go.
     for (const std::string& name : names)
     {
-        if (!CopyFile(from + "/" + name, fresh + "/" + name) && notCopied)
+        const std::string path = from + "/" + name;
+        if (CopyFile(path, fresh + "/" + name))
+            continue;
+        const int copyError = errno;
+        const std::string line = "cannot copy " + path + ": " + std::strerror(copyError);
+        // A file that cannot be copied for good stays where it is; the others still go.
+        if (!PassingFailure(copyError))
         {
-            const int copyError = errno;
-            notCopied->push_back("cannot copy " + from + "/" + name + ": " + std::strerror(copyError));
+            if (notCopied)
+                notCopied->push_back(line);
+            continue;
         }
+        // No room now: the file as it is at the split, under a second name, until a later start copies
+        // it. Where not even that can be made, the split waits for a later start.
+        if (!LinkFile(path, fresh + "/" + name))
+        {
+            SysRemoveLeftover(fresh);
+            errno = copyError;
+            return Fail(error, "cannot copy " + path);
+        }
+        if (linked)
+            linked->push_back(line);
     }
     if (::rename(fresh.c_str(), dir.c_str()) != 0)
     {

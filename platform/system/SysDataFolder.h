@@ -50,10 +50,14 @@ bool SysMakeStateFolder(const SSysFolders& folders, std::string* error);
 // additions cannot be made.
 bool SysSeedRegistry(const SSysFolders& folders, std::string* error);
 
-// Replaces link() in seeding (tests make it fail as a file system without hard links does); null
-// restores it.
+// Replaces link() (links followed) in seeding and in SysMakeFolderWithCopies (tests make it fail as a
+// file system without hard links does); null restores it.
 typedef int (*PFN_SYS_LINK)(const char* from, const char* to);
 void SysSetLinkHook(PFN_SYS_LINK hook);
+// Is asked before each copy of SysMakeFolderWithCopies: an error number makes that copy fail with it
+// (tests: a full disk), 0 lets it be made. Null restores none.
+typedef int (*PFN_SYS_COPY_FAULT)(const char* from, const char* to);
+void SysSetCopyFaultHook(PFN_SYS_COPY_FAULT hook);
 
 // For the running program (FIZZLO_REGISTRY and FIZZLO_PROGRAM_DIR are looked at by the callers, and
 // win): the registry file, seeded on the first call when installed; where it is, without seeding it;
@@ -81,10 +85,17 @@ std::vector<std::string> SysFolderFiles(const std::string& folder);
 // at once: the copies are made in folder + ".new", which then takes the folder's name. What is in the
 // way is never followed: anything but a folder at folder's name (a file, a pipe, a link of any kind) is
 // renamed to "FOLDER.unreadable" (numbered when taken), and a leftover folder + ".new" is removed (or
-// put aside the same way when it cannot be), each told on stderr. A file that cannot be copied stays
-// where it is and gets a line in notCopied; the others are copied. True when the folder is there
+// put aside the same way when it cannot be), each told on stderr. A file that cannot be copied for a
+// lasting reason (the player may not read it) stays where it is and gets a line in notCopied; the
+// others are copied. One that cannot be copied for a passing reason (no space, a quota, an I/O error)
+// is linked in its place as it is now (a second name of the file, which takes no room) and gets a line
+// in linked; when it cannot be linked either, the folder is not made, so that a later call makes it
+// from the files as they are then. A folder that is there already gets a copy of each named file that
+// is still such a link to the same file in source (neither build has written it since), so that a
+// split cut short by a full disk is finished once there is room. True when the folder is there
 // afterwards; made tells whether it was made now. False, with the reason in error, when it cannot be
 // made (nothing is left behind).
 bool SysMakeFolderWithCopies(const std::string& folder, const std::string& source,
                              const std::vector<std::string>& names, bool* made,
-                             std::vector<std::string>* notCopied, std::string* error);
+                             std::vector<std::string>* notCopied, std::vector<std::string>* linked,
+                             std::string* error);

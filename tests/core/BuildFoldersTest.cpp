@@ -1,6 +1,8 @@
 #include "core/app/BuildFolders.h"
 #include "core/settings/CIniStore.h"
+#include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
+#include "tests/support/CTestTmpfs.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,48 @@ TEST(BuildFolders, SharedFolderIsSplitOnceKeepingEveryFile)
     WriteTestFile(shared / "hscores_classic.ino", std::string("a VGA score"));
     SeparateBuildFiles(Folder(shared));
     EXPECT_EQ(ReadTestText(shared / "qvga/hscores_classic.ino"), "shared hscores_classic.ino");
+}
+
+// A first QVGA start on a full disk: the files the builds shared cannot be copied, and the QVGA build
+// gets them as they are then; once there is room a later start copies them. A score the VGA build
+// writes after the split never reaches the QVGA build's folder.
+TEST(BuildFolders, SplitOnAFullDiskKeepsTheSharedFilesForTheQvgaBuild)
+{
+    CTestDir temp;
+    CTestTmpfs disk(temp.Path() / "shared", 256);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
+    const fs::path shared = disk.Path();
+    const std::vector<std::string> names = {"HighScores.sco", "hscores_classic.ino", "main_menu.ino"};
+    for (const std::string& name : names)
+        WriteTestFile(shared / name, "score of " + name + std::string(2048, '.'));
+    ASSERT_TRUE(disk.Fill());
+
+    testing::internal::CaptureStderr();
+    SeparateBuildFiles(Folder(shared));
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_NE(told.find("cannot copy " + (shared / "hscores_classic.ino").string() +
+                        ": No space left on device; fizzlo_qvga gets it as it is now"),
+              std::string::npos)
+        << told;
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadTestText(shared / "qvga" / name), ReadTestText(shared / name)) << name;
+
+    // Room again; the VGA build writes a new score as the game writes a file.
+    fs::remove(shared / "filler");
+    const std::string later = "a later VGA score";
+    const std::u16string table = SysUtf8ToUtf16((shared / "hscores_classic.ino").string().c_str());
+    ASSERT_EQ(SysFileReplace(table.c_str(), later.data(), later.size(), 1, 0), SYSREPLACE_OK);
+
+    testing::internal::CaptureStderr();
+    SeparateBuildFiles(Folder(shared));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const std::string& name : names)
+    {
+        EXPECT_EQ(ReadTestText(shared / "qvga" / name), "score of " + name + std::string(2048, '.')) << name;
+        EXPECT_FALSE(fs::equivalent(shared / "qvga" / name, shared / name)) << name;
+    }
+    EXPECT_EQ(ReadTestText(shared / "hscores_classic.ino"), later);
 }
 
 // A saved game in the shared folder goes to the build whose gamemode it names, and only there and only

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -58,6 +59,27 @@ int NoHardLinks(const char*, const char* to)
         WriteTestFile(to, kOtherText);
     errno = EPERM;
     return -1;
+}
+
+// The error a copy of a file of that name fails with (SysSetCopyFaultHook); 0 for none.
+std::map<std::string, int> g_CopyFaults;
+int CopyFault(const char* from, const char*)
+{
+    auto it = g_CopyFaults.find(fs::path(from).filename().string());
+    return it == g_CopyFaults.end() ? 0 : it->second;
+}
+
+int NoLinks(const char*, const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+// Writes a file as the game does: a new file renamed over the old one.
+void ReplaceAsTheGameDoes(const fs::path& path, const std::string& text)
+{
+    WriteTestFile(path.string() + ".new", text);
+    fs::rename(path.string() + ".new", path);
 }
 
 // A value's bytes in a registry file; empty when it is missing.
@@ -551,7 +573,7 @@ TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
     bool made = false;
     std::string error;
     ASSERT_TRUE(SysMakeFolderWithCopies(folder.string() + "/", source.string() + "/",
-                                        {"a.ino", "b.sco", "gone.ino"}, &made, nullptr, &error))
+                                        {"a.ino", "b.sco", "gone.ino"}, &made, nullptr, nullptr, &error))
         << error;
     EXPECT_TRUE(made);
     EXPECT_EQ(TestFolderNames(folder), (std::vector<std::string>{"a.ino", "b.sco"}));
@@ -564,7 +586,8 @@ TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
 
     // Made once: what the shared folder holds later is not copied again.
     WriteTestFile(source / "a.ino", std::string("table a, later"));
-    ASSERT_TRUE(SysMakeFolderWithCopies(folder.string(), source.string(), {"a.ino"}, &made, nullptr, &error))
+    ASSERT_TRUE(
+        SysMakeFolderWithCopies(folder.string(), source.string(), {"a.ino"}, &made, nullptr, nullptr, &error))
         << error;
     EXPECT_FALSE(made);
     EXPECT_EQ(ReadTestText(folder / "a.ino"), "table a");
@@ -573,7 +596,8 @@ TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
     fs::create_directories(source / "unreadable.ino");
     std::vector<std::string> notCopied;
     ASSERT_TRUE(SysMakeFolderWithCopies((source / "other").string(), source.string(),
-                                        {"a.ino", "unreadable.ino", "b.sco"}, &made, &notCopied, &error))
+                                        {"a.ino", "unreadable.ino", "b.sco"}, &made, &notCopied, nullptr,
+                                        &error))
         << error;
     EXPECT_TRUE(made);
     EXPECT_EQ(TestFolderNames(source / "other"), (std::vector<std::string>{"a.ino", "b.sco"}));
@@ -585,11 +609,93 @@ TEST(SysDataFolder, FolderWithCopiesIsMadeOnceAndWhole)
 
     // A folder that cannot be made leaves nothing behind.
     EXPECT_FALSE(SysMakeFolderWithCopies((source / "missing/deeper").string(), source.string(), {"a.ino"},
-                                         &made, nullptr, &error));
+                                         &made, nullptr, nullptr, &error));
     EXPECT_NE(error.find("cannot make the folder " + (source / "missing/deeper.new").string()),
               std::string::npos)
         << error;
     EXPECT_FALSE(fs::exists(source / "missing"));
+}
+
+// A split cut short by a full disk is finished later. A file that cannot be copied for want of room (a
+// quota, an I/O error) goes into the folder as it is at the split, as a second name of the same file,
+// which a later call replaces with a copy of its own; what either side writes after the split stays its
+// own. A file that cannot be copied for good is left out. Where not even a link can be made, no folder
+// is made, and a later call makes it from the files as they are then.
+TEST(SysDataFolder, SplitWithoutRoomIsFinishedLater)
+{
+    CTestDir temp;
+    const fs::path source = temp.Path() / "shared";
+    const fs::path qvga = source / "qvga";
+    const std::vector<std::string> names = {"a.ino", "b.sco", "c.ino", "d.ino", "e.ino"};
+    fs::create_directories(source);
+    for (const std::string& name : names)
+        WriteTestFile(source / name, "shared " + name);
+    const std::string from = source.string() + "/";
+
+    g_CopyFaults = {{"a.ino", ENOSPC}, {"b.sco", EDQUOT}, {"c.ino", EIO}, {"d.ino", EACCES}};
+    SysSetCopyFaultHook(CopyFault);
+    bool made = false;
+    std::string error;
+    std::vector<std::string> notCopied, linked;
+    const bool split =
+        SysMakeFolderWithCopies(qvga.string(), source.string(), names, &made, &notCopied, &linked, &error);
+    SysSetCopyFaultHook(nullptr);
+    ASSERT_TRUE(split) << error;
+    EXPECT_TRUE(made);
+    EXPECT_EQ(linked, (std::vector<std::string>{"cannot copy " + from + "a.ino: No space left on device",
+                                                "cannot copy " + from + "b.sco: Disk quota exceeded",
+                                                "cannot copy " + from + "c.ino: Input/output error"}));
+    EXPECT_EQ(notCopied, std::vector<std::string>{"cannot copy " + from + "d.ino: Permission denied"});
+    EXPECT_EQ(TestFolderNames(qvga), (std::vector<std::string>{"a.ino", "b.sco", "c.ino", "e.ino"}));
+    for (const char* name : {"a.ino", "b.sco", "c.ino"})
+        EXPECT_TRUE(fs::equivalent(qvga / name, source / name)) << name;
+    EXPECT_FALSE(fs::equivalent(qvga / "e.ino", source / "e.ino"));
+
+    // After the split the shared folder's a.ino is written anew, and the QVGA build writes its b.sco.
+    ReplaceAsTheGameDoes(source / "a.ino", "later a.ino");
+    ReplaceAsTheGameDoes(qvga / "b.sco", "qvga's own b.sco");
+    // Room again: what is still linked is copied; nothing else changes.
+    notCopied.clear();
+    linked.clear();
+    ASSERT_TRUE(
+        SysMakeFolderWithCopies(qvga.string(), source.string(), names, &made, &notCopied, &linked, &error))
+        << error;
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(notCopied.empty());
+    EXPECT_TRUE(linked.empty());
+    const std::map<std::string, std::string> kept = {{"a.ino", "shared a.ino"},
+                                                     {"b.sco", "qvga's own b.sco"},
+                                                     {"c.ino", "shared c.ino"},
+                                                     {"e.ino", "shared e.ino"}};
+    EXPECT_EQ(TestFolderNames(qvga), (std::vector<std::string>{"a.ino", "b.sco", "c.ino", "e.ino"}));
+    for (const auto& [name, text] : kept)
+    {
+        EXPECT_EQ(ReadTestText(qvga / name), text) << name;
+        EXPECT_FALSE(fs::equivalent(qvga / name, source / name)) << name;
+    }
+    EXPECT_EQ(ReadTestText(source / "a.ino"), "later a.ino");
+    EXPECT_EQ(ReadTestText(source / "b.sco"), "shared b.sco");
+    EXPECT_EQ(ReadTestText(source / "c.ino"), "shared c.ino");
+
+    // No room and no hard links: no folder and nothing left; a later call makes it.
+    const fs::path other = source / "other";
+    g_CopyFaults = {{"c.ino", ENOSPC}};
+    SysSetCopyFaultHook(CopyFault);
+    SysSetLinkHook(NoLinks);
+    const bool splitWithoutLinks =
+        SysMakeFolderWithCopies(other.string(), source.string(), names, &made, &notCopied, &linked, &error);
+    SysSetLinkHook(nullptr);
+    SysSetCopyFaultHook(nullptr);
+    EXPECT_FALSE(splitWithoutLinks);
+    EXPECT_EQ(error, "cannot copy " + from + "c.ino: No space left on device");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(other)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(other.string() + ".new")));
+    ASSERT_TRUE(
+        SysMakeFolderWithCopies(other.string(), source.string(), names, &made, &notCopied, &linked, &error))
+        << error;
+    EXPECT_TRUE(made);
+    EXPECT_EQ(ReadTestText(other / "a.ino"), "later a.ino");
+    EXPECT_EQ(ReadTestText(other / "c.ino"), "shared c.ino");
 }
 
 // An install moved to another prefix: the player's registry lists archives that are gone. The list of
@@ -677,55 +783,55 @@ TEST(SysDataFolder, WhatIsInTheBuildFoldersWayIsNeverFollowed)
         const char* what;
         const char* name; // "qvga" or "qvga.new"
         void (*plant)(const fs::path& at, const fs::path& outside, const fs::path& shared);
-        bool keptAside; // as "NAME.unreadable"; else gone
+        const char* why; // kept aside as "NAME.unreadable" for this reason; null: removed
     };
     const Case cases[] = {
         {"a file at the folder", "qvga",
          [](const fs::path& at, const fs::path&, const fs::path&) { WriteTestFile(at, std::string("x")); },
-         true},
+         "it is a file"},
         {"a pipe at the folder", "qvga",
          [](const fs::path& at, const fs::path&, const fs::path&) {
              ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
          },
-         true},
+         "it is a pipe"},
         {"a dangling link at the folder", "qvga",
          [](const fs::path& at, const fs::path& outside, const fs::path&) {
              fs::create_symlink(outside / "none", at);
          },
-         true},
+         "it is a link"},
         {"a link to a file at the folder", "qvga",
          [](const fs::path& at, const fs::path& outside, const fs::path&) {
              fs::create_symlink(outside / "doc.txt", at);
          },
-         true},
+         "it is a link"},
         {"a link to another folder at the folder", "qvga",
          [](const fs::path& at, const fs::path& outside, const fs::path&) {
              fs::create_symlink(outside, at);
          },
-         true},
+         "it is a link"},
         {"a file left as the new folder", "qvga.new",
          [](const fs::path& at, const fs::path&, const fs::path&) { WriteTestFile(at, std::string("x")); },
-         false},
+         nullptr},
         {"a link to another folder left as the new folder", "qvga.new",
          [](const fs::path& at, const fs::path& outside, const fs::path&) {
              fs::create_symlink(outside, at);
          },
-         false},
+         nullptr},
         {"a link to the shared folder left as the new folder", "qvga.new",
-         [](const fs::path& at, const fs::path&, const fs::path&) { fs::create_symlink(".", at); }, false},
+         [](const fs::path& at, const fs::path&, const fs::path&) { fs::create_symlink(".", at); }, nullptr},
         {"a new folder holding links", "qvga.new",
          [](const fs::path& at, const fs::path& outside, const fs::path&) {
              fs::create_directories(at);
              fs::create_symlink(outside / "doc.txt", at / "a.ino");
              fs::create_symlink(outside, at / "b.sco");
          },
-         false},
+         nullptr},
         {"a new folder that cannot be emptied", "qvga.new",
          [](const fs::path& at, const fs::path& outside, const fs::path&) {
              fs::create_directories(at / "deeper");
              fs::create_symlink(outside / "doc.txt", at / "deeper/link");
          },
-         true},
+         "it is left from an earlier start"},
     };
     for (const Case& c : cases)
     {
@@ -747,9 +853,11 @@ TEST(SysDataFolder, WhatIsInTheBuildFoldersWayIsNeverFollowed)
         bool made = false;
         std::string error;
         std::vector<std::string> notCopied;
-        ASSERT_TRUE(SysMakeFolderWithCopies((shared / "qvga").string(), shared.string(), {"a.ino", "b.sco"},
-                                            &made, &notCopied, &error))
-            << error;
+        testing::internal::CaptureStderr();
+        const bool ok = SysMakeFolderWithCopies((shared / "qvga").string(), shared.string(),
+                                                {"a.ino", "b.sco"}, &made, &notCopied, nullptr, &error);
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ok) << error;
         EXPECT_TRUE(made);
         EXPECT_TRUE(notCopied.empty());
         EXPECT_EQ(fs::symlink_status(shared / "qvga").type(), fs::file_type::directory);
@@ -757,10 +865,17 @@ TEST(SysDataFolder, WhatIsInTheBuildFoldersWayIsNeverFollowed)
         EXPECT_EQ(ReadTestText(shared / "qvga/b.sco"), "scores");
         EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "qvga.new")));
         const fs::path aside = shared / (std::string(c.name) + ".unreadable");
-        if (c.keptAside)
+        if (c.why)
+        {
             EXPECT_EQ(fs::symlink_status(aside).type(), planted);
+            EXPECT_EQ(told,
+                      at.string() + " is in the way (" + c.why + "); it is kept as " + aside.string() + "\n");
+        }
         else
+        {
             EXPECT_FALSE(fs::exists(fs::symlink_status(aside)));
+            EXPECT_EQ(told, at.string() + " was left by a start that was cut short; it is removed\n");
+        }
         // Outside, and the shared files themselves, nothing changed.
         EXPECT_EQ(TestFolderNames(outside), (std::vector<std::string>{"a.ino", "doc.txt"}));
         EXPECT_EQ(ReadTestText(outside / "doc.txt"), "the player's letter");
