@@ -73,20 +73,20 @@ std::string CSysFileRegistry::Path() const
     return m_bAsItIs ? SysRegistryLocation() : SysRegistryPath();
 }
 
-int CSysFileRegistry::LockFile(const std::string& path)
+bool CSysFileRegistry::LockFile(const std::string& path)
 {
     std::string lockPath = path + ".lock";
     int pid = (int)::getpid();
-    if (m_lockFd >= 0 && m_lockPath == lockPath && m_lockPid == pid)
-        return m_lockFd;
     // A child process made by fork shares the parent's descriptor, and with it the parent's lock:
     // it opens one of its own.
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0 && (m_lockPath != lockPath || m_lockPid != pid))
+    {
         ::close(m_lockFd);
-    m_lockFd = SysOpenOwnFile(lockPath.c_str(), O_RDWR, 0644);
+        m_lockFd = -1;
+    }
     m_lockPath = lockPath;
     m_lockPid = pid;
-    return m_lockFd;
+    return SysLockOwnFile(&m_lockFd, lockPath.c_str(), O_RDWR, 0644, LOCK_EX);
 }
 
 bool CSysFileRegistry::Load(const std::string& path)
@@ -150,13 +150,13 @@ LONG CSysFileRegistry::Transact(bool write, const Action& action)
     if (write)
     {
         errno = 0;
-        lockFd = LockFile(path);
-        if (lockFd < 0 || !SysLockFd(lockFd, LOCK_EX))
+        if (!LockFile(path))
         {
             SysFileTellFailedSave(path, 0,
                                   Failure("its lock file " + path + ".lock cannot be used", errno).c_str());
             return SYSREG_IO_ERROR;
         }
+        lockFd = m_lockFd;
     }
 
     LONG rc;

@@ -50,9 +50,9 @@ private:
     static SStamp StampOf(const struct stat& st);
     // Brings the contents up to the file at path. False when it cannot be read.
     bool Load(const std::string& path);
-    // The lock file's descriptor for path, made when missing and opened once per path and process;
-    // -1 on failure.
-    int LockFile(const std::string& path);
+    // Takes the writers' lock of path, on its lock file made when missing (never a link or a second
+    // name of another file: SysLockOwnFile) and opened once per path and process. False on failure.
+    bool LockFile(const std::string& path);
 
     std::string m_path;
     bool m_bAsItIs;

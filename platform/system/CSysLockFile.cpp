@@ -7,10 +7,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-CSysLockFile::CSysLockFile(const std::string& path, bool exclusive)
-    : m_fd(SysOpenOwnFile(path.c_str(), O_RDWR, 0644))
+CSysLockFile::CSysLockFile(const std::string& path, bool exclusive) : m_fd(-1)
 {
-    if (m_fd >= 0 && !SysLockFd(m_fd, exclusive ? LOCK_EX : LOCK_SH))
+    if (!SysLockOwnFile(&m_fd, path.c_str(), O_RDWR, 0644, exclusive ? LOCK_EX : LOCK_SH) && m_fd >= 0)
     {
         int error = errno;
         ::close(m_fd);

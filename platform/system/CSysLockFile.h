@@ -1,5 +1,5 @@
-// A lock on a file of its own, made when missing (a link at its path is removed, never followed), held
-// from construction to destruction.
+// A lock on a file of its own, made when missing (a link or a second name of another file at its path is
+// removed, never followed or locked: SysLockOwnFile), held from construction to destruction.
 #pragma once
 
 #include <string>

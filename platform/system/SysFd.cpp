@@ -86,34 +86,77 @@ int KeepRegular(int fd)
     errno = error;
     return -1;
 }
+
+// How often a file of the program's own is looked at again when its name keeps changing under it.
+constexpr int kOwnFileTries = 8;
+
+// Whether st is what the program makes at a name of its own: a regular file with that one name.
+bool IsOwnFile(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_nlink == 1;
+}
+
+// Removes what is at path as a name when it is no file of the program's own (a symbolic link, or a
+// regular file with another name as well). It is looked at again, and removed, under a lock on the
+// folder, so that of two processes that found it only one removes it, never the file the other one made
+// in its place.
+bool RemoveStranger(const char* path)
+{
+    std::string folder = path;
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    // Without the folder's lock (a folder that cannot be read) the look again narrows the race alone.
+    int dir = SysOpenFd(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0 && !SysLockFd(dir, LOCK_EX))
+    {
+        ::close(dir);
+        dir = -1;
+    }
+    struct stat st;
+    bool ok = true;
+    if (::lstat(path, &st) == 0 && (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && !IsOwnFile(st))))
+        ok = ::unlink(path) == 0 || errno == ENOENT;
+    int error = errno;
+    if (dir >= 0)
+        ::close(dir);
+    errno = error;
+    return ok;
+}
 } // namespace
 
 int SysOpenOwnFile(const char* path, int flags, mode_t mode)
 {
-    for (int attempt = 0; attempt < 2; ++attempt)
+    for (int attempt = 0; attempt < kOwnFileTries; ++attempt)
     {
         struct stat st;
         if (::lstat(path, &st) == 0)
         {
-            // A link is no file of ours: it goes, and never takes the write elsewhere.
-            if (S_ISLNK(st.st_mode))
-            {
-                if (::unlink(path) != 0 && errno != ENOENT)
-                    return -1;
-                continue;
-            }
-            if (!S_ISREG(st.st_mode))
+            if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             {
                 errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
                 return -1;
             }
+            // A link, or a second name of a file made elsewhere, is no file of ours: its name goes, and
+            // the write or the lock never reaches that file.
+            if (!IsOwnFile(st))
+            {
+                if (!RemoveStranger(path))
+                    return -1;
+                continue;
+            }
         }
         errno = 0;
         int fd = SysOpenFd(path, flags | O_CREAT | O_NOFOLLOW | O_NONBLOCK, mode);
-        // A link put there since the look above: looked at again once.
+        // A link put there since the look above: looked at again.
         if (fd < 0 && errno == ELOOP)
             continue;
-        return KeepRegular(fd);
+        fd = KeepRegular(fd);
+        if (fd < 0)
+            return -1;
+        // Another name given to it, or another file put at its name, since the look: looked at again.
+        if (SysIsOwnFileAt(fd, path))
+            return fd;
+        ::close(fd);
     }
     errno = ELOOP;
     return -1;
@@ -130,7 +173,36 @@ int SysOpenExistingOwnFile(const char* path, int flags)
         return -1;
     }
     errno = 0;
-    return KeepRegular(SysOpenFd(path, flags | O_NOFOLLOW | O_NONBLOCK));
+    int fd = KeepRegular(SysOpenFd(path, flags | O_NOFOLLOW | O_NONBLOCK));
+    if (fd < 0 || (::fstat(fd, &st) == 0 && IsOwnFile(st)))
+        return fd;
+    ::close(fd);
+    errno = EMLINK;
+    return -1;
+}
+
+bool SysIsOwnFileAt(int fd, const char* path)
+{
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && IsOwnFile(opened) && ::lstat(path, &named) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+bool SysLockOwnFile(int* fd, const char* path, int flags, mode_t mode, int operation)
+{
+    for (int attempt = 0; attempt < kOwnFileTries; ++attempt)
+    {
+        if (*fd < 0 && (*fd = SysOpenOwnFile(path, flags, mode)) < 0)
+            return false;
+        if (!SysLockFd(*fd, operation))
+            return false;
+        if (SysIsOwnFileAt(*fd, path))
+            return true;
+        ::close(*fd);
+        *fd = -1;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 bool SysMakeOwnFolder(const std::string& path, mode_t mode)

@@ -16,13 +16,25 @@ bool SysRewriteFd(int fd, const std::string& text);
 // end need not exist). False, with errno set, when a link cannot be read or the chain is too long.
 bool SysFollowLinks(const std::string& path, std::string* end);
 // Opens a file of the program's own at path for locking or writing, made when missing (mode), never
-// through a link: a symbolic link there is removed as a link and the file made anew. Only a regular
-// file is opened; -1 with errno set otherwise (EISDIR for a folder, EINVAL for a pipe, a device or a
-// socket, which are left as they are). flags give the access (O_RDWR, O_WRONLY).
+// through a link and never a second name of another file: a symbolic link there, or a regular file with
+// more than one name (a hard link), is removed as a name and the file made anew. Only a regular file is
+// opened, and only while it has that one name; -1 with errno set otherwise (EISDIR for a folder, EINVAL
+// for a pipe, a device or a socket, which are left as they are). flags give the access (O_RDWR,
+// O_WRONLY).
 int SysOpenOwnFile(const char* path, int flags, mode_t mode);
 // Opens an existing regular file of the program's own at path (flags O_RDONLY or O_RDWR), never
-// through a link and never a pipe, a device or a socket; -1 with errno set otherwise.
+// through a link, never a pipe, a device or a socket, and never a file with another name as well; -1
+// with errno set otherwise (ELOOP for a link, EMLINK for a file with more names).
 int SysOpenExistingOwnFile(const char* path, int flags);
+// Whether the file open on fd is the one at path, a regular file with no other name.
+bool SysIsOwnFileAt(int fd, const char* path);
+// Locks a file of the program's own at path with flock()'s operation (LOCK_NB: without waiting). *fd
+// is the file open (SysOpenOwnFile, with flags and mode), or -1 to open it. The file locked must still
+// be the one at path, with no other name: one that lost its name to another file, or got a second
+// name, locks nobody else out, so it is closed and the file at path opened and locked anew. False with
+// errno set (EWOULDBLOCK: another process holds the lock) when it is not locked; *fd is then -1 when
+// the file could not be opened, and stays open when only the lock failed.
+bool SysLockOwnFile(int* fd, const char* path, int flags, mode_t mode, int operation);
 // Makes a folder of the program's own at path (mode) unless one is there: a symbolic link there is
 // removed as a link first. False with errno set when no folder is there afterwards (ENOTDIR when
 // something else is in the way).

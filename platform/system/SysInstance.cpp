@@ -52,25 +52,19 @@ bool SysAcquireRunOnce(const WCHAR* name, std::string* error)
     if (g_fd >= 0)
         return true;
     std::string path = SysRunOnceLockPath(name);
-    int fd = SysOpenOwnFile(path.c_str(), O_RDWR, 0600);
-    const char* failed = fd < 0 ? "cannot create the lock file " : nullptr;
-    if (fd >= 0 && !SysLockFd(fd, LOCK_EX | LOCK_NB))
-    {
-        // Only a lock that another process holds means that another copy runs.
-        if (errno == EWOULDBLOCK)
-        {
-            ::close(fd);
-            return false;
-        }
-        failed = "cannot lock the lock file ";
-    }
-    if (failed)
+    int fd = -1;
+    if (!SysLockOwnFile(&fd, path.c_str(), O_RDWR, 0600, LOCK_EX | LOCK_NB))
     {
         int reason = errno;
-        if (fd >= 0)
+        bool opened = fd >= 0;
+        if (opened)
             ::close(fd);
+        // Only a lock that another process holds means that another copy runs.
+        if (opened && reason == EWOULDBLOCK)
+            return false;
         if (error)
-            *error = failed + path + ": " + std::strerror(reason);
+            *error = std::string(opened ? "cannot lock the lock file " : "cannot create the lock file ") +
+                     path + ": " + std::strerror(reason);
         return false;
     }
     // Which process holds it, for a second start that looks for its windows.

@@ -289,6 +289,9 @@ void SweepDead(const std::string& dir)
             continue;
         std::string path = dir + "/" + e->d_name;
         int fd = SysOpenExistingOwnFile(path.c_str(), O_RDONLY);
+        // A second name of another file is no record: the name goes, the file stays as it is.
+        if (fd < 0 && errno == EMLINK)
+            dead.push_back(path);
         if (fd < 0)
             continue;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)

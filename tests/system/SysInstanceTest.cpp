@@ -6,10 +6,49 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+// The number of names of the file at path (0 when nothing is there).
+nlink_t NameCount(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// Whether path and other name one file.
+bool SameFile(const std::string& path, const std::string& other)
+{
+    struct stat a, b;
+    return ::lstat(path.c_str(), &a) == 0 && ::lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// Does with the files beside the registry what a start does: takes the instance lock, writes a value
+// under the registry writers' lock and makes a window under the window folder's lock; the window.
+SYSWND StartAsTheGameDoes(const CTempRegistryDir& dir, const WCHAR* name)
+{
+    std::string error;
+    EXPECT_TRUE(SysAcquireRunOnce(name, &error)) << error;
+    EXPECT_EQ(SysRunOnceHolder(name), (int)::getpid());
+    CSysFileRegistry registry(dir.RegistryPath());
+    HKEY key = 0;
+    EXPECT_EQ(registry.CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Game", &key, nullptr), SYSREG_OK);
+    const BYTE value[4] = {1, 0, 0, 0};
+    EXPECT_EQ(registry.SetValue(key, u"Count", 4, value, 4), SYSREG_OK);
+    registry.CloseKey(key);
+    SYSWND window = SysWindowCreate(u"Game WndCls", u"Game", RECT{0, 0, 480, 640}, true);
+    EXPECT_NE(window, SYSWND_NONE) << SysWindowCreateError();
+    return window;
+}
+} // namespace
 
 TEST(SysInstance, HolderOfTheLockIsKnownToOtherProcesses)
 {
@@ -55,17 +94,7 @@ TEST(SysInstance, LinksAtTheProgramsOwnFilesAreNeverFollowed)
 
     // A look for windows before any is made finds none there, and makes nothing there.
     EXPECT_TRUE(SysWindowEnum().empty());
-    std::string error;
-    ASSERT_TRUE(SysAcquireRunOnce(name, &error)) << error;
-    EXPECT_EQ(SysRunOnceHolder(name), (int)::getpid());
-    CSysFileRegistry registry(dir.RegistryPath());
-    HKEY key = 0;
-    ASSERT_EQ(registry.CreateKey(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Game", &key, nullptr), SYSREG_OK);
-    const BYTE value[4] = {1, 0, 0, 0};
-    EXPECT_EQ(registry.SetValue(key, u"Count", 4, value, 4), SYSREG_OK);
-    registry.CloseKey(key);
-    SYSWND window = SysWindowCreate(u"Game WndCls", u"Game", RECT{0, 0, 480, 640}, true);
-    EXPECT_NE(window, SYSWND_NONE) << SysWindowCreateError();
+    SYSWND window = StartAsTheGameDoes(dir, name);
     // Its folder's lock, planted once the folder is there.
     SysWindowDestroy(window);
     std::filesystem::remove(windows + "/.lock");
@@ -87,8 +116,139 @@ TEST(SysInstance, LinksAtTheProgramsOwnFilesAreNeverFollowed)
     // A pipe at the lock's name is no lock file: the start is refused, naming it, and nothing waits.
     std::filesystem::remove(lock);
     ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
+    std::string error;
     EXPECT_FALSE(SysAcquireRunOnce(name, &error));
     EXPECT_EQ(error.rfind("cannot create the lock file " + lock + ": ", 0), 0u) << error;
     EXPECT_EQ(SysRunOnceHolder(name), 0);
     EXPECT_EQ(std::filesystem::symlink_status(lock).type(), std::filesystem::file_type::fifo);
+}
+
+// A second name of a file made elsewhere (a hard link) at one of the files the programs make beside the
+// registry is no file of theirs: the name goes and the file is made anew before anything is written or
+// locked, so the file elsewhere keeps its bytes. A window record with a second name is neither read nor
+// rewritten, even while someone holds it as its owner would, and the next new window removes its name.
+TEST(SysInstance, HardLinksAtTheProgramsOwnFilesAreRemovedAsNames)
+{
+    CTempRegistryDir dir("ownhardlinks");
+    const WCHAR* name = u"VelkoRunOnce V1.0 VelkoFizzlo for Lumbrae";
+    const std::filesystem::path outside = dir.Dir() + "/outside";
+    std::filesystem::create_directories(outside);
+    SSysWindowInfo recordInfo{4242, u"Game WndCls", u"Game", u"/bin/game", RECT{0, 0, 10, 10}, true, 1, 0};
+    const std::map<std::string, std::string> letters = {{"run.txt", "the player's letter"},
+                                                        {"writers.txt", "the player's notes"},
+                                                        {"windows.txt", "the player's list"},
+                                                        {"record.txt", SysWindowFormatRecord(recordInfo)}};
+    for (const auto& [file, text] : letters)
+        WriteTestFile(outside / file, text);
+    const std::string lock = SysRunOnceLockPath(name);
+    const std::string writers = dir.RegistryPath() + ".lock";
+    const std::string windows = SysWindowDirectoryPath();
+    std::filesystem::create_directories(windows);
+    std::filesystem::create_hard_link(outside / "run.txt", lock);
+    std::filesystem::create_hard_link(outside / "writers.txt", writers);
+    std::filesystem::create_hard_link(outside / "windows.txt", windows + "/.lock");
+
+    SYSWND window = StartAsTheGameDoes(dir, name);
+    ASSERT_NE(window, SYSWND_NONE);
+
+    // The window's record turns into a second name of a file that is shaped like a record and held as
+    // a live owner holds its record.
+    const std::string record =
+        windows + "/w-" + std::to_string(::getpid()) + "-" + std::to_string((window & 0xFFFFFFFFu) >> 1);
+    ASSERT_TRUE(std::filesystem::exists(record));
+    std::filesystem::remove(record);
+    std::filesystem::create_hard_link(outside / "record.txt", record);
+    const std::string held = (outside / "record.txt").string();
+    pid_t holder = StartHolder([&] {
+        int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_GT(holder, 0);
+    EXPECT_FALSE(SysWindowMove(window, RECT{5, 5, 50, 50}));
+    EXPECT_FALSE(SysWindowShow(window, false));
+    EXPECT_FALSE(SysWindowExists(window));
+    SYSWND next = SysWindowCreate(u"Other WndCls", u"Other", RECT{0, 0, 10, 10}, true);
+    EXPECT_NE(next, SYSWND_NONE) << SysWindowCreateError();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(record)));
+    KillChild(holder);
+    SysWindowDestroy(next);
+    SysWindowDestroy(window);
+    SysReleaseRunOnce();
+
+    for (const std::string& own : {lock, writers, windows + "/.lock"})
+    {
+        EXPECT_EQ(std::filesystem::symlink_status(own).type(), std::filesystem::file_type::regular) << own;
+        EXPECT_EQ(NameCount(own), 1u) << own;
+    }
+    EXPECT_EQ(TestFolderNames(outside),
+              (std::vector<std::string>{"record.txt", "run.txt", "windows.txt", "writers.txt"}));
+    for (const auto& [file, text] : letters)
+    {
+        EXPECT_EQ(ReadTestText(outside / file), text) << file;
+        EXPECT_EQ(NameCount((outside / file).string()), 1u) << file;
+    }
+}
+
+// Starts at once that find a second name of another file at the instance lock each take its name away
+// and make the lock anew: still exactly one of them runs, and each of the others finds it holding the
+// lock. Round after round, so that the starts meet at every step of making the lock anew.
+TEST(SysInstance, StartsAtOnceAtAHardLinkedLockFindOneAnother)
+{
+    CTempRegistryDir dir("hardlinkrace");
+    const WCHAR* name = u"VelkoRunOnce V1.0 VelkoFizzlo for Lumbrae";
+    const std::string lock = SysRunOnceLockPath(name);
+    const std::string letter = dir.Dir() + "/letter.txt";
+    WriteTestFile(letter, std::string("the player's letter"));
+    constexpr int kStarts = 6;
+    for (int round = 0; round < 30; ++round)
+    {
+        SCOPED_TRACE(round);
+        std::filesystem::remove(lock);
+        std::filesystem::create_hard_link(letter, lock);
+        // All starts wait for the end of go, each answers on told (the holder's pid, or 0) and stays
+        // until the end of done, so that the one that runs holds the lock while the others look.
+        int go[2], told[2], done[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(told), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        std::vector<pid_t> starts;
+        for (int i = 0; i < kStarts; ++i)
+            starts.push_back(ForkChild([&] {
+                ::close(go[1]);
+                ::close(told[0]);
+                ::close(done[1]);
+                char c;
+                while (::read(go[0], &c, 1) < 0 && errno == EINTR)
+                {
+                }
+                int answer = SysAcquireRunOnce(name) ? (int)::getpid() : 0;
+                if (::write(told[1], &answer, sizeof answer) != sizeof answer)
+                    return 1;
+                while (::read(done[0], &c, 1) < 0 && errno == EINTR)
+                {
+                }
+                return 0;
+            }));
+        ::close(go[0]);
+        ::close(told[1]);
+        ::close(done[0]);
+        ::close(go[1]);
+        std::vector<int> running;
+        for (int i = 0; i < kStarts; ++i)
+        {
+            int answer = 0;
+            ASSERT_EQ(::read(told[0], &answer, sizeof answer), (ssize_t)sizeof answer);
+            if (answer != 0)
+                running.push_back(answer);
+        }
+        ASSERT_EQ(running.size(), 1u);
+        EXPECT_EQ(SysRunOnceHolder(name), running[0]);
+        EXPECT_FALSE(SameFile(lock, letter));
+        ::close(told[0]);
+        ::close(done[1]);
+        for (pid_t start : starts)
+            EXPECT_EQ(WaitChild(start), 0);
+    }
+    EXPECT_EQ(ReadTestText(letter), "the player's letter");
+    EXPECT_EQ(NameCount(letter), 1u);
 }
