@@ -23,16 +23,13 @@ std::string Failure(const std::string& what, int error)
 {
     return error != 0 ? what + " (" + std::strerror(error) + ")" : what;
 }
-// Keeps the text of a registry that has lines which cannot be read beside the file (at the end of its
-// links) as "NAME.unreadable" (".unreadable.2", ... when taken), unless such a copy holds it already:
-// the next write drops those lines.
+// Keeps the text of a registry that has lines which cannot be read beside the registry's own name (in
+// its folder, never beside the file a link there names) as "NAME.unreadable" (".unreadable.2", ... when
+// taken), unless such a copy holds it already: the next write drops those lines.
 void KeepDamagedText(const std::string& path, const std::string& text, size_t skipped)
 {
-    std::string target;
-    if (!SysFollowLinks(path, &target))
-        target = path;
     std::string kept;
-    int result = SysKeepCopy(target, ".unreadable", text, &kept);
+    int result = SysKeepCopy(path, ".unreadable", text, &kept);
     if (result == 0)
         return;
     if (result > 0)

@@ -180,16 +180,17 @@ bool ArchiveUsable(const std::string& path)
     return regular;
 }
 
-// Keeps the registry file as it is now beside it as "NAME.old" (numbered when taken, none when such a
-// copy holds it already), before its archive list is replaced.
+// Keeps the registry file as it is now beside its own name (in its folder, never beside the file a link
+// there names) as "NAME.old" (numbered when taken, none when such a copy holds it already), before its
+// archive list is replaced.
 void KeepOldRegistry(const std::string& registry)
 {
-    std::string target, text, kept;
-    int fd = SysFollowLinks(registry, &target) ? SysOpenFd(target.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    std::string text, kept;
+    int fd = SysOpenFd(registry.c_str(), O_RDONLY | O_NONBLOCK);
     bool read = fd >= 0 && SysReadFd(fd, &text, kMaxSeedSize + 1);
     if (fd >= 0)
         ::close(fd);
-    int result = read ? SysKeepCopy(target, ".old", text, &kept) : -1;
+    int result = read ? SysKeepCopy(registry, ".old", text, &kept) : -1;
     if (result > 0)
         std::fprintf(stderr, "registry %s: the file as it was is kept as %s\n", registry.c_str(),
                      kept.c_str());
@@ -478,9 +479,9 @@ void SysRemoveRegistryLeftovers(const std::string& registry)
     CRegistryWriteLock lock(registry);
     if (!lock.Held())
         return;
-    std::string target;
-    if (SysFollowLinks(registry, &target))
-        RemoveFileOrLink(target + ".tmp");
+    // Only the temporary beside the registry's own name: one beside the file a link there names may
+    // be someone else's.
+    RemoveFileOrLink(registry + ".tmp");
     size_t slash = registry.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : registry.substr(0, slash);
     std::string seedPrefix = registry.substr(slash == std::string::npos ? 0 : slash + 1) + ".seed.";

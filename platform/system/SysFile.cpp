@@ -127,6 +127,31 @@ bool PosixRename(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
+// Makes the temporary file of target at "TARGET.tmp": whatever is at that name (a save cut short, or a
+// link planted there) goes first, a link as a link, so that the new file is made there and nowhere else.
+SYSFILE CreateOwnTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary)
+{
+    *temporary = target + ".tmp";
+    ops.pfnRemove(temporary->c_str());
+    errno = 0;
+    return ops.pfnOpen(temporary->c_str(), SYSFILE_CREATE);
+}
+
+// Makes the temporary file of target at the first free name of "TARGET.tmp", "TARGET.tmp.2", ... up to
+// ".100", each made exclusively: nothing that is there is removed or written.
+SYSFILE CreateFreeTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary)
+{
+    for (int n = 1; n <= 100; ++n)
+    {
+        *temporary = target + ".tmp" + (n > 1 ? "." + std::to_string(n) : std::string());
+        errno = 0;
+        SYSFILE f = ops.pfnOpen(temporary->c_str(), SYSFILE_CREATE);
+        if (f != SYSFILE_INVALID || errno != EEXIST)
+            return f;
+    }
+    return SYSFILE_INVALID;
+}
+
 void Pause(DWORD milliseconds)
 {
     if (milliseconds > 0)
@@ -255,7 +280,10 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
         return SYSREPLACE_CANNOT_CREATE;
     }
     const SSysFileOps& ops = SysFileOps();
-    std::string temporary = target + ".tmp";
+    // Beside the player's own file a temporary of that name is the game's (a save cut short, or a link
+    // planted there) and is replaced; beside the file a link names, what is there may be someone else's.
+    const bool linked = target != path;
+    std::string temporary;
     SYSFILE f = SYSFILE_INVALID;
     bool written = false;
     bool rewind = false;
@@ -268,11 +296,8 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
             Pause(pauseMs);
         if (f == SYSFILE_INVALID)
         {
-            // Whatever is at the temporary's name (a save cut short, or a link planted there) goes
-            // first, a link as a link, so that the new file is made there and nowhere else.
-            ops.pfnRemove(temporary.c_str());
-            errno = 0;
-            f = ops.pfnOpen(temporary.c_str(), SYSFILE_CREATE);
+            f = linked ? CreateFreeTemporary(ops, target, &temporary)
+                       : CreateOwnTemporary(ops, target, &temporary);
             if (f == SYSFILE_INVALID)
             {
                 error = errno;

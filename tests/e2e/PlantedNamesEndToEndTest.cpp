@@ -1,6 +1,8 @@
 // The real fizzlo and fizzlo_qvga, headless and in lock-step, on a registry and a folder of their own in
 // which someone else has planted names: second names (hard links) of files elsewhere at the locks the
-// programs make beside the registry and at a window record. Nothing elsewhere changes.
+// programs make beside the registry and at a window record, and the player's files as links to files
+// elsewhere whose neighbours carry the temporary's name. Nothing elsewhere changes but the files the
+// links name, which the saves still write.
 #include "tests/e2e/BuildLayout.h"
 #include "tests/e2e/ProgramRun.h"
 
@@ -103,5 +105,60 @@ TEST(PlantedNamesEndToEnd, HardLinksAtTheLocksLeaveTheFilesElsewhereAlone)
             for (size_t i = 0; i < 3; ++i)
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted[i]))) << planted[i];
         }
+    }
+}
+
+// The registry, the saved game, a menu state and a table as links to files elsewhere, each of which has
+// a neighbour of the player's own named like the temporary ("NAME.tmp"): a start, a game left by
+// closing and the saves at the end write the files the links name, and the neighbours stay as they
+// were; nothing else is left elsewhere, and the links stay links.
+TEST(PlantedNamesEndToEnd, SavesThroughLinksLeaveTheNeighboursOfTheirTargets)
+{
+    for (const SBuildRun& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        const SBuildLayout layout = ReadBuildLayout(build, {"mainmenu_newgame_btn", "newgame_startgame_btn"});
+        const auto& b = layout.places.buttons;
+        CTestDir dir;
+        const fs::path saves = dir.Path() / "saves";
+        fs::create_directories(saves);
+        CProgramRun run(build.program, dir.Path() / "run");
+        run.RunAlone();
+        fs::rename(run.Registry(), saves / "registry");
+        fs::create_symlink(saves / "registry", run.Registry());
+        const std::vector<std::string> linked = {"gamestate.ino", "closewnd.ino", "hscores_classic.ino"};
+        const std::vector<std::string> targets = {"registry", "my-gamestate.ino", "my-closewnd.ino",
+                                                  "my-hscores_classic.ino"};
+        for (const std::string& name : linked)
+            fs::create_symlink(saves / ("my-" + name), run.File(name));
+        for (const std::string& name : targets)
+            WriteTestFile(saves / (name + ".tmp"), "the player's own " + name + "\n");
+        const std::string registryBefore = ReadTestText(saves / "registry");
+
+        // Into a new game, a few shots, and the close button.
+        std::vector<std::string> script;
+        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+        Append(script, Tap(45, b.at("mainmenu_newgame_btn")));
+        Append(script, Tap(95, b.at("newgame_startgame_btn")));
+        for (int shot = 0; shot < 3; ++shot)
+            Append(script, Tap(160 + 25 * shot, layout.crossbow));
+        Append(script, Tap(260, b.at("close")));
+        EXPECT_EQ(0, CProgramRun::Wait(run.Start(script, 600)));
+        EXPECT_FALSE(fs::exists(run.File("frame-00600.png"))) << "the close button ended the run";
+        const std::string err = run.Stderr();
+        EXPECT_EQ(err.find("could not"), std::string::npos) << err;
+
+        EXPECT_EQ(SavedValue(saves / "my-gamestate.ino", "maingame", "gamemode"), layout.gameMode);
+        EXPECT_EQ(SavedValue(saves / "my-gamestate.ino", "finalize", "saved_ok"), "1");
+        EXPECT_NE(ReadTestText(saves / "registry"), registryBefore) << "the start wrote the registry";
+        EXPECT_EQ(TestFolderNames(saves),
+                  (std::vector<std::string>{"my-closewnd.ino", "my-closewnd.ino.tmp", "my-gamestate.ino",
+                                            "my-gamestate.ino.tmp", "my-hscores_classic.ino",
+                                            "my-hscores_classic.ino.tmp", "registry", "registry.tmp"}));
+        for (const std::string& name : targets)
+            EXPECT_EQ(ReadTestText(saves / (name + ".tmp")), "the player's own " + name + "\n") << name;
+        for (const std::string& name : linked)
+            EXPECT_TRUE(fs::is_symlink(run.File(name))) << name;
+        EXPECT_TRUE(fs::is_symlink(run.Registry()));
     }
 }

@@ -510,14 +510,15 @@ TEST(SysDataFolder, LeftoverTemporariesOfTheGameGoOthersStay)
     EXPECT_FALSE(fs::exists(fs::symlink_status(state / "linked.ino.tmp")));
     EXPECT_EQ(ReadTestText(temp.Path() / "elsewhere/target"), "t");
 
-    // The registry's: its writers' temporary (beside the file a link names) and the seed's.
+    // The registry's: its writers' temporary beside its own name and the seed's. Beside the file a
+    // link names, a file of that name may be someone else's and stays.
     fs::path registry = temp.Path() / "elsewhere/registry.txt";
     WriteTestFile(registry, kSeedText);
     fs::create_symlink(registry, state / "registry.txt");
-    const std::vector<fs::path> registryGone = {temp.Path() / "elsewhere/registry.txt.tmp",
-                                                state / "registry.txt.seed.123"};
-    const std::vector<fs::path> registryKept = {state / "registry.txt.tmp", state / "registry.txt.seed.x1",
-                                                state / "registry.txt.seed.", state / "other.txt.seed.1"};
+    const std::vector<fs::path> registryGone = {state / "registry.txt.tmp", state / "registry.txt.seed.123"};
+    const std::vector<fs::path> registryKept = {temp.Path() / "elsewhere/registry.txt.tmp",
+                                                state / "registry.txt.seed.x1", state / "registry.txt.seed.",
+                                                state / "other.txt.seed.1"};
     for (const fs::path& path : registryGone)
         WriteTestFile(path, std::string("half"));
     for (const fs::path& path : registryKept)
@@ -528,6 +529,55 @@ TEST(SysDataFolder, LeftoverTemporariesOfTheGameGoOthersStay)
     for (const fs::path& path : registryKept)
         EXPECT_EQ(ReadTestText(path), "mine") << path;
     EXPECT_EQ(ReadTestText(registry), kSeedText);
+    // A link at the temporary's name goes as a link.
+    fs::create_symlink(registry, state / "registry.txt.tmp");
+    SysRemoveRegistryLeftovers((state / "registry.txt").string());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(state / "registry.txt.tmp")));
+    EXPECT_EQ(ReadTestText(registry), kSeedText);
+    EXPECT_EQ(TestFolderNames(temp.Path() / "elsewhere"),
+              (std::vector<std::string>{"registry.txt", "registry.txt.tmp", "target"}));
+}
+
+// A registry that is a link to a file elsewhere keeps its copies beside its own name, in the player's
+// folder: the file as it was before the installed list is taken (".old"), and one with lines that
+// cannot be read (".unreadable"). Nothing is made beside the file the link names, and a file there
+// with such a name stays as it is.
+TEST(SysDataFolder, CopiesOfALinkedRegistryAreKeptInItsFolder)
+{
+    CTestDir temp;
+    const fs::path elsewhere = temp.Path() / "elsewhere";
+    const fs::path data = temp.Path() / "data";
+    fs::create_directories(elsewhere);
+    fs::create_directories(data);
+    const std::string archive = (temp.Path() / "gui.arc").string();
+    WriteTestFile(archive, std::string("archive"));
+    fs::path installed = temp.Path() / "fizzlo-registry.installed";
+    WriteTestFile(installed,
+                  "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\ndword \"ResCount\" 0x00000001\nsz \"1\" \"" +
+                      archive + "\"\n");
+    SSysFolders folders = PlayerFolders(data, installed);
+    const std::string players = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\ndword \"ResCount\" 0x00000001\n"
+                                "sz \"1\" \"/gone/gui.arc\"\nnot a line\n";
+    WriteTestFile(elsewhere / "mine.txt", players);
+    for (const char* name : {"mine.txt.old", "mine.txt.unreadable"})
+        WriteTestFile(elsewhere / name, std::string("the player's own"));
+    fs::create_symlink(elsewhere / "mine.txt", folders.registry);
+
+    testing::internal::CaptureStderr();
+    std::string error;
+    EXPECT_TRUE(SysSeedRegistry(folders, &error)) << error;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is kept as " + folders.registry + ".unreadable\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("is kept as " + folders.registry + ".old\n"), std::string::npos) << err;
+    EXPECT_EQ(ReadTestText(folders.registry + ".unreadable"), players);
+    EXPECT_EQ(ReadTestText(folders.registry + ".old"), players);
+    EXPECT_TRUE(fs::is_symlink(folders.registry));
+    EXPECT_EQ(ReadValue(folders.registry, u"SOFTWARE\\Game", u"1"),
+              RegSzBytes(SysUtf8ToUtf16(archive.c_str())));
+    EXPECT_EQ(TestFolderNames(elsewhere),
+              (std::vector<std::string>{"mine.txt", "mine.txt.old", "mine.txt.unreadable"}));
+    for (const char* name : {"mine.txt.old", "mine.txt.unreadable"})
+        EXPECT_EQ(ReadTestText(elsewhere / name), "the player's own") << name;
 }
 
 // The leftovers of the registry's writers are removed only under their lock: a write in progress keeps

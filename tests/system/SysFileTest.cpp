@@ -155,38 +155,29 @@ TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
     }
 }
 
-// Whatever lies at the temporary's name (a link planted there, a save cut short, a pipe) is removed and
-// the temporary made new: nothing outside is written or made, and the player's file never turns into
-// a link.
+// Whatever lies at the temporary's name beside the player's file (a link planted there, a save cut short,
+// a pipe) is removed and the temporary made new: nothing outside is written or made, and the player's
+// file never turns into a link.
 TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
 {
     struct Case
     {
         const char* what;
-        const char* file; // the player's file, "game.ino" or a link to "real.ino"
         void (*plant)(const std::filesystem::path& temporary, const std::filesystem::path& outside);
     };
     const Case cases[] = {
-        {"a link to another file", "game.ino",
+        {"a link to another file",
          [](const std::filesystem::path& t, const std::filesystem::path& o) {
              std::filesystem::create_symlink(o / "victim.txt", t);
          }},
-        {"a link to a file that is not there", "game.ino",
+        {"a link to a file that is not there",
          [](const std::filesystem::path& t, const std::filesystem::path& o) {
              std::filesystem::create_symlink(o / "made.txt", t);
          }},
-        {"a link beside the file a link names", "real.ino",
-         [](const std::filesystem::path& t, const std::filesystem::path& o) {
-             std::filesystem::create_symlink(o / "victim.txt", t);
-         }},
-        {"a save cut short", "game.ino",
-         [](const std::filesystem::path& t, const std::filesystem::path&) {
-             WriteTestFile(t, std::string("half"));
-         }},
-        {"a pipe", "game.ino",
-         [](const std::filesystem::path& t, const std::filesystem::path&) {
-             ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0);
-         }},
+        {"a save cut short", [](const std::filesystem::path& t,
+                                const std::filesystem::path&) { WriteTestFile(t, std::string("half")); }},
+        {"a pipe", [](const std::filesystem::path& t,
+                      const std::filesystem::path&) { ASSERT_EQ(::mkfifo(t.c_str(), 0644), 0); }},
     };
     for (const Case& c : cases)
     {
@@ -195,20 +186,112 @@ TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
         const std::filesystem::path outside = dir.Path("outside");
         std::filesystem::create_directories(outside);
         WriteTestFile(outside / "victim.txt", std::string("the player's letter"));
-        WriteTestFile(dir.Path(c.file), std::string("old"));
-        if (std::string(c.file) != "game.ino")
-            std::filesystem::create_symlink(c.file, dir.Path("game.ino"));
-        c.plant(dir.Path(std::string(c.file) + ".tmp"), outside);
+        WriteTestFile(dir.Path("game.ino"), std::string("old"));
+        c.plant(dir.Path("game.ino.tmp"), outside);
 
         std::u16string path = dir.WidePath("game.ino");
         ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 1, 0), SYSREPLACE_OK);
-        EXPECT_EQ(ReadTestText(dir.Path(c.file)), "new bytes");
-        EXPECT_EQ(std::filesystem::symlink_status(dir.Path(c.file)).type(),
+        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
+        EXPECT_EQ(std::filesystem::symlink_status(dir.Path("game.ino")).type(),
                   std::filesystem::file_type::regular);
-        EXPECT_FALSE(
-            std::filesystem::exists(std::filesystem::symlink_status(dir.Path(std::string(c.file) + ".tmp"))));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.Path("game.ino.tmp"))));
         EXPECT_EQ(TestFolderNames(outside), std::vector<std::string>{"victim.txt"});
         EXPECT_EQ(ReadTestText(outside / "victim.txt"), "the player's letter");
+    }
+}
+
+// Beside the file a link names, what is there may be someone else's: the temporary takes the first free
+// name of TARGET.tmp, TARGET.tmp.2, ..., made exclusively, and nothing there is removed, written or
+// followed. A write that fails removes only the temporary it made; with no free name left nothing is
+// saved and the old file stays.
+TEST(SysFile, ReplaceThroughALinkLeavesWhatIsBesideItsTarget)
+{
+    static SSysFileOps full = SysDefaultFileOps();
+    full.pfnWrite = [](SYSFILE file, const void* buffer, size_t count) -> int64_t {
+        SysDefaultFileOps().pfnWrite(file, buffer, count / 2);
+        errno = ENOSPC;
+        return -1;
+    };
+    using Plant = void (*)(const std::filesystem::path& at, const std::filesystem::path& victim);
+    const Plant file = [](const std::filesystem::path& at, const std::filesystem::path&) {
+        WriteTestFile(at, std::string("the player's own ") + at.filename().string());
+    };
+    const Plant link = [](const std::filesystem::path& at, const std::filesystem::path& victim) {
+        std::filesystem::create_symlink(victim, at);
+    };
+    const Plant dangling = [](const std::filesystem::path& at, const std::filesystem::path& victim) {
+        std::filesystem::create_symlink(victim.string() + ".none", at);
+    };
+    const Plant pipe = [](const std::filesystem::path& at, const std::filesystem::path&) {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0);
+    };
+    const Plant folder = [](const std::filesystem::path& at, const std::filesystem::path&) {
+        std::filesystem::create_directories(at / "inside");
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Plant> taken; // what is at mysave.tmp, mysave.tmp.2, ...
+        const SSysFileOps* ops;
+        int result;
+    };
+    std::vector<Plant> allTaken(100, file);
+    allTaken[1] = link;
+    const Case cases[] = {
+        {"nothing beside it", {}, nullptr, SYSREPLACE_OK},
+        {"a file of the player's", {file}, nullptr, SYSREPLACE_OK},
+        {"a file and a link", {file, link}, nullptr, SYSREPLACE_OK},
+        {"a pipe, a folder and a dangling link", {pipe, folder, dangling}, nullptr, SYSREPLACE_OK},
+        {"a file, and the disk full", {file}, &full, SYSREPLACE_WRITE_FAILED},
+        {"every name taken", allTaken, nullptr, SYSREPLACE_CANNOT_CREATE},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir dir;
+        const std::filesystem::path saves = dir.Path("saves");
+        std::filesystem::create_directories(saves);
+        WriteTestFile(saves / "mysave", std::string("old"));
+        WriteTestFile(dir.Path("victim.txt"), std::string("the player's letter"));
+        std::filesystem::create_directories(dir.Path("game"));
+        std::filesystem::create_symlink(saves / "mysave", dir.Path("game/gamestate.ino"));
+        for (size_t i = 0; i < c.taken.size(); ++i)
+            c.taken[i](saves / ("mysave.tmp" + (i > 0 ? "." + std::to_string(i + 1) : std::string())),
+                       dir.Path("victim.txt"));
+        auto stamp = [&] {
+            std::string out;
+            for (const std::string& name : TestFolderNames(saves))
+            {
+                const std::filesystem::path path = saves / name;
+                const auto type = std::filesystem::symlink_status(path).type();
+                out += name + " " + std::to_string((int)type);
+                if (type == std::filesystem::file_type::regular && name != "mysave")
+                    out += " " + ReadTestText(path);
+                if (type == std::filesystem::file_type::symlink)
+                    out += " -> " + std::filesystem::read_symlink(path).string();
+                if (type == std::filesystem::file_type::directory)
+                    out += " " + testing::PrintToString(TestFolderNames(path));
+                out += "\n";
+            }
+            return out;
+        };
+        const std::string before = stamp();
+
+        SysSetFileOps(c.ops);
+        testing::internal::CaptureStderr();
+        const std::u16string path = dir.WidePath("game/gamestate.ino");
+        EXPECT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 1, 0), c.result);
+        const std::string err = testing::internal::GetCapturedStderr();
+        SysSetFileOps(nullptr);
+        EXPECT_EQ(ReadTestText(saves / "mysave"), c.result == SYSREPLACE_OK ? "new bytes" : "old");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("game/gamestate.ino")));
+        EXPECT_EQ(stamp(), before);
+        EXPECT_EQ(ReadTestText(dir.Path("victim.txt")), "the player's letter");
+        EXPECT_EQ(TestFolderNames(dir.Path("game")), std::vector<std::string>{"gamestate.ino"});
+        if (c.result == SYSREPLACE_CANNOT_CREATE)
+        {
+            EXPECT_EQ(err, "could not save " + dir.Path("game/gamestate.ino").string() + ": File exists\n");
+        }
     }
 }
 
