@@ -222,9 +222,12 @@ expect_saved_games "$data"
 cwd=$work/cwd
 own_folder "$cwd"
 mkdir -m 555 "$work/rohome" "$work/locked"
+# A missing home is never made, even where it could be.
+own_folder "$work/open"
 for entry in "rel:no folder for the player's files" \
              "$work/rohome:cannot make the folder $work/rohome/.local: Permission denied" \
-             "$work/locked/home:cannot make the folder $work/locked/home: Permission denied"; do
+             "$work/locked/home:cannot make the folder $work/locked/home/.local/share/fizzlo in the home $work/locked/home: No such file or directory" \
+             "$work/open/home:cannot make the folder $work/open/home/.local/share/fizzlo in the home $work/open/home: No such file or directory"; do
   home=${entry%%:*}
   said=${entry#*:}
   if [ "$home" = rel ] && [ "$(id -u)" != 0 ]; then
@@ -236,6 +239,7 @@ for entry in "rel:no folder for the player's files" \
   [ "$(wc -l < "$work/home.err")" = 1 ] && grep -qF "$said" "$work/home.err" \
     || fail "HOME=$home said: $(cat "$work/home.err")"
   [ -z "$(ls -A "$cwd")" ] || fail "HOME=$home wrote $(ls -A "$cwd")"
+  [ -z "$(ls -A "$work/open")" ] || fail "HOME=$home made $(ls -A "$work/open")"
 done
 
 # 7. A second start while the game runs touches no registry: a damaged one stays as it is.
