@@ -142,6 +142,21 @@ void CApplication::ClaimThreadForMemory(bool claim)
     t_pThreadRun = claim ? this : nullptr;
 }
 
+void CApplication::NoteOutOfMemory()
+{
+    CApplication* app = t_pThreadRun;
+    if (app == nullptr || app != g_pMemoryWatcher.load())
+        return;
+    app->m_bOutOfMemory = 1;
+    std::free(g_apMemoryReserve[RESERVE_TO_END].exchange(nullptr));
+}
+
+bool CApplication::MemoryRanOut()
+{
+    CApplication* app = g_pMemoryWatcher.load();
+    return app != nullptr && app->m_bOutOfMemory != 0;
+}
+
 void CApplication::OnFailedAllocation()
 {
     CApplication* app = t_pThreadRun;

@@ -81,6 +81,13 @@ public:
     bool RanOutOfMemory() const { return m_bOutOfMemory != 0; }
     // Tells the player that memory ran out (nothing here).
     virtual void TellOutOfMemory();
+    // An allocation that failed without the new handler (a null from malloc, E_OUTOFMEMORY from a load)
+    // on a thread of the watched run: the run ends at its next turn as when its allocation fails, and the
+    // reserve to end with is given back. Nothing on another thread or without a watched run.
+    static void NoteOutOfMemory();
+    // Whether an allocation of the watched run's threads failed (false without one): a load that fails
+    // then is not taken for damage.
+    static bool MemoryRanOut();
 
 protected:
     // The first of nested calls begins the watch of failed allocations of the calling thread (the window

@@ -540,9 +540,9 @@ HRESULT CGameApp::OnStop()
 
 void CGameApp::TellOutOfMemory()
 {
-    if (m_bToldOutOfMemory.exchange(true) || !g_pBuild || (m_Config.dwDisplayMode & DISPLAY_MODE_NO_CLOSE_FS))
+    if (m_bToldOutOfMemory.exchange(true) || (m_Config.dwDisplayMode & DISPLAY_MODE_NO_CLOSE_FS))
         return;
-    ShowLowMemoryMessage(*g_pBuild, SysAvailablePhysicalMemory());
+    ShowOutOfMemoryMessage();
 }
 
 HRESULT CGameApp::OnSuspend()

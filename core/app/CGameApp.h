@@ -72,7 +72,7 @@ public:
     HRESULT OnPenMove(int x, int y) override;
     HRESULT OnChar(WCHAR ch, DWORD keyData) override;
     HRESULT UpdateFrame(DWORD frameFlags) override;
-    // The start's message of too little free memory, once (not with "/NoCloseFS").
+    // The message that memory ran out, once (not with "/NoCloseFS").
     void TellOutOfMemory() override;
 
     HRESULT SetMode(int32_t mode);

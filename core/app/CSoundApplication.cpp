@@ -62,7 +62,10 @@ HRESULT CSoundApplication::OnStart()
             if (result != 0)
                 result = OpenSpeaker(8);
         }
-        hr = result != 0 ? E_FAIL : 0;
+        // A speaker that cannot be made (its mixing thread or buffers) is memory running out.
+        if (result == E_OUTOFMEMORY)
+            m_bOutOfMemory = 1;
+        hr = result == E_OUTOFMEMORY ? E_OUTOFMEMORY : result != 0 ? E_FAIL : 0;
     }
     SysRegisterStorageNotifications(m_hWnd, STORAGE_EVENTS);
     return hr;

@@ -17,6 +17,8 @@ public:
     CSoundApplication(const AppConfig& config, const SoundConfig& soundConfig);
     ~CSoundApplication() override;
 
+    // Opens the speaker (E_FAIL when it does not open; E_OUTOFMEMORY, and the run ends as running out of
+    // memory, when it cannot be made) and registers for storage notifications.
     HRESULT OnStart() override;
     HRESULT OnStop() override;
     HRESULT OnSuspend() override;

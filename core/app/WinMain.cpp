@@ -173,6 +173,11 @@ void ShowLowMemoryMessage(const BuildConfig& build, DWORD available)
     SysMessageBox(wide, nullptr, MB_ICONHAND);
 }
 
+void ShowOutOfMemoryMessage()
+{
+    SysMessageBox(OUT_OF_MEMORY_TEXT, nullptr, MB_ICONHAND);
+}
+
 void RepaintAllWindows()
 {
     for (HWND window : SysWindowEnum())
@@ -221,7 +226,9 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
     catch (const std::bad_alloc&)
     {
         // Memory ran out outside the run; the game application, if there was one, has saved as it went.
-        return EndForLowMemory(build, SysAvailablePhysicalMemory(), noCloseFS);
+        if (!noCloseFS)
+            ShowOutOfMemoryMessage();
+        return EXIT_LOW_MEMORY;
     }
 }
 

@@ -27,6 +27,10 @@ HWND FindWindowByModule(const WCHAR* modulePath);
 void RepaintAllWindows();
 // The start's message of too little free memory: the build's threshold and the memory available.
 void ShowLowMemoryMessage(const BuildConfig& build, DWORD available);
+// The message of memory that ran out after the start's check (no figures: the free memory the system
+// reports says nothing of the address space the game may still take).
+constexpr const WCHAR* OUT_OF_MEMORY_TEXT = u"The game ran out of program memory and has to end.";
+void ShowOutOfMemoryMessage();
 
 // The whole life of the program: returns the exit code (0 for a second copy, EXIT_LOW_MEMORY when free
 // memory is too low at the start or an allocation failed during the run, EXIT_START_FAILED when the

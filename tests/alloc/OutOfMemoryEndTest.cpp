@@ -1,5 +1,5 @@
 // Whole runs of the program entry in which an allocation of the game thread or the window thread fails
-// part-way through a game: the game ends as when free memory is too low at the start, after saving.
+// part-way through a game: the game ends with the low-memory status, after saving.
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "core/window/CWindow.h"
@@ -33,6 +33,14 @@ struct SArming
     long failAt = 0; // 0: the allocations of the next update or frame are only counted
     long inRow = 1;  // 2: the retry after the reserve went fails too
     bool failWhileSaving = false;
+    // Instead of an allocation failing there, a load meets one that failed without the new handler (a
+    // null from malloc) and notes it: on the thread itself, or on a thread of its own.
+    enum class ENote
+    {
+        None,
+        Here,
+        OtherThread,
+    } note = ENote::None;
 };
 SArming g_Arming;
 constexpr int ARM_AT = 3;
@@ -96,7 +104,11 @@ private:
     {
         if (thread != g_Arming.thread)
             return;
-        if (n == ARM_AT)
+        if (n == ARM_AT && g_Arming.note == SArming::ENote::Here)
+            CApplication::NoteOutOfMemory();
+        else if (n == ARM_AT && g_Arming.note == SArming::ENote::OtherThread)
+            std::thread([] { CApplication::NoteOutOfMemory(); }).join();
+        else if (n == ARM_AT)
             ArmFailingAllocationHere(g_Arming.failAt, g_Arming.inRow);
         else if (n == ARM_AT + 1)
             g_nCycle = CountedAllocations();
@@ -168,7 +180,7 @@ const char* ThreadName(EThread thread)
 
 // Every allocation of an update of the game thread, and of a frame of the window thread, failed in turn:
 // the reserve given back covers the retry and the rest. Each run ends with the low-memory status and
-// message of the start, and the game in progress is saved.
+// the message that memory ran out, and the game in progress is saved.
 TEST(OutOfMemoryEnd, AFailedAllocationDuringPlayEndsTheGameAfterSaving)
 {
     for (EThread thread : {EThread::Game, EThread::Window})
@@ -184,12 +196,44 @@ TEST(OutOfMemoryEnd, AFailedAllocationDuringPlayEndsTheGameAfterSaving)
             EXPECT_EQ(Play(fixture, SArming{thread, n, 1, false}, &counted), EXIT_LOW_MEMORY);
             EXPECT_GE(counted, n) << "the failure was not met";
             ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].text, LowMemoryText(s_Vga));
+            EXPECT_EQ(g_boxes[0].text, std::u16string(OUT_OF_MEMORY_TEXT));
             EXPECT_EQ(g_boxes[0].type, MB_ICONHAND);
             // Saved as it ended, long before it would have given up.
             int32_t saved = SavedUpdates(fixture);
             EXPECT_GE(saved, thread == EThread::Game ? ARM_AT : 1);
             EXPECT_LT(saved, GIVE_UP_AT);
+        }
+    }
+}
+
+// A load that met an allocation failing without the new handler (a null from malloc, E_OUTOFMEMORY) and
+// notes it ends the run as a failed allocation does: the low-memory status, the message, the game saved.
+// A note from a thread that is not the run's own changes nothing.
+TEST(OutOfMemoryEnd, AFailureALoadNotesEndsTheGameAfterSaving)
+{
+    for (EThread thread : {EThread::Game, EThread::Window})
+    {
+        SCOPED_TRACE(ThreadName(thread));
+        {
+            CEntryFixture fixture("noted");
+            SArming noted;
+            noted.thread = thread;
+            noted.note = SArming::ENote::Here;
+            EXPECT_EQ(Play(fixture, noted), EXIT_LOW_MEMORY);
+            ASSERT_EQ(g_boxes.size(), 1u);
+            EXPECT_EQ(g_boxes[0].text, std::u16string(OUT_OF_MEMORY_TEXT));
+            const int32_t saved = SavedUpdates(fixture);
+            EXPECT_GE(saved, thread == EThread::Game ? ARM_AT : 1);
+            EXPECT_LT(saved, GIVE_UP_AT);
+        }
+        {
+            CEntryFixture fixture("elsewhere");
+            SArming elsewhere;
+            elsewhere.thread = thread;
+            elsewhere.note = SArming::ENote::OtherThread;
+            EXPECT_EQ(Play(fixture, elsewhere), 0);
+            EXPECT_TRUE(g_boxes.empty());
+            EXPECT_GE(SavedUpdates(fixture), GIVE_UP_AT);
         }
     }
 }
@@ -201,8 +245,9 @@ TEST(OutOfMemoryEndDeathTest, AFailureAfterTheReserveEndsWithTheLowMemoryStatus)
 {
     // Forked as it is: the run uses this test's folder, which the checks read and the fixture removes.
     GTEST_FLAG_SET(death_test_style, "fast");
-    const char* told = "Error: To run the game you need at least 7\\.6 MB of free program memory\\. Now free "
-                       "95\\.4 MB\\.\n(.|\n)*out of memory: what is not saved yet is lost";
+    const char* told =
+        "Error: The game ran out of program memory and has to end\\.\n(.|\n)*out of memory: what "
+        "is not saved yet is lost";
     for (EThread thread : {EThread::Game, EThread::Window})
     {
         SCOPED_TRACE(ThreadName(thread));

@@ -1,7 +1,7 @@
 // The real programs under a limit of their address space (bash -c "ulimit -v N; exec PROGRAM"), headless
 // and in lock-step, playing a scripted game: whatever the limit, a run plays to its end (0), ends for
 // lack of memory (35), or cannot start at all (1, or 127 when the system cannot even load the program),
-// and never ends by a signal.
+// never ends by a signal, and says why on stderr whenever it does not end with 0.
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "tests/support/CDefaultContent.h"
@@ -181,6 +181,24 @@ private:
     int m_nRuns = 0;
 };
 
+// The lines of stderr that can say why a run ended: all but those of the things the game runs on
+// without (the keeper, the watch of the archives' storage).
+std::vector<std::string> ReasonLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && !line.starts_with("cannot start the keeper ") &&
+            !line.starts_with("the storage of the game's archives is not watched"))
+            lines.push_back(line);
+    }
+    return lines;
+}
+
 std::string Describe(const SRunEnd& end)
 {
     return "limit " + std::to_string(end.limitKb) + " KB: " + (end.signalled ? "signal " : "status ") +
@@ -232,10 +250,19 @@ TEST_P(OutOfMemoryProgram, EndsForLackOfMemoryAndNeverBySignal)
         {
             EXPECT_TRUE(!end.signalled && (end.code == 0 || end.code == 35)) << Describe(end);
         }
+        // Every end but an ordinary one says why.
+        if (end.signalled || end.code != 0)
+        {
+            EXPECT_FALSE(ReasonLines(end.stderrText).empty()) << Describe(end);
+        }
         if (!end.signalled && end.code == 35)
         {
-            EXPECT_NE(end.stderrText.find("To run the game you need at least"), std::string::npos)
+            // Memory ran out after the start's check, which the free memory passed: no figure says
+            // otherwise.
+            EXPECT_NE(end.stderrText.find("The game ran out of program memory and has to end."),
+                      std::string::npos)
                 << Describe(end);
+            EXPECT_EQ(end.stderrText.find("To run the game you need"), std::string::npos) << Describe(end);
             savedForLackOfMemory = savedForLackOfMemory || end.saved;
         }
     }

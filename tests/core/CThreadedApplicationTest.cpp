@@ -99,14 +99,17 @@ public:
 
 std::vector<int> g_openCalls;
 int g_nWidestThatOpens = 0; // wider samples fail to open
+int g_nOpenFailure = -1;    // with this result
 
 int ScriptedOpen(int bits)
 {
     g_openCalls.push_back(bits);
-    return bits > g_nWidestThatOpens ? -1 : 0;
+    return bits > g_nWidestThatOpens ? g_nOpenFailure : 0;
 }
 } // namespace
 
+// A speaker that cannot be made at all (its thread or buffers: E_OUTOFMEMORY) ends the start as memory
+// running out does.
 TEST(CSoundApplication, SpeakerOpensWith16Then8Bits)
 {
     struct
@@ -115,17 +118,20 @@ TEST(CSoundApplication, SpeakerOpensWith16Then8Bits)
         int widestThatOpens;
         std::vector<int> calls;
         bool runs;
+        int failure = -1;
     } cases[] = {
         {22050, 16, {16}, true},
         {22050, 8, {16, 8}, true},
         {22050, 0, {16, 8}, false},
         {0, 0, {}, true},
+        {22050, 0, {16, 8}, false, (int)E_OUTOFMEMORY},
     };
     for (const auto& c : cases)
     {
         CAppTestEnvironment env("speaker");
         g_openCalls.clear();
         g_nWidestThatOpens = c.widestThatOpens;
+        g_nOpenFailure = c.failure;
         CSoundApplication::SetSpeakerOpenHook(ScriptedOpen);
         CThreadTestApp app(Sound(c.rate));
         app.onFrame = [](CThreadTestApp& a, int n) {
@@ -137,8 +143,10 @@ TEST(CSoundApplication, SpeakerOpensWith16Then8Bits)
         EXPECT_EQ(g_openCalls, c.calls);
         EXPECT_EQ(app.frames.load() > 0, c.runs);
         EXPECT_EQ(SUCCEEDED(app.GetStartResult()), c.runs);
+        EXPECT_EQ(app.RanOutOfMemory(), c.failure == (int)E_OUTOFMEMORY);
         EXPECT_EQ(app.GetError()[0], 0); // no text: the end is an ordinary one
     }
+    g_nOpenFailure = -1;
 }
 
 TEST(CSoundApplication, AllowList)

@@ -133,11 +133,3 @@ inline int RunEntry(const BuildConfig& build, const WCHAR* commandLine)
     static int instance = 0;
     return WinMain(build, &instance, nullptr, commandLine, 1);
 }
-
-// The message of too little free memory for the fixture's default figure (100000000 bytes free).
-inline std::u16string LowMemoryText(const BuildConfig& build)
-{
-    return build.dwMemoryThreshold == 8000000
-               ? u"To run the game you need at least 7.6 MB of free program memory. Now free 95.4 MB."
-               : u"To run the game you need at least 3.8 MB of free program memory. Now free 95.4 MB.";
-}

@@ -206,7 +206,9 @@ TEST(WinMainDeathTest, FatalErrorEndsAtOnceWithoutSaving)
     EXPECT_FALSE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
 }
 
-TEST(WinMain, RunningOutOfMemoryEndsAsTheLowMemoryStartAfterSaving)
+// The message says that memory ran out, with no figure: the free memory the system reports (95.4 MB
+// here) says nothing of what the game could still take.
+TEST(WinMain, RunningOutOfMemoryEndsWithTheLowMemoryStatusAfterSaving)
 {
     struct
     {
@@ -231,7 +233,7 @@ TEST(WinMain, RunningOutOfMemoryEndsAsTheLowMemoryStartAfterSaving)
         if (c.commandLine[0] == 0)
         {
             ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].text, LowMemoryText(*c.build));
+            EXPECT_EQ(g_boxes[0].text, std::u16string(OUT_OF_MEMORY_TEXT));
             EXPECT_EQ(g_boxes[0].type, MB_ICONHAND);
         }
         else
