@@ -369,7 +369,10 @@ int32_t CIniSection::SetRaw(const char* key, const char* value)
             return -3;
         BYTE* block = static_cast<BYTE*>(std::realloc(m_pBlock, grown));
         if (block == nullptr)
+        {
+            m_bIncomplete = true;
             return -3;
+        }
         m_pBlock = block;
         m_pName = reinterpret_cast<char*>(block + 2);
         m_pFirst = block + nameRecord;
@@ -431,7 +434,10 @@ int32_t CIniSection::SetString(const char* key, const CWString& value)
         return -4;
     char* text = value.ToAnsi();
     if (text == nullptr)
+    {
+        m_bIncomplete = true; // no memory for the 8-bit text
         return -5;
+    }
     int32_t result = SetRaw(key, text);
     delete[] text;
     return result;
@@ -481,7 +487,10 @@ int32_t CIniSection::SetBinary(const char* key, const BYTE* data, int32_t count)
         return -4;
     char* text = static_cast<char*>(std::malloc((size_t)count * 2 + 1));
     if (text == nullptr)
+    {
+        m_bIncomplete = true;
         return -5;
+    }
     static const char kDigits[] = "0123456789abcdef";
     for (int32_t i = 0; i < count; ++i)
     {
@@ -503,7 +512,10 @@ int32_t CIniSection::SetIntList(const char* key, const int32_t* values, int32_t 
     size_t size = ((size_t)count + 1) * 12 + 1;
     char* text = static_cast<char*>(std::malloc(size));
     if (text == nullptr)
+    {
+        m_bIncomplete = true;
         return -6;
+    }
     size_t at = (size_t)std::snprintf(text, size, "%d", count);
     for (int32_t i = 0; i < count; ++i)
         at += (size_t)std::snprintf(text + at, size - at, " %d", values[i]);

@@ -26,6 +26,8 @@ public:
     int32_t m_nCapacity = 0;  // bytes for entry records from m_pFirst
     int32_t m_nFile = -1;
     BOOL m_bWritable = FALSE;
+    // A value set here could not be stored for lack of memory: the section is not what was set.
+    bool m_bIncomplete = false;
 
     // The longest name whose section record ("[" name "]" NUL LF, padded to even) fits a record's u16
     // length. A section's name is never longer, so that every section can be written to a file.

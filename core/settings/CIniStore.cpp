@@ -2,10 +2,12 @@
 #include "platform/ByteOrder.h"
 
 #include "platform/system/SysFile.h"
+#include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -196,8 +198,9 @@ int32_t CIniStore::Load(const WCHAR* path)
     }
     if (size > INT32_MAX)
     {
+        // Larger than any image can be: it cannot be read whole.
         SysFileClose(f);
-        return -4;
+        return -5;
     }
     BYTE* image = static_cast<BYTE*>(std::malloc((size_t)size));
     if (image == nullptr)
@@ -213,6 +216,11 @@ int32_t CIniStore::Load(const WCHAR* path)
         return -5;
     }
     return AddImage(image, (int32_t)size, path);
+}
+
+bool CIniStore::FailedForMemory(int32_t result, int error)
+{
+    return result == -4 || (result == -3 && error == ENOMEM);
 }
 
 int32_t CIniStore::LoadFromMemory(void* image, int32_t size, const WCHAR* name)
@@ -245,7 +253,13 @@ int32_t CIniStore::AddImage(BYTE* image, int32_t size, const WCHAR* name)
     int32_t index = AppendFile(file);
     if (index < 0)
         return -4;
-    ParseSections(index, image, size);
+    if (ParseSections(index, image, size) < 0)
+    {
+        // Out of memory part-way: the file goes again with its image, as a load that failed.
+        delete m_Files.m_pData[index];
+        m_Files.SetSize(index);
+        return -4;
+    }
     return index;
 }
 
@@ -262,6 +276,8 @@ int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
 {
     if (image == nullptr || size <= 0)
         return 0;
+    const int32_t firstIndex = m_Sections.GetSize();
+    bool outOfMemory = false;
     int32_t found = 0;
     CIniSection* open = nullptr;
     int32_t sum = 0;
@@ -290,7 +306,10 @@ int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
                 break;
             CIniSection* section = new (std::nothrow) CIniSection;
             if (section == nullptr)
+            {
+                outOfMemory = true;
                 break;
+            }
             close();
             nul[-1] = 0;
             section->m_pName = reinterpret_cast<char*>(payload + 1);
@@ -298,7 +317,10 @@ int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
             section->m_pFirst = last;
             section->m_pEnd = last;
             if (AppendSection(section, file) < 0)
+            {
+                outOfMemory = true;
                 break;
+            }
             open = section;
             sum = 0;
             ++found;
@@ -312,6 +334,15 @@ int32_t CIniStore::ParseSections(int32_t file, BYTE* image, int32_t size)
         offset += (int32_t)length;
     }
     close();
+    if (outOfMemory)
+    {
+        // Nothing of a file read in part stays: its sections go again.
+        for (int32_t i = firstIndex; i < m_Sections.GetSize(); ++i)
+            delete m_Sections.m_pData[i];
+        m_Sections.SetSize(firstIndex);
+        RebuildIndex();
+        return -4;
+    }
     return found;
 }
 
@@ -354,7 +385,7 @@ int32_t CIniStore::AddSection(int32_t file, const char* name, int32_t sizeHint)
 {
     if (file < 0 || file >= m_Files.m_nSize || name == nullptr)
         return -2;
-    return AppendSection(CIniSection::NewWritable(name, nullptr, 0, sizeHint), file);
+    return AppendWritable(file, name, nullptr, 0, sizeHint);
 }
 
 int32_t CIniStore::CopySection(int32_t file, const CIniSection* source, const char* name, int32_t sizeHint)
@@ -363,8 +394,32 @@ int32_t CIniStore::CopySection(int32_t file, const CIniSection* source, const ch
         return -2;
     if (name == nullptr)
         name = source->m_pName;
-    return AppendSection(CIniSection::NewWritable(name, source->m_pFirst, source->GetUsedBytes(), sizeHint),
-                         file);
+    return AppendWritable(file, name, source->m_pFirst, source->GetUsedBytes(), sizeHint);
+}
+
+int32_t CIniStore::AppendWritable(int32_t file, const char* name, const BYTE* entries, int32_t entryBytes,
+                                  int32_t sizeHint)
+{
+    const int32_t index = AppendSection(CIniSection::NewWritable(name, entries, entryBytes, sizeHint), file);
+    // A name too long for a record is the caller's; anything else is memory that ran out.
+    if (index < 0 && std::strlen(name) <= CIniSection::MAX_NAME_LENGTH)
+        m_Files.m_pData[file]->m_bIncomplete = true;
+    return index;
+}
+
+bool CIniStore::IsIncomplete(int32_t file) const
+{
+    // No such file: NewFile found no memory for it.
+    if (file < 0 || file >= m_Files.m_nSize)
+        return true;
+    if (m_Files.m_pData[file]->m_bIncomplete)
+        return true;
+    for (const CIniSection* section : m_Sections)
+    {
+        if (section != nullptr && section->m_nFile == file && section->m_bIncomplete)
+            return true;
+    }
+    return false;
 }
 
 int32_t CIniStore::FindSectionIndex(const char* name) const
@@ -490,8 +545,13 @@ int32_t CIniStore::Save(int32_t file, const WCHAR* path)
 {
     BYTE* image = nullptr;
     int32_t size = 0;
-    if (BuildImage(file, &image, &size) != 1)
+    // A file that lacks what was set for lack of memory would be taken for a damaged one: the old file
+    // stays instead.
+    if (IsIncomplete(file) || BuildImage(file, &image, &size) != 1)
+    {
+        SysFileTellFailedSave(path ? SysUtf16ToUtf8(path) : std::string(), 0, "out of memory");
         return -3;
+    }
     Scramble(image, size);
     // Tries a second apart (no pause after the last); the old file stays whole until the new one is
     // complete.

@@ -52,10 +52,14 @@ public:
 
     // Deletes every section and file: 1.
     int32_t Clear();
-    // File index, or -3 cannot open, -4 no memory, -5 empty file or failed read, -10 CRC mismatch.
+    // File index, or -3 cannot open, -4 no memory (for the image, or for a section: nothing of the file
+    // is kept), -5 empty file, one larger than an image can be, or failed read, -10 CRC mismatch.
     int32_t Load(const WCHAR* path);
+    // Whether a result of Load, with the errno it left, means that memory ran out (-4, or a file that
+    // could not be opened for lack of memory) rather than that the file is damaged or missing.
+    static bool FailedForMemory(int32_t result, int error);
     // Takes over a malloc image (freed at once when it is rejected). File index, or -1 null image or
-    // size 0, -10 CRC mismatch.
+    // size 0, -4 no memory, -10 CRC mismatch.
     int32_t LoadFromMemory(void* image, int32_t size, const WCHAR* name);
     // A new empty file; sets the store's scramble flag. File index, or -1 when out of memory.
     int32_t NewFile(BOOL scramble);
@@ -83,8 +87,12 @@ public:
     // Writes the file through a temporary file beside the end of path's links (SysFileReplace), replacing
     // the old file only once the new one is complete, and only a regular file; a failure leaves no
     // temporary file and is told on stderr. 1, or -1 the temporary file cannot be created (or something
-    // other than a regular file is there), -2 writing failed, -3 no memory, -10 rename failed.
+    // other than a regular file is there), -2 writing failed, -3 no memory (for the image, or the file
+    // lacks a section or a value that could not be made: see IsIncomplete), -10 rename failed.
     int32_t Save(int32_t file, const WCHAR* path);
+    // Whether the file is not what was built: there is no such file (NewFile could not make it), or a
+    // section of it, or a value set in one, could not be made for lack of memory.
+    bool IsIncomplete(int32_t file) const;
 
     void SetScramble(BOOL scramble) { m_bScramble = scramble; }
     BOOL GetScramble() const { return m_bScramble; }
@@ -97,7 +105,8 @@ public:
 
     // Reads the sections of an image in place; returns how many were found. The walk stops at the first
     // record that is too short, runs past the end, or is a section without "]" and NUL (or with a name
-    // too long to be written back) or an entry without its two NULs.
+    // too long to be written back) or an entry without its two NULs. -4 when a section cannot be
+    // allocated: the sections it added are gone again.
     int32_t ParseSections(int32_t file, BYTE* image, int32_t size);
 
     // Value operations by section index (the filter does not apply). Getters give the default when there
@@ -142,6 +151,10 @@ private:
     bool IsVisible(const CIniSection* section) const;
     // The section at the index whatever the filter, or null.
     CIniSection* SectionAt(int32_t index) const;
+    // A new writable section of the file (AddSection, CopySection): its index, or -2; one that could not
+    // be made for lack of memory leaves the file incomplete.
+    int32_t AppendWritable(int32_t file, const char* name, const BYTE* entries, int32_t entryBytes,
+                           int32_t sizeHint);
     // f(section), or def when there is no section at the index.
     template <class T, class F>
     T WithSection(int32_t section, T def, F&& f) const;

@@ -13,12 +13,13 @@ std::atomic<long> g_nInRow{1};
 std::atomic<long> g_nCount{0};
 // The one thread counted, or none: every thread but the spared ones.
 std::atomic<std::thread::id> g_CountedThread{std::thread::id()};
+std::atomic<bool> g_bNullOnly{false};
 thread_local bool t_bSpared = false;
 
-// True when this allocation attempt is one to fail.
-bool CountAndFail()
+// True when this allocation attempt (by a nothrow form or not) is one to fail.
+bool CountAndFail(bool nothrow)
 {
-    if (!g_bArmed.load())
+    if (!g_bArmed.load() || (g_bNullOnly.load() && !nothrow))
         return false;
     std::thread::id counted = g_CountedThread.load();
     if (counted != std::thread::id() ? std::this_thread::get_id() != counted : t_bSpared)
@@ -32,9 +33,10 @@ void* Allocate(std::size_t size)
     return std::malloc(size ? size : 1);
 }
 
-void Arm(long n, long inRow, std::thread::id counted)
+void Arm(long n, long inRow, std::thread::id counted, bool nullOnly = false)
 {
     g_bArmed = false;
+    g_bNullOnly = nullOnly;
     g_nCount = 0;
     g_nFailAt = n;
     g_nInRow = inRow;
@@ -54,6 +56,11 @@ void ArmFailingAllocationHere(long n, long inRow)
     Arm(n, inRow, std::this_thread::get_id());
 }
 
+void ArmFailingNullHere(long n)
+{
+    Arm(n, 1, std::this_thread::get_id(), true);
+}
+
 void DisarmFailingAllocation()
 {
     g_bArmed = false;
@@ -64,17 +71,25 @@ long CountedAllocations()
     return g_nCount.load();
 }
 
-void* operator new(std::size_t size)
+namespace
+{
+void* NewOrThrow(std::size_t size, bool nothrow)
 {
     for (;;)
     {
-        if (void* p = CountAndFail() ? nullptr : Allocate(size))
+        if (void* p = CountAndFail(nothrow) ? nullptr : Allocate(size))
             return p;
         std::new_handler handler = std::get_new_handler();
         if (!handler)
             throw std::bad_alloc();
         handler();
     }
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return NewOrThrow(size, false);
 }
 
 void* operator new[](std::size_t size)
@@ -86,7 +101,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     try
     {
-        return ::operator new(size);
+        return NewOrThrow(size, true);
     }
     catch (const std::bad_alloc&)
     {
