@@ -57,8 +57,9 @@ HRESULT CBubble::LoadFromConfig(const CIniSection* section)
     if (!onField)
         return E_INVALIDARG;
     SPair& field = m_Pairs[PAIR_ON_FIELD];
-    if (FAILED(LoadStateSprite(onField, &field.image, &field.mask)))
-        return ERR_FAILED;
+    HRESULT hr = LoadStateSprite(onField, &field.image, &field.mask);
+    if (FAILED(hr))
+        return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : ERR_FAILED;
     SIZE size = field.image.GetSize();
     m_oRect.left = RoundToPixel(m_dX);
     m_oRect.top = RoundToPixel(m_dY);
@@ -68,8 +69,9 @@ HRESULT CBubble::LoadFromConfig(const CIniSection* section)
     for (int pair = PAIR_IN_ARMOR; pair < PAIR_COUNT; ++pair)
     {
         const char* name = section->FindValue(PAIR_KEYS[pair]);
-        if (FAILED(LoadStateSprite(name ? name : "", &m_Pairs[pair].image, &m_Pairs[pair].mask)))
-            return ERR_FAILED;
+        hr = LoadStateSprite(name ? name : "", &m_Pairs[pair].image, &m_Pairs[pair].mask);
+        if (FAILED(hr))
+            return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : ERR_FAILED;
     }
     return S_OK;
 }
@@ -97,14 +99,15 @@ HRESULT CBubble::LoadStateSprite(const char* sectionName, CSprite* image, CSprit
         int32_t speed = section->GetInt("AnimSpeed", 10);
         int32_t step = section->GetInt("AnimStep", 1);
         int32_t stop = section->GetBool("AnimStop", false) ? 1 : 0;
+        HRESULT hr = S_OK;
         if (imageKept)
             image->Share(imageId);
-        else if (imageSize == 0 || FAILED(image->LoadMemory(imageData, imageSize, 0, imageId)))
+        else if (imageSize == 0 || FAILED(hr = image->LoadMemory(imageData, imageSize, 0, imageId)))
         {
             if (imageSize == 0)
                 std::free(imageData);
             std::free(maskData);
-            return E_INVALIDARG;
+            return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_INVALIDARG;
         }
         image->SetFrame(first);
         image->SetAnimation(autoRun, speed, step, 0, 0);
@@ -115,8 +118,8 @@ HRESULT CBubble::LoadStateSprite(const char* sectionName, CSprite* image, CSprit
         }
         if (maskKept)
             mask->Share(maskId);
-        else if (FAILED(mask->LoadMemory(maskData, maskSize, 0, maskId)))
-            return E_INVALIDARG;
+        else if (FAILED(hr = mask->LoadMemory(maskData, maskSize, 0, maskId)))
+            return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : E_INVALIDARG;
         mask->SetFrame(first);
         mask->SetAnimation(autoRun, speed, step, stop, 0);
         return S_OK;

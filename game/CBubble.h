@@ -78,11 +78,13 @@ public:
     CBubble& operator=(CBubble&& other) noexcept = default;
     ~CBubble() = default;
 
-    // A store prototype from its settings section: 0, E_INVALIDARG (null section, no BubOnField key) or
-    // ERR_FAILED (wrong res_type, type or state out of range, a pair that does not load).
+    // A store prototype from its settings section: 0, E_INVALIDARG (null section, no BubOnField key),
+    // ERR_FAILED (wrong res_type, type or state out of range, a pair that does not load) or E_OUTOFMEMORY
+    // (a pair that cannot be made for lack of memory).
     HRESULT LoadFromConfig(const CIniSection* section);
     // One pair from a sprite section of the layout settings; a state without a section of its own (or
-    // without an image) shares the BubOnField pair.
+    // without an image) shares the BubOnField pair. E_OUTOFMEMORY when a picture cannot be made for lack
+    // of memory.
     HRESULT LoadStateSprite(const char* sectionName, CSprite* image, CSprite* mask);
 
     // One step inside the box, bouncing off its sides and top (and its bottom only while anchored).

@@ -77,8 +77,12 @@ HRESULT CBubbleField::Init(const RECT& rect, int32_t rows, int32_t cols, const c
     if (rows <= 0 || cols <= 2)
         return E_INVALIDARG;
 
-    LoadStore(g_GuiSettings.FindSection(storeName && *storeName ? storeName : DEFAULT_STORE));
-    if (FAILED(LoadDecor(DECOR_SECTION)) || m_Store.GetSize() < 2)
+    const HRESULT store =
+        LoadStore(g_GuiSettings.FindSection(storeName && *storeName ? storeName : DEFAULT_STORE));
+    const HRESULT decor = LoadDecor(DECOR_SECTION);
+    if (store == E_OUTOFMEMORY || decor == E_OUTOFMEMORY)
+        return E_OUTOFMEMORY;
+    if (FAILED(decor) || m_Store.GetSize() < 2)
         return ERR_FAILED;
     const CSprite& first = m_Store[1].m_Pairs[CBubble::PAIR_ON_FIELD].image;
     if (first.GetFrameCount() <= 0)
@@ -92,7 +96,7 @@ HRESULT CBubbleField::Init(const RECT& rect, int32_t rows, int32_t cols, const c
 
     int64_t gridW = (int64_t)m_nRowsXOffset + (int64_t)cols * cell.cx;
     if (gridW > (int64_t)rect.right - rect.left || (int64_t)cell.cy * rows > (int64_t)rect.bottom - rect.top)
-        return ERR_FAILED;
+        return E_INVALIDARG;
     LONG x0 = rect.left + (LONG)(((int64_t)rect.right - rect.left - gridW) / 2);
     LONG branchesH = m_Branches.image.GetSize().cy;
     m_oFieldRect = RECT{x0, rect.top + branchesH - m_nRowsYOffset, x0 + (LONG)gridW, rect.bottom};
@@ -158,11 +162,10 @@ HRESULT CBubbleField::LoadStore(const CIniSection* section)
     m_nScorePerDeadClassic = m_nScorePerFallingClassic = m_nScorePerDeadPuzzle = m_nScorePerFallingPuzzle = 0;
     m_Store.SetSize(0);
     m_Store.SetSize(1);
-    if (!section)
+    bool outOfMemory = false;
+    if (!IsStoreSection(section))
         return E_INVALIDARG;
     int32_t count = section->GetInt("bubCount", 0);
-    if (count <= 0)
-        return E_INVALIDARG;
     if (count == INT32_MAX)
         return E_OUTOFMEMORY;
     m_Store.SetSize(count + 1);
@@ -177,7 +180,9 @@ HRESULT CBubbleField::LoadStore(const CIniSection* section)
         if (!name)
             return E_INVALIDARG;
         CBubble& kind = m_Store[i];
-        kind.LoadFromConfig(g_GuiSettings.FindSection(name)); // a kind that fails stays as far as it got
+        // A kind that fails stays as far as it got.
+        if (kind.LoadFromConfig(g_GuiSettings.FindSection(name)) == E_OUTOFMEMORY)
+            outOfMemory = true;
         if (kind.m_nBubType == BUBTYPE_CHAMELEON && m_nFirstChameleonIdx == NO_INDEX)
             m_nFirstChameleonIdx = i;
         else if (kind.m_nBubType == BUBTYPE_BOMB && m_nFirstBombIdx == NO_INDEX)
@@ -191,7 +196,12 @@ HRESULT CBubbleField::LoadStore(const CIniSection* section)
     m_nScorePerFallingClassic = section->GetInt("ScorePefFallingBubbleClassic", 0);
     m_nScorePerDeadPuzzle = section->GetInt("ScorePerDeadBubblePuzzle", 0);
     m_nScorePerFallingPuzzle = section->GetInt("ScorePefFallingBubblePuzzle", 0);
-    return S_OK;
+    return outOfMemory ? E_OUTOFMEMORY : S_OK;
+}
+
+bool CBubbleField::IsStoreSection(const CIniSection* section)
+{
+    return section != nullptr && section->GetInt("bubCount", 0) > 0;
 }
 
 HRESULT CBubbleField::LoadDecor(const char* sectionName)
@@ -209,8 +219,11 @@ HRESULT CBubbleField::LoadDecor(const char* sectionName)
                                     {"branches", &m_Branches},         {"rope", &m_Rope},
                                     {"leftBranches", &m_LeftBranches}, {"rightBranches", &m_RightBranches}};
     for (const SNamedDecor& p : pictures)
-        if (FAILED(LoadSpritePair(section, p.prefix, &p.decor->image, &p.decor->mask, &p.decor->rc)))
-            return ERR_FAILED;
+    {
+        const HRESULT hr = LoadSpritePair(section, p.prefix, &p.decor->image, &p.decor->mask, &p.decor->rc);
+        if (FAILED(hr))
+            return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : ERR_FAILED;
+    }
     m_nFlashFrequency = section->GetInt("bubFlashFrequency", 0);
     m_nFlashQuantity = section->GetInt("bubFlashQuantity", 0);
     m_nStarsFrequency = section->GetInt("bubStarsFrequency", 0);
@@ -953,22 +966,25 @@ HRESULT CBubbleField::Save(CIniStore* store, int32_t file) const
     return S_OK;
 }
 
-bool CBubbleField::LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, const char* storeName)
+HRESULT CBubbleField::LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, const char* storeName)
 {
     if (rows < 2 || rows > MAX_LOADED_ROWS || cols < 3 || cols > MAX_LOADED_COLS)
-        return false;
+        return ERR_BAD_DATA;
     // One playable row first, the others below it: a saved grid whose empty rows reach past the bottom
     // of the rectangle (the ceiling came down often) still loads.
-    if (Init(rect, 1, cols, storeName) != S_OK)
-        return false;
+    const HRESULT hr = Init(rect, 1, cols, storeName);
+    if (hr == E_INVALIDARG)
+        return ERR_BAD_DATA; // the columns do not fit the area
+    if (hr != S_OK)
+        return FAILED(hr) ? hr : ERR_FAILED;
     while (m_nRows < rows)
     {
         int32_t before = m_nRows;
         AppendRow();
         if (m_nRows == before)
-            return false;
+            return E_OUTOFMEMORY;
     }
-    return true;
+    return S_OK;
 }
 
 void CBubbleField::HangBranches(int32_t rows)
@@ -1035,18 +1051,24 @@ HRESULT CBubbleField::Load(const CIniStore* store, const RECT& rect, const char*
 {
     const CIniSection* head = store ? store->FindSection("bubble_field") : nullptr;
     if (!head)
-        return ERR_FAILED;
+        return ERR_BAD_DATA;
     m_nShootsToTraceOff = head->GetInt("m_nShootsToTraceOff", 3);
     const int32_t cols = head->GetInt("m_nCols", 0);
     const int32_t rows = head->GetInt("m_nRows", 0);
     m_bIsPuzzle = head->GetBool("m_bIsPuzzle", false) ? TRUE : FALSE;
     const int32_t first = head->GetInt("m_nFirstRowWithBubbles", 0);
-    if (!LayOutLoaded(rows, cols, rect, storeName) || first < 1 || first >= rows)
-        return ERR_FAILED;
+    // A store the layout does not have is the file's fault; pictures that do not load are not.
+    if (storeName && *storeName && !IsStoreSection(g_GuiSettings.FindSection(storeName)))
+        return ERR_BAD_DATA;
+    const HRESULT hr = LayOutLoaded(rows, cols, rect, storeName);
+    if (hr != S_OK)
+        return hr;
+    if (first < 1 || first >= rows)
+        return ERR_BAD_DATA;
     m_nFirstRowWithBubbles = first;
     HangBranches(first);
     if (!ReadGrid(*store, ""))
-        return ERR_FAILED;
+        return ERR_BAD_DATA;
     FinishLoad();
     return S_OK;
 }
@@ -1060,7 +1082,7 @@ HRESULT CBubbleField::LoadLevel(const char* level, const RECT& rect, const char*
     if (!head)
         return ERR_FAILED;
     m_nShootsToTraceOff = 3;
-    if (!LayOutLoaded(head->GetInt("m_nRows", 0), head->GetInt("m_nCols", 0), rect, storeName))
+    if (LayOutLoaded(head->GetInt("m_nRows", 0), head->GetInt("m_nCols", 0), rect, storeName) != S_OK)
         return ERR_FAILED;
     m_nFirstRowWithBubbles = 1;
     HangBranches(1);

@@ -92,10 +92,15 @@ public:
     void SetGun(CGunLink* gun) { m_pGun = gun; }
     // Loads the store (null or empty name: DEFAULT_STORE) and the decor of "main_wnd" and lays out rows
     // playable rows and cols columns under one ceiling row, centred in the rectangle. E_INVALIDARG for
-    // rows < 1 or cols < 3; ERR_FAILED when the decor or the cell size cannot be loaded or the grid
-    // does not fit; else the particle prototype's result.
+    // rows < 1 or cols < 3 or a grid that does not fit; ERR_FAILED when the decor or the cell size cannot
+    // be loaded; E_OUTOFMEMORY when a picture or the grid cannot be made for lack of memory; else the
+    // particle prototype's result.
     HRESULT Init(const RECT& rect, int32_t rows, int32_t cols, const char* storeName);
+    // E_INVALIDARG for a section that is no store or names a kind it lacks; E_OUTOFMEMORY when the store
+    // or a kind's pictures cannot be made for lack of memory (the other kinds still load).
     HRESULT LoadStore(const CIniSection* section);
+    // A section with a positive "bubCount".
+    static bool IsStoreSection(const CIniSection* section);
     // Null or empty name: "main_wnd".
     HRESULT LoadDecor(const char* sectionName);
 
@@ -138,9 +143,11 @@ public:
     // Adds the field's sections of a saved game to the file of the store: "bubble_field", each row with
     // its cells, and "bubble_field_dead_bubbles". 0.
     HRESULT Save(CIniStore* store, int32_t file) const;
-    // Rebuilds the field from a saved game, laid out in the rectangle with the named store: ERR_FAILED
-    // when a section is missing, a size, the first row or a kind is out of range, or the layout fails;
-    // else 0. The total is counted from the grid.
+    // Rebuilds the field from a saved game, laid out in the rectangle with the named store: ERR_BAD_DATA
+    // when the saved sections are at fault (a section missing, a size, the first row or a kind out of
+    // range, a store the layout lacks, columns that do not fit the rectangle); E_OUTOFMEMORY for lack of
+    // memory; another failure when the layout's pictures do not load; else 0. The total is counted from
+    // the grid.
     HRESULT Load(const CIniStore* store, const RECT& rect, const char* storeName);
     // The starting grid of a puzzle level from the layout settings: ERR_FAILED as for Load; else 0.
     // The puzzle flag is left alone.
@@ -174,8 +181,9 @@ private:
     // A chameleon takes the kind of the cell it touches (a colour for the ceiling), keeping its place.
     void AdoptKind(CBubble* bubble, const CBubble& cell);
     void AddParticle(int32_t x, int32_t y, double dx, double dy, int32_t frame);
-    // Lays out a loaded grid of the given size: false for sizes out of range or a layout that fails.
-    bool LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, const char* storeName);
+    // Lays out a loaded grid of the given size: ERR_BAD_DATA for sizes out of range or columns that do
+    // not fit, E_OUTOFMEMORY, or another failure of Init.
+    HRESULT LayOutLoaded(int32_t rows, int32_t cols, const RECT& rect, const char* storeName);
     // Reads every row and cell section (names after the prefix) over the laid-out grid: false when one
     // is missing or names a kind outside the store.
     bool ReadGrid(const CIniStore& store, const char* prefix);

@@ -43,8 +43,16 @@ HRESULT CBubbleGun::LoadConfig()
     if (!s)
         return ERR_FAILED;
     HRESULT result = S_OK;
+    // Pictures that cannot be made for lack of memory outweigh any other failure; only the pairs' other
+    // failures count.
+    auto noteMemory = [&](HRESULT hr) {
+        if (hr == E_OUTOFMEMORY)
+            result = E_OUTOFMEMORY;
+    };
     auto pair = [&](const char* prefix, CSprite* image, CSprite* mask, RECT* rect) {
-        if (FAILED(LoadSpritePair(s, prefix, image, mask, rect)))
+        const HRESULT hr = LoadSpritePair(s, prefix, image, mask, rect);
+        noteMemory(hr);
+        if (FAILED(hr) && result != E_OUTOFMEMORY)
             result = ERR_FAILED;
     };
 
@@ -61,8 +69,8 @@ HRESULT CBubbleGun::LoadConfig()
     pair("crossBow", &m_Crossbow, &m_CrossbowMask, &m_rcCrossbow);
     const SIZE frame = m_Crossbow.GetSize();
     m_nCrossbowSize = frame.cy;
-    m_RotImage.CreateSurface(KIT_CREATE_CLEAR, m_nCrossbowSize, m_nCrossbowSize);
-    m_RotMask.CreateSurface(KIT_CREATE_CLEAR, m_nCrossbowSize, m_nCrossbowSize);
+    noteMemory(m_RotImage.CreateSurface(KIT_CREATE_CLEAR, m_nCrossbowSize, m_nCrossbowSize));
+    noteMemory(m_RotMask.CreateSurface(KIT_CREATE_CLEAR, m_nCrossbowSize, m_nCrossbowSize));
     m_nRotPivotX = m_nCrossbowSize / 2 - (frame.cx >> 1);
     m_nGunCenterX = s->GetInt("gunCenterX", 0);
     m_nGunCenterY = s->GetInt("gunCenterY", 0);
@@ -78,7 +86,7 @@ HRESULT CBubbleGun::LoadConfig()
     pair("wheel", &m_Wheel, &m_WheelMask, &m_rcWheel);
     m_Wheel.SetAnimation(1, 10, 1, 0, 0);
     m_WheelMask.SetAnimation(1, 10, 1, 0, 0);
-    m_ScoreWheel.Load();
+    noteMemory(m_ScoreWheel.Load());
 
     s->GetPoint("TopBubPath", &m_ptTopBubPath);
     s->GetPoint("BotBubPath", &m_ptBotBubPath);
@@ -102,8 +110,8 @@ HRESULT CBubbleGun::LoadConfig()
     CrossbowLoadLastFrame = s->GetInt("CrossbowLoadLastFrame", 0);
     CrossbowAfterFirePause = s->GetInt("CrossbowAfterFirePause", 0);
 
-    m_BigTrace.LoadFromConfig(g_GuiSettings.FindSection("BigTrace_bubble"));
-    m_SmallTrace.LoadFromConfig(g_GuiSettings.FindSection("SmallTrace_bubble"));
+    noteMemory(m_BigTrace.LoadFromConfig(g_GuiSettings.FindSection("BigTrace_bubble")));
+    noteMemory(m_SmallTrace.LoadFromConfig(g_GuiSettings.FindSection("SmallTrace_bubble")));
     return result;
 }
 
@@ -565,9 +573,13 @@ HRESULT CBubbleGun::BuildBelt()
     if (m_nRandBubblesCount <= 0)
         return E_INVALIDARG;
     m_Belt.SetSize(0);
+    HRESULT result = S_OK;
     for (int32_t i = 0; i < m_nShowRandBubble; ++i)
-        AddBeltBubble(TRUE);
-    return S_OK;
+    {
+        if (AddBeltBubble(TRUE) == E_OUTOFMEMORY)
+            result = E_OUTOFMEMORY;
+    }
+    return result;
 }
 
 void CBubbleGun::ResetPeg()
@@ -739,23 +751,23 @@ HRESULT CBubbleGun::GenerateAmmo(int32_t maxBomb, int32_t maxChameleon, int32_t 
 
 // --- saving and loading ---
 
-bool CBubbleGun::TakeSection(const SAmmoSection& in, const CIniSection* list)
+HRESULT CBubbleGun::TakeSection(const SAmmoSection& in, const CIniSection* list)
 {
     // Values a game cannot have written: the gun keeps what it had.
     if (!m_pField || !list || in.count < 1 || in.count > MAX_SAVED_AMMO || in.shown < 1 ||
         in.shown > MAX_SAVED_BELT || in.puzzle < -1 || in.puzzle > MAX_SAVED_AMMO + 1 ||
         in.shootsToOff < -MAX_SAVED_AMMO || in.shootsToOff > MAX_SAVED_AMMO)
-        return false;
+        return ERR_BAD_DATA;
     const int32_t count = (int32_t)in.count, kinds = m_pField->m_Store.GetSize() - 1;
     CDynArray<int32_t> ammo;
     ammo.SetSize(count);
     if (ammo.GetSize() != count)
-        return false;
+        return E_OUTOFMEMORY;
     for (int32_t i = 0; i < count; ++i)
     {
         ammo[i] = list->GetInt(AmmoKey(i).c_str(), 0);
         if (ammo[i] < 1 || ammo[i] > kinds)
-            return false;
+            return ERR_BAD_DATA;
     }
     // A cursor that went round the sequence stands where it would without the turn.
     int64_t cursor = in.cursor;
@@ -768,8 +780,7 @@ bool CBubbleGun::TakeSection(const SAmmoSection& in, const CIniSection* list)
     m_nPuzzleAmmoCount = in.puzzle;
     m_bShowTrace = in.showTrace;
     m_nShootsToOff = in.shootsToOff;
-    BuildBelt();
-    return true;
+    return BuildBelt() == E_OUTOFMEMORY ? E_OUTOFMEMORY : S_OK;
 }
 
 void CBubbleGun::Save(CIniStore* store, int32_t file) const
@@ -806,10 +817,12 @@ void CBubbleGun::Save(CIniStore* store, int32_t file) const
 HRESULT CBubbleGun::Load(CBubbleField* field, const CIniStore* store)
 {
     SetField(field);
-    LoadConfig();
+    // Pictures that do not load leave a gun that still plays; memory that runs out does not.
+    if (LoadConfig() == E_OUTOFMEMORY)
+        return E_OUTOFMEMORY;
     const CIniSection* gun = store ? store->FindSection("bubble_gun") : nullptr;
     if (!gun)
-        return ERR_FAILED;
+        return ERR_BAD_DATA;
     SAmmoSection in;
     in.count = gun->GetInt("m_nRandBubblesCount", 0);
     in.shown = gun->GetInt("m_nShowRandBubble", 0);
@@ -818,8 +831,9 @@ HRESULT CBubbleGun::Load(CBubbleField* field, const CIniStore* store)
     in.cursor = in.puzzle > 0 ? (int64_t)gun->GetInt("m_nCurRandBubble", 0) - in.shown - 1 : -1;
     in.showTrace = gun->GetBool("m_bShowTrace", false);
     in.shootsToOff = gun->GetInt("m_nShootsToOff", 0);
-    if (!TakeSection(in, store->FindSection("bubble_gun_ammo")))
-        return ERR_FAILED;
+    const HRESULT taken = TakeSection(in, store->FindSection("bubble_gun_ammo"));
+    if (FAILED(taken))
+        return taken;
     m_ScoreWheel.LoadState(store->FindSection("wheel_box"));
     return S_OK;
 }
@@ -842,6 +856,7 @@ HRESULT CBubbleGun::LoadLevel(CBubbleField* field, const char* levelName)
     in.showTrace = gun->GetBool("m_bShowTrace", false);
     in.shootsToOff = gun->GetInt("m_nShootsToOff", 0);
     in.puzzle = (int32_t)std::clamp<int64_t>(in.count, -1, INT32_MAX);
-    return TakeSection(in, g_GuiSettings.FindSection((name + "_bubble_gun_ammo").c_str())) ? S_OK
-                                                                                           : ERR_FAILED;
+    return SUCCEEDED(TakeSection(in, g_GuiSettings.FindSection((name + "_bubble_gun_ammo").c_str())))
+               ? S_OK
+               : ERR_FAILED;
 }

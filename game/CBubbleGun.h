@@ -113,7 +113,8 @@ public:
     ~CBubbleGun() override;
 
     void SetField(CBubbleField* field) { m_pField = field; }
-    // Reads the layout of "main_wnd". Every key is read; ERR_FAILED when a picture pair did not load.
+    // Reads the layout of "main_wnd". Every key is read; E_OUTOFMEMORY when a picture could not be made
+    // for lack of memory, else ERR_FAILED when a picture pair did not load.
     HRESULT LoadConfig();
 
     // E_INVALIDARG for a null target, else 0.
@@ -148,8 +149,10 @@ public:
     // A classic start: E_INVALIDARG for an ammunition size or a belt below 1, else 0.
     HRESULT Init(CBubbleField* field, int32_t ammoSize, int32_t shown, int32_t maxBomb, int32_t maxChameleon,
                  int32_t maxBonus);
-    // Restores the gun's sections of a saved game: ERR_FAILED when a section is missing or holds a belt,
-    // sequence or kind out of range (the gun's ammunition is then unchanged), else 0.
+    // Restores the gun's sections of a saved game: ERR_BAD_DATA when a section is missing or holds a belt,
+    // sequence or kind out of range (the gun's ammunition is then unchanged), E_OUTOFMEMORY when its
+    // pictures or its lists cannot be made for lack of memory, else 0 (pictures that do not load
+    // otherwise leave a gun that plays).
     HRESULT Load(CBubbleField* field, const CIniStore* store);
     // A puzzle level's ammunition from the layout: ERR_FAILED as for Load.
     HRESULT LoadLevel(CBubbleField* field, const char* levelName);
@@ -164,6 +167,8 @@ public:
     HRESULT GenerateAmmo(int32_t maxBomb, int32_t maxChameleon, int32_t maxBonus, BOOL force);
     HRESULT LoadFromBelt();
     HRESULT AddBeltBubble(BOOL initial);
+    // The belt anew from the sequence: E_INVALIDARG without one, E_OUTOFMEMORY when a bubble could not
+    // be added for lack of memory (the others are), else 0.
     HRESULT BuildBelt();
     void ResetPeg();
     void MovePeg(double d);
@@ -202,7 +207,7 @@ private:
         BOOL showTrace = FALSE;
         int32_t shootsToOff = 0;
     };
-    // Takes the values and the ammunition list after checking them and builds the belt: false, with the
-    // gun unchanged, when they cannot be played.
-    bool TakeSection(const SAmmoSection& in, const CIniSection* list);
+    // Takes the values and the ammunition list after checking them and builds the belt: ERR_BAD_DATA,
+    // with the gun unchanged, when they cannot be played; E_OUTOFMEMORY for lack of memory.
+    HRESULT TakeSection(const SAmmoSection& in, const CIniSection* list);
 };

@@ -1,6 +1,7 @@
 #include "game/CGameWnd.h"
 
 #include "core/app/BuildConfig.h"
+#include "core/app/CApplication.h"
 #include "core/graphics/TextDrawing.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/CRegistryKey.h"
@@ -47,6 +48,13 @@ CWString Wide(const char* text)
     return s;
 }
 
+// Whether a text read into an empty string came whole: a string keeps its old text when there is no
+// memory for the new one.
+bool ReadWhole(const char* value, const CWString& text)
+{
+    return value == nullptr || value[0] == 0 || !text.IsEmpty();
+}
+
 // Whether the file starts with a settings file's header once unscrambled with the store's key: a file
 // without one is not the shell's data file and is not written over.
 bool HasSettingsHeader(const WCHAR* path, const CIniStore& store)
@@ -89,12 +97,20 @@ int32_t LoadSavedGame(const WCHAR* path, CIniStore* store)
     }
     else if (!SysFileExists(path) || SysFileNotRegular(path) != nullptr)
         return SAVED_GAME_NONE;
+    else if (CIniStore::FailedForMemory(result, error))
+        reason = nullptr; // no memory to read it
     else if (result == -3)
         reason = error != 0 ? std::strerror(error) : "it cannot be opened";
     else if (result == -10)
         reason = "its checksum does not match";
     else
         reason = "it is empty, too large or cannot be read whole";
+    // What fails while memory runs out is not taken for damage: the file stays, and the run ends.
+    if (reason == nullptr || CApplication::MemoryRanOut())
+    {
+        CApplication::NoteOutOfMemory();
+        return SAVED_GAME_NO_MEMORY;
+    }
     return PutAsideSavedGame(path, reason) ? SAVED_GAME_PUT_ASIDE : SAVED_GAME_STAYS;
 }
 
@@ -535,7 +551,10 @@ HRESULT CGameWnd::SaveGameState()
     CWString path = SavePath(SAVED_GAME_NAME);
     // An old file that cannot be read is kept beside the new one, never written over or removed.
     CIniStore old;
-    if (m_bOldSaveStays || LoadSavedGame(path.GetString(), &old) == SAVED_GAME_STAYS)
+    if (m_bOldSaveStays)
+        return S_OK;
+    // One that could not be read for lack of memory is no damage: it is replaced as a readable one is.
+    if (LoadSavedGame(path.GetString(), &old) == SAVED_GAME_STAYS)
         return S_OK;
     if (m_bGameOver)
     {
@@ -551,20 +570,25 @@ HRESULT CGameWnd::SaveGameState()
     m_Gun.Save(&store, file);
     store.SetBool(store.AddSection(file, "finalize", 1024), "saved_ok", true);
     // A save that fails leaves no saved game, so that the next start offers no older one.
-    if (store.Save(file, path.GetString()) != 1)
+    const int32_t saved = store.Save(file, path.GetString());
+    if (saved != 1)
         RemoveSavedGame(path);
+    if (saved == -3)
+        CApplication::NoteOutOfMemory();
     return S_OK;
 }
 
 HRESULT CGameWnd::RestoreGameState()
 {
     CWString path = SavePath(SAVED_GAME_NAME);
+    // Until the game is restored or the file put aside, this window does not write over it.
+    m_bOldSaveStays = TRUE;
     CIniStore store;
     const int32_t found = LoadSavedGame(path.GetString(), &store);
     if (found != SAVED_GAME_FINISHED)
     {
-        m_bOldSaveStays = found == SAVED_GAME_STAYS;
-        return ERR_FAILED;
+        m_bOldSaveStays = found == SAVED_GAME_STAYS || found == SAVED_GAME_NO_MEMORY;
+        return found == SAVED_GAME_NO_MEMORY ? E_OUTOFMEMORY : ERR_FAILED;
     }
     int32_t s = store.FindSectionIndex("maingame");
     if (s < 0)
@@ -572,6 +596,8 @@ HRESULT CGameWnd::RestoreGameState()
     CWString savedMode;
     store.GetString(s, "gamemode", &savedMode);
     m_sGameMode = LayoutGameMode();
+    if (!ReadWhole(store.FindValue(s, "gamemode"), savedMode))
+        return Unrestorable(path, nullptr);
     if (savedMode != m_sGameMode)
         return Unrestorable(path, "it was saved with another layout");
 
@@ -598,9 +624,26 @@ HRESULT CGameWnd::RestoreGameState()
 
     RECT area = FieldArea();
     store.GetString(s, "bubblestore", &m_sBubbleStore);
-    if (m_Field.Load(&store, area, m_sBubbleStore.GetAnsi()) != S_OK || m_Gun.Load(&m_Field, &store) != S_OK)
+    HRESULT hr = m_Field.Load(&store, area, m_sBubbleStore.GetAnsi());
+    if (hr == S_OK)
+        hr = m_Gun.Load(&m_Field, &store);
+    if (hr == ERR_BAD_DATA)
         return Unrestorable(path, "its field or crossbow does not load");
+    if (hr == E_OUTOFMEMORY)
+        return Unrestorable(path, nullptr);
+    if (hr != S_OK)
+    {
+        // The layout's pictures, not the file, are at fault.
+        if (CApplication::MemoryRanOut())
+            return Unrestorable(path, nullptr);
+        std::fprintf(stderr,
+                     "saved game %s cannot be continued now: its field or crossbow cannot be set up; it is "
+                     "left as it is\n",
+                     SysUtf16ToUtf8(path.GetString()).c_str());
+        return ERR_FAILED;
+    }
 
+    m_bOldSaveStays = FALSE;
     m_nReportedScore = m_Gun.GetScore();
     m_Settings.m_nFieldCols = m_Field.m_nCols;
     m_Settings.m_nGunAmmoSize = m_Gun.m_nRandBubblesCount;
@@ -610,8 +653,13 @@ HRESULT CGameWnd::RestoreGameState()
 
 HRESULT CGameWnd::Unrestorable(const CWString& path, const char* reason)
 {
-    if (!PutAsideSavedGame(path.GetString(), reason))
-        m_bOldSaveStays = TRUE;
+    // Memory that ran out is no damage: the file stays, unwritten, and the run ends.
+    if (reason == nullptr || CApplication::MemoryRanOut())
+    {
+        CApplication::NoteOutOfMemory();
+        return E_OUTOFMEMORY;
+    }
+    m_bOldSaveStays = PutAsideSavedGame(path.GetString(), reason) ? FALSE : TRUE;
     return ERR_FAILED;
 }
 

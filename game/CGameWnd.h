@@ -58,9 +58,12 @@ constexpr int32_t SAVED_GAME_NONE = 0;      // nothing there, or no regular file
 constexpr int32_t SAVED_GAME_FINISHED = 1;  // it loads and holds "finalize"
 constexpr int32_t SAVED_GAME_PUT_ASIDE = 2; // it could not be read: told and put aside
 constexpr int32_t SAVED_GAME_STAYS = 3;     // it could not be read nor put aside: never write over it
+constexpr int32_t SAVED_GAME_NO_MEMORY = 4; // no memory to read it: it stays, unwritten, and the run ends
 
 // Loads the saved game at path into the store, scrambled. One that is there but does not load or holds
-// no "finalize" is told on stderr and put aside (PutAsideSavedGame).
+// no "finalize" is told on stderr and put aside (PutAsideSavedGame). A load that fails for lack of memory
+// (or while memory runs out) is no damage: the file stays, and the run is told to end
+// (CApplication::NoteOutOfMemory).
 int32_t LoadSavedGame(const WCHAR* path, CIniStore* store);
 // Tells on stderr that the saved game at path cannot be read and why, and puts it aside as
 // "NAME.unreadable" (SysFilePutAside). False when it stays in place.
@@ -133,11 +136,14 @@ public:
     static void StopGameMusic();
 
     // The saved game: removes the old file, then writes the game unless it is over. An old file that
-    // cannot be read is put aside first, and stays unwritten when it cannot be. Returns 0.
+    // cannot be read is put aside first, and stays unwritten when it cannot be; one that cannot be read
+    // for lack of memory is no damage and is replaced. Returns 0.
     HRESULT SaveGameState();
     // Restores the saved game: ERR_FAILED when the file does not load, is not finished, belongs to
     // another layout or its field or crossbow does not load; such a file, when there, is told and put
-    // aside. Values read before a failure stay.
+    // aside. E_OUTOFMEMORY when memory runs out: the file stays and the run is told to end. ERR_FAILED
+    // too when the field or crossbow cannot be set up from the layout: the file stays. A file that stays
+    // is not written over by this window. Values read before a failure stay.
     HRESULT RestoreGameState();
     // Starts the puzzle level of that name: ERR_FAILED when it has no data or they do not load.
     HRESULT LoadPuzzleLevel(const char* name);
@@ -171,7 +177,7 @@ public:
     int32_t m_nDimMax;
     COLORREF m_crDim;
     CWString m_sSaveDir;
-    BOOL m_bOldSaveStays; // the saved game could not be restored nor put aside: it is not written over
+    BOOL m_bOldSaveStays; // the saved game was not restored and stays where it is: it is not written over
     CGameSettings m_Settings;
     CBubble m_Shot; // index 0 while no shot flies
     CBubbleField m_Field;
@@ -199,7 +205,8 @@ private:
     // The save folder, set up when first needed, followed by the name.
     CWString SavePath(const WCHAR* name);
     // Tells that the saved game at path cannot be restored and puts it aside (or keeps it from being
-    // written over when it cannot be): ERR_FAILED.
+    // written over when it cannot be): ERR_FAILED. Without a reason, or while memory runs out, the file
+    // stays unwritten and the run is told to end: E_OUTOFMEMORY.
     HRESULT Unrestorable(const CWString& path, const char* reason);
     // Deletes the saved game at path when it loads (through a link, the file it points to).
     static void RemoveSavedGame(const CWString& path);

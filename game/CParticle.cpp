@@ -9,10 +9,11 @@
 
 namespace
 {
-// A picture of the section into the sprite: false when the id gives no resource or it does not load.
-bool LoadPicture(const CIniSection* section, const char* key, CSprite* sprite)
+// A picture of the section into the sprite: ERR_FAILED when the id gives no resource or it does not
+// load, E_OUTOFMEMORY when it cannot be made for lack of memory.
+HRESULT LoadPicture(const CIniSection* section, const char* key, CSprite* sprite)
 {
-    return SUCCEEDED(LoadSpriteResource(sprite, section->GetDword(key, 0)));
+    return LoadSpriteResource(sprite, section->GetDword(key, 0));
 }
 
 RECT SizedAtOrigin(const CSprite& sprite)
@@ -44,12 +45,17 @@ HRESULT CParticle::Load()
     const CIniSection* section = g_GuiSettings.FindSection("particle");
     if (!section)
         return ERR_FAILED;
-    if (!LoadPicture(section, "ParticleSpt", &m_Particle) ||
-        !LoadPicture(section, "ParticleMask", &m_ParticleMask))
-        return ERR_FAILED;
+    HRESULT hr = LoadPicture(section, "ParticleSpt", &m_Particle);
+    if (SUCCEEDED(hr))
+        hr = LoadPicture(section, "ParticleMask", &m_ParticleMask);
+    if (FAILED(hr))
+        return hr;
     m_rcParticle = SizedAtOrigin(m_Particle);
-    if (!LoadPicture(section, "WaveSpt", &m_Wave) || !LoadPicture(section, "WaveMask", &m_WaveMask))
-        return ERR_FAILED;
+    hr = LoadPicture(section, "WaveSpt", &m_Wave);
+    if (SUCCEEDED(hr))
+        hr = LoadPicture(section, "WaveMask", &m_WaveMask);
+    if (FAILED(hr))
+        return hr;
     m_rcWave = SizedAtOrigin(m_Wave);
     Animate(section, "Particle", &m_Particle, &m_ParticleMask);
     Animate(section, "Wave", &m_Wave, &m_WaveMask);

@@ -51,7 +51,7 @@ public:
     ~CParticle() = default;
 
     // The prototype from the layout section "particle": 0, or ERR_FAILED (no section, or one of the four
-    // pictures does not load).
+    // pictures does not load; E_OUTOFMEMORY when one cannot be made for lack of memory).
     HRESULT Load();
     // One tick: flying, turning into a wave at the water line, drifting, finishing outside the water.
     void Update();

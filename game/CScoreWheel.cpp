@@ -14,9 +14,11 @@ CScoreWheel::CScoreWheel()
 HRESULT CScoreWheel::Load()
 {
     const CIniSection* s = g_GuiSettings.FindSection("main_wnd");
-    if (FAILED(LoadSpritePair(s, "wheelBox", &m_WheelBox, &m_WheelBoxMask, &m_rcWheelBox)) ||
-        FAILED(LoadSpritePair(s, "digits", &m_Digits, &m_DigitsMask, &m_rcDigits)))
-        return ERR_FAILED;
+    HRESULT hr = LoadSpritePair(s, "wheelBox", &m_WheelBox, &m_WheelBoxMask, &m_rcWheelBox);
+    if (SUCCEEDED(hr))
+        hr = LoadSpritePair(s, "digits", &m_Digits, &m_DigitsMask, &m_rcDigits);
+    if (FAILED(hr))
+        return hr == E_OUTOFMEMORY ? E_OUTOFMEMORY : ERR_FAILED;
     for (int32_t i = 0; i < WHEEL_COUNT && i < m_Wheels.GetSize(); ++i)
     {
         char key[32];

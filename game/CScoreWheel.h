@@ -33,8 +33,8 @@ public:
     CScoreWheel(const CScoreWheel&) = delete;
     CScoreWheel& operator=(const CScoreWheel&) = delete;
 
-    // Reads the counter's layout from "main_wnd": ERR_FAILED when the box or the digit strip does not load
-    // (the wheels and speeds are then left as they were), else 0.
+    // Reads the counter's layout from "main_wnd": ERR_FAILED (E_OUTOFMEMORY: for lack of memory) when the
+    // box or the digit strip does not load (the wheels and speeds are then left as they were), else 0.
     HRESULT Load();
     // Draws the box and the wheels, rolling each wheel one step.
     void Draw(CKitSurface* target);

@@ -7,9 +7,12 @@
 
 HRESULT LoadSpriteResource(CSprite* sprite, DWORD id)
 {
-    if (!sprite || FAILED(LoadSpriteFromResource(*sprite, id)))
+    if (!sprite)
         return ERR_FAILED;
-    return S_OK;
+    const HRESULT hr = LoadSpriteFromResource(*sprite, id);
+    if (hr == E_OUTOFMEMORY)
+        return E_OUTOFMEMORY;
+    return FAILED(hr) ? ERR_FAILED : S_OK;
 }
 
 HRESULT LoadSpritePair(const CIniSection* section, const char* prefix, CSprite* image, CSprite* mask,

@@ -1,6 +1,7 @@
 #include "screens/CHighScoreTable.h"
 
 #include "core/app/BuildConfig.h"
+#include "core/app/CApplication.h"
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "platform/system/SysFile.h"
@@ -51,10 +52,8 @@ std::string LoadFailure(const CWString& path, int32_t result, int error)
         if (const char* reason = SysFileNotRegular(path.GetString()))
             return reason;
         return error != 0 ? std::strerror(error) : "it cannot be opened";
-    case -4:
-        return "it is too large to load";
     case -5:
-        return "it is empty or cannot be read whole";
+        return "it is empty, too large or cannot be read whole";
     case -10:
         return "its checksum does not match";
     default:
@@ -172,6 +171,20 @@ int32_t CHighScoreTable::Load()
     m_Entries.SetSize(0);
     m_bUnreadable = FALSE;
     m_bChanged = FALSE;
+    // Until the file is read, the table does not write it: a failure on the way leaves it so.
+    m_bNotRead = TRUE;
+    if (ReadFile())
+    {
+        m_bNotRead = FALSE;
+        return 0;
+    }
+    m_Entries.SetSize(0);
+    CApplication::NoteOutOfMemory();
+    return 0;
+}
+
+bool CHighScoreTable::ReadFile()
+{
     const CWString path = GetFilePath();
     CIniStore store;
     store.SetScramble(TRUE);
@@ -179,18 +192,22 @@ int32_t CHighScoreTable::Load()
     int32_t result = store.Load(path.GetString());
     int error = errno;
     if (result < 0 && !SysFileExists(path.GetString()))
-        return 0;
-    if (result < 0 || store.FindSection(kTableSection) == nullptr)
+        return true;
+    const bool damaged = result < 0 || store.FindSection(kTableSection) == nullptr;
+    // What fails while memory runs out is not taken for damage.
+    if (CIniStore::FailedForMemory(result, error) || (damaged && CApplication::MemoryRanOut()))
+        return false;
+    if (damaged)
     {
         // Whatever the file holds is the player's: it is not written over by an empty table.
         m_bUnreadable = TRUE;
         std::fprintf(stderr, "high-score table %s cannot be read: %s; it is left as it is\n",
                      Narrow(path).c_str(), LoadFailure(path, result < 0 ? result : 0, error).c_str());
-        return 0;
+        return true;
     }
     int32_t count = store.FindSection(kTableSection)->GetInt("total_scores", 0);
     if (count <= 0)
-        return 0;
+        return true;
 
     // The entry sections present, in index order (the first of a name wins); a missing one is skipped,
     // so a damaged count costs nothing.
@@ -211,14 +228,20 @@ int32_t CHighScoreTable::Load()
         CHighScoreEntry entry;
         section->GetString("player_name", &entry.m_strName);
         entry.m_nScore = section->GetInt("player_score", 0);
-        m_Entries.Add(std::move(entry));
+        // A name or an entry that could not be kept for lack of memory would be lost at the next save.
+        const char* name = section->FindValue("player_name");
+        if ((name != nullptr && name[0] != 0 && entry.m_strName.IsEmpty()) ||
+            m_Entries.Add(std::move(entry)) < 0)
+            return false;
     }
-    return 0;
+    return true;
 }
 
 int32_t CHighScoreTable::Save()
 {
     FillProgramDir();
+    if (m_bNotRead)
+        return 0;
     const CWString path = GetFilePath();
     if (m_bUnreadable)
     {

@@ -6,7 +6,8 @@
 // Every AddScore also updates the signed score file of the program folder at once.
 // A file that is there but cannot be read is never written over: the table stays empty and leaves it
 // alone until it gains an entry, and then the old file is first renamed to <name>.ino.unreadable (the
-// same for the score file). A link to something other than a regular file is never touched.
+// same for the score file). A file that cannot be read for lack of memory is no damage: the table never
+// writes it, and the run is told to end. A link to something other than a regular file is never touched.
 #pragma once
 
 #include "core/base/CDynArray.h"
@@ -38,11 +39,13 @@ public:
     CDynArray<CHighScoreEntry>* GetEntries() { return &m_Entries; }
     void SetName(const char* name);
     // Replaces the entries with the file's; a missing or damaged file gives an empty table (a damaged one
-    // is told on stderr). Returns 0.
+    // is told on stderr). One that cannot be read for lack of memory (or while memory runs out) also
+    // gives an empty table, which then never writes the file, and the run is told to end
+    // (CApplication::NoteOutOfMemory). Returns 0.
     int32_t Load();
     // Writes the file through a temporary one, so a failed write keeps the old file. A file that Load
     // could not read stays as it is until the table gains an entry; then it is kept beside the new one.
-    // Returns 0.
+    // Nothing is written after a load that found no memory. Returns 0.
     int32_t Save();
 
     // The default length of the lists in this build (also the score file's maximum).
@@ -53,7 +56,11 @@ public:
 
 private:
     BOOL m_bUnreadable = FALSE; // Load found a file it could not read, and it is still in place
+    BOOL m_bNotRead = FALSE;    // Load found no memory to read the file: it is never written
     BOOL m_bChanged = FALSE;    // AddScore ran since Load
+
+    // Load's reading of the file: false when memory ran out (or ran out before) on the way.
+    bool ReadFile();
 
     CWString GetFilePath() const;
     // Adds the entry to the signed score file of the program folder; a file there that cannot be read is

@@ -1,5 +1,6 @@
 #include "screens/CScoreFile.h"
 
+#include "core/app/CApplication.h"
 #include "core/base/NumberText.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
@@ -104,6 +105,7 @@ void CScoreFile::Reset()
     m_bSigned = TRUE;
     m_bHoldsNul = FALSE;
     m_bLastLineCut = FALSE;
+    m_bOutOfMemory = FALSE;
 }
 
 bool CScoreFile::MakeScoreFilePath(const WCHAR* directory, CWString* path)
@@ -131,17 +133,26 @@ int32_t CScoreFile::Load(const WCHAR* directory)
         return SCORE_FILE_CANNOT_OPEN;
     CScoreFileBuffer buffer;
     int64_t size = SysFileSize(file);
-    if (size < 0 || (uint64_t)size >= CScoreFileBuffer::MAX_CAPACITY || !buffer.Reserve((size_t)size))
+    if (size < 0 || (uint64_t)size >= CScoreFileBuffer::MAX_CAPACITY)
     {
         SysFileClose(file);
         return SCORE_FILE_BAD_DATA;
     }
+    if (!buffer.Reserve((size_t)size))
+    {
+        SysFileClose(file);
+        return SCORE_FILE_NO_MEMORY;
+    }
     int64_t read = SysFileRead(file, buffer.m_pData, (size_t)size);
     SysFileClose(file);
-    if (read != size || !buffer.AppendChar(0))
+    if (read != size)
         return SCORE_FILE_BAD_DATA;
+    if (!buffer.AppendChar(0))
+        return SCORE_FILE_NO_MEMORY;
     buffer.Rewind();
-    return Parse(&buffer) ? SCORE_FILE_OK : SCORE_FILE_BAD_DATA;
+    if (Parse(&buffer))
+        return SCORE_FILE_OK;
+    return m_bOutOfMemory ? SCORE_FILE_NO_MEMORY : SCORE_FILE_BAD_DATA;
 }
 
 bool CScoreFile::PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int error)
@@ -149,6 +160,15 @@ bool CScoreFile::PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int 
     CWString path;
     if (!MakeScoreFilePath(directory, &path))
         return true; // nothing can be read or written there
+    const bool damaged =
+        loaded == SCORE_FILE_CANNOT_OPEN || loaded == SCORE_FILE_BAD_DATA ||
+        (loaded == SCORE_FILE_OK && (m_bHoldsNul || m_strGameName.IsEmpty() || m_bLastLineCut));
+    // What fails while memory runs out is not taken for damage: the file stays, and the run ends.
+    if (loaded == SCORE_FILE_NO_MEMORY || (damaged && CApplication::MemoryRanOut()))
+    {
+        CApplication::NoteOutOfMemory();
+        return false;
+    }
     std::string reason;
     if (loaded == SCORE_FILE_CANNOT_OPEN)
     {
@@ -303,6 +323,8 @@ bool CScoreFile::ParseHeader(const char* line, const char* lineEnd)
         return false;
     NextField(&line, lineEnd, field);
     m_strGameName.AssignAnsi(field);
+    if (field[0] != 0 && m_strGameName.IsEmpty())
+        m_bOutOfMemory = TRUE;
     return !m_strGameName.IsEmpty();
 }
 
@@ -312,6 +334,9 @@ bool CScoreFile::ParseEntry(const char* line, const char* lineEnd)
     NextField(&line, lineEnd, field);
     CWString name;
     name.AssignAnsi(field);
+    // A text that could not be copied for lack of memory is no malformed line.
+    if (field[0] != 0 && name.IsEmpty())
+        m_bOutOfMemory = TRUE;
     NextField(&line, lineEnd, field);
     int32_t score = 0;
     if (name.IsEmpty() || !ScanScore(field, &score) || score < 0)
@@ -319,10 +344,19 @@ bool CScoreFile::ParseEntry(const char* line, const char* lineEnd)
     NextField(&line, lineEnd, field);
     CWString extra;
     extra.AssignAnsi(field);
-    CScoreFileEntry* entry = new (std::nothrow) CScoreFileEntry(name.GetString(), score, extra.GetString());
-    // Out of memory costs this entry, not the file.
-    if (entry != nullptr && !AppendEntry(entry))
+    if (field[0] != 0 && extra.IsEmpty())
+        m_bOutOfMemory = TRUE;
+    CScoreFileEntry* entry = m_bOutOfMemory ? nullptr
+                                            : new (std::nothrow)
+                                                  CScoreFileEntry(name.GetString(), score, extra.GetString());
+    // An entry lost for lack of memory would be lost from the file at the next save: the file is not
+    // read then.
+    if (entry == nullptr || !AppendEntry(entry))
+    {
         delete entry;
+        m_bOutOfMemory = TRUE;
+        return false;
+    }
     return true;
 }
 
@@ -344,10 +378,18 @@ bool CScoreFile::Parse(CScoreFileBuffer* buffer)
     while (candidate > text && candidate[-1] != '\n')
         --candidate;
     char signature[MD5_HEX_LENGTH + 1];
-    if (candidate > text && (size_t)(end - candidate) == MD5_HEX_LENGTH &&
-        ComputeSignature(text, (size_t)(candidate - text), signature) &&
-        std::memcmp(signature, candidate, MD5_HEX_LENGTH) == 0)
-        m_bSigned = TRUE;
+    if (candidate > text && (size_t)(end - candidate) == MD5_HEX_LENGTH)
+    {
+        // Only memory keeps the digest of a text from being made: a signature not checked then would
+        // be dropped at the next save.
+        if (!ComputeSignature(text, (size_t)(candidate - text), signature))
+        {
+            m_bOutOfMemory = TRUE;
+            return false;
+        }
+        if (std::memcmp(signature, candidate, MD5_HEX_LENGTH) == 0)
+            m_bSigned = TRUE;
+    }
     // Anything there but 32 hex digits (a digest, matching or not) is a line cut short.
     m_bLastLineCut = candidate < end && !IsHexDigest(candidate, (size_t)(end - candidate));
 

@@ -25,6 +25,7 @@ enum : int32_t
     SCORE_FILE_BAD_DATA = 3,      // Load: not read whole, or a line is malformed
     SCORE_FILE_CANNOT_CREATE = 4, // Save: the file cannot be created or put in place
     SCORE_FILE_SHORT_WRITE = 5,   // Save: the text was not written whole (the old file stays)
+    SCORE_FILE_NO_MEMORY = 6,     // Load: no memory to read it whole (no damage: it is not to be replaced)
 };
 
 class CScoreFile
@@ -45,6 +46,8 @@ public:
     // signature (a line without its LF).
     BOOL m_bHoldsNul = FALSE;
     BOOL m_bLastLineCut = FALSE;
+    // The last Parse stopped because memory ran out.
+    BOOL m_bOutOfMemory = FALSE;
 
     CScoreFile(int32_t maxEntries, const WCHAR* salt);
     CScoreFile(const CScoreFile&) = delete;
@@ -53,14 +56,15 @@ public:
 
     // Deletes the entries and the header; signed again, nothing left unread.
     void Reset();
-    // Reads the file of the directory (SCORE_FILE_OK, _BAD_PATH, _CANNOT_OPEN, _BAD_DATA). Lines before
-    // a bad one are kept.
+    // Reads the file of the directory (SCORE_FILE_OK, _BAD_PATH, _CANNOT_OPEN, _BAD_DATA, _NO_MEMORY).
+    // Lines before a bad one are kept.
     int32_t Load(const WCHAR* directory);
     // After a Load that gave loaded (and left errno at error): a file that is there but could not be
     // read, whole or from a malformed line on, that holds a NUL byte, no complete line (an empty one too)
     // or a last line without its LF, is told on stderr and put aside as "HighScores.sco.unreadable"
     // (SysFilePutAside); the lines read before stay for the next Save. False when such a file stays in
-    // place, so that no Save may write over it.
+    // place, so that no Save may write over it: also when it could not be read for lack of memory (or
+    // while memory runs out), which is no damage; the run is then told to end.
     bool PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int error);
     // Writes the file of the directory through a temporary file (SCORE_FILE_OK, _BAD_PATH,
     // _CANNOT_CREATE, _SHORT_WRITE); signed when the flag is set or forceSignature. A path that is too
@@ -73,8 +77,9 @@ public:
     void SortAndTrim();
 
 protected:
-    // Reads the text of the buffer (up to its first NUL). False at the first malformed line; the
-    // entries before it stay, unsorted. Notes a NUL and a last line without its LF.
+    // Reads the text of the buffer (up to its first NUL). False at the first malformed line, or when
+    // memory runs out (noted); the entries before it stay, unsorted. Notes a NUL and a last line without
+    // its LF.
     bool Parse(CScoreFileBuffer* buffer);
     // Builds the file's text; false when memory runs out.
     bool Format(CScoreFileBuffer* buffer, BOOL forceSignature) const;

@@ -1,9 +1,11 @@
 // The real programs under a limit of their address space (bash -c "ulimit -v N; exec PROGRAM"), headless
 // and in lock-step, playing a scripted game: whatever the limit, a run plays to its end (0), ends for
 // lack of memory (35), or cannot start at all (1, or 127 when the system cannot even load the program),
-// never ends by a signal, and says why on stderr whenever it does not end with 0.
+// never ends by a signal, and says why on stderr whenever it does not end with 0. A saved game continued
+// under such limits is never put aside, and the next ordinary start offers it.
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
+#include "tests/alloc/PutAside.h"
 #include "tests/support/CDefaultContent.h"
 #include "tests/support/TestFiles.h"
 
@@ -99,6 +101,21 @@ std::string GameScript(const SBuild& build)
     return script;
 }
 
+// The continue menu's first button, once the intro has given way to it, and the close request a while
+// after: the saved game is continued and played on a little.
+std::string ContinueScript(const SBuild& build)
+{
+    CDefaultContent content(build.program);
+    EXPECT_EQ(S_OK, content.Status());
+    const std::string button = Middle("continue_continue_btn", "rect");
+    return "100 down " + button + "\n101 up " + button + "\n";
+}
+constexpr int CONTINUE_LAST_FRAME = 200;
+// An ordinary start that rests on the menu that follows the intro until the close request: the
+// continue menu, when it is offered, writes its state file as it goes.
+constexpr int OFFER_LAST_FRAME = 150;
+const char CONTINUE_MENU_STATE[] = "continue_menu.ino";
+
 class CLimitedRuns
 {
 public:
@@ -112,30 +129,47 @@ public:
     // One run of the script with the address space limited to limitKb kilobytes, in a folder of its own.
     SRunEnd Play(long limitKb)
     {
+        const std::filesystem::path folder = NewFolder();
+        SRunEnd end = Run(folder, m_Script, limitKb, LAST_FRAME);
+        std::filesystem::remove_all(folder);
+        return end;
+    }
+
+    // A folder of its own with a registry that lists the build's archives.
+    std::filesystem::path NewFolder()
+    {
         const std::filesystem::path folder = m_Dir.Path("run" + std::to_string(++m_nRuns));
         std::filesystem::create_directories(folder);
-        const std::string registry = (folder / "registry.txt").string();
         const std::string content =
             BinaryPath(std::string("content/") + m_Build.program + "/" + m_Build.program);
-        EXPECT_EQ(0, Spawn({BinaryPath("tools/regseed"), registry, m_Build.gameKey, content + "_gui.arc",
-                            content + "_sound.arc"},
+        EXPECT_EQ(0, Spawn({BinaryPath("tools/regseed"), (folder / "registry.txt").string(), m_Build.gameKey,
+                            content + "_gui.arc", content + "_sound.arc"},
                            {}, ""));
-        WriteTestFile(folder / "input.txt", m_Script);
+        return folder;
+    }
+
+    // One run in the folder (its registry and its files) of the input script up to the close request
+    // after the last frame; with the address space limited to limitKb kilobytes unless that is 0.
+    SRunEnd Run(const std::filesystem::path& folder, const std::string& script, long limitKb, int lastFrame)
+    {
+        WriteTestFile(folder / "input.txt", script);
         SRunEnd end;
         end.limitKb = limitKb;
-        int status = Spawn({"/bin/bash", "-c", "ulimit -v " + std::to_string(limitKb) + " && exec \"$0\"",
-                            m_Program.string()},
+        const std::string limit = limitKb > 0 ? "ulimit -v " + std::to_string(limitKb) + " && " : "";
+        int status = Spawn({"/bin/bash", "-c", limit + "exec \"$0\"", m_Program.string()},
                            {"FIZZLO_VIDEO=null", "FIZZLO_AUDIO=null", "FIZZLO_NULL_LOCKSTEP=1",
-                            "FIZZLO_SEED=1", "FIZZLO_NULL_FRAMES=" + std::to_string(LAST_FRAME),
+                            "FIZZLO_SEED=1", "FIZZLO_NULL_FRAMES=" + std::to_string(lastFrame),
                             "FIZZLO_NULL_INPUT=" + (folder / "input.txt").string(),
                             std::string("FIZZLO_FAKE_FREE_MEMORY=") + m_Build.freeMemory,
-                            "FIZZLO_REGISTRY=" + registry, "FIZZLO_PROGRAM_DIR=" + folder.string() + "/"},
+                            "FIZZLO_REGISTRY=" + (folder / "registry.txt").string(),
+                            "FIZZLO_PROGRAM_DIR=" + folder.string() + "/"},
                            (folder / "stderr.txt").string());
         end.signalled = WIFSIGNALED(status);
         end.code = end.signalled ? WTERMSIG(status) : WEXITSTATUS(status);
         end.saved = std::filesystem::exists(folder / "gamestate.ino");
         end.stderrText = ReadTestText(folder / "stderr.txt");
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove(folder / "stderr.txt");
+        std::filesystem::remove(folder / "input.txt");
         return end;
     }
 
@@ -272,6 +306,70 @@ TEST_P(OutOfMemoryProgram, EndsForLackOfMemoryAndNeverBySignal)
                std::to_string(end.code) + (end.saved ? "+saved" : "");
     EXPECT_TRUE(savedForLackOfMemory)
         << "no run ran out of memory during the game (limit in KB: status)" << all;
+}
+
+namespace
+{
+// Whether the file is a finished saved game, as the start reads it: scrambled, with "finalize".
+bool FinishedSave(const std::filesystem::path& path)
+{
+    CIniStore store;
+    store.SetScramble(TRUE);
+    return store.Load(std::filesystem::path(path).u16string().c_str()) >= 0 &&
+           store.FindSection("finalize") != nullptr;
+}
+
+} // namespace
+
+// A good saved game continued under limits that go down by 2 MB from one under which the continued
+// game no longer plays to its end, until the program cannot start: however a run ends, the saved game
+// is never put aside, it is still a finished save, and the next ordinary start offers it (its continue
+// menu shows).
+TEST_P(OutOfMemoryProgram, ContinuedSavedGameIsNeverPutAside)
+{
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+    const SBuild& build = GetParam();
+    CLimitedRuns runs(build);
+    const std::string script = ContinueScript(build);
+    const std::filesystem::path folder = runs.NewFolder();
+    const std::filesystem::path saved = folder / "gamestate.ino", offered = folder / CONTINUE_MENU_STATE;
+    ASSERT_EQ(runs.Run(folder, GameScript(build), 0, LAST_FRAME).code, 0);
+    ASSERT_TRUE(FinishedSave(saved)) << "the game was not saved";
+    const std::vector<BYTE> good = ReadTestFile(saved);
+
+    // Each limit: the good saved game continued under it, then an ordinary start.
+    auto continueUnder = [&](long limitKb) {
+        WriteTestFile(saved, good);
+        const SRunEnd end = runs.Run(folder, script, limitKb, CONTINUE_LAST_FRAME);
+        EXPECT_FALSE(end.signalled) << Describe(end);
+        if (end.code != 0)
+        {
+            EXPECT_FALSE(ReasonLines(end.stderrText).empty()) << Describe(end);
+        }
+        EXPECT_EQ(PutAside(folder), std::vector<std::string>()) << Describe(end);
+        EXPECT_TRUE(FinishedSave(saved)) << Describe(end);
+        std::filesystem::remove(offered);
+        const SRunEnd next = runs.Run(folder, "", 0, OFFER_LAST_FRAME);
+        EXPECT_EQ(next.code, 0) << Describe(next);
+        EXPECT_TRUE(std::filesystem::exists(offered)) << "not offered after " << Describe(end);
+        return end;
+    };
+    long limit = 192 * 1024, lastWhole = 0;
+    for (; limit > 16 * 1024 && continueUnder(limit).code == 0; limit = limit * 85 / 100)
+        lastWhole = limit;
+    ASSERT_GT(lastWhole, 0) << "the continued game does not play to its end with " << 192 * 1024 << " KB";
+    std::string all;
+    bool ranOut = false;
+    for (limit = lastWhole - 2048; limit > 16 * 1024; limit -= 2048)
+    {
+        const SRunEnd end = continueUnder(limit);
+        all += " " + std::to_string(limit) + ":" + std::to_string(end.code);
+        ranOut = ranOut || end.code == 35;
+        if (!end.signalled && (end.code == 1 || end.code == 127))
+            break;
+    }
+    EXPECT_TRUE(ranOut) << "no continued game ran out of memory (limit in KB: status)" << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, OutOfMemoryProgram, testing::ValuesIn(kBuilds),

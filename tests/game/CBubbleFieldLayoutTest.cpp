@@ -101,8 +101,8 @@ TEST_F(LayoutTest, GridThatDoesNotFitEitherWayIsRefused)
 {
     // 7 columns fill 225 of 240 pixels, 8 more pixels would not fit; 10 rows of 30 fill 300 of 320.
     EXPECT_EQ(S_OK, InitField(10, 7));
-    EXPECT_EQ(ERR_FAILED, InitField(10, 8));
-    EXPECT_EQ(ERR_FAILED, InitField(11, 7));
+    EXPECT_EQ(E_INVALIDARG, InitField(10, 8));
+    EXPECT_EQ(E_INVALIDARG, InitField(11, 7));
     Override("main_wnd", "");
     RECT exact{0, 0, 225, 300};
     EXPECT_EQ(S_OK, m_Field.Init(exact, 10, 7, nullptr));

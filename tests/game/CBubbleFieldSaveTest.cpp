@@ -162,6 +162,7 @@ TEST_F(FieldSaveTest, DamagedSavedFieldsFailTheLoad)
     {
         const char* what;
         std::string text;
+        const char* store = nullptr;
     };
     const SCase cases[] = {
         {"no field section", Replace(text, "[bubble_field]", "[bubble_fields]")},
@@ -174,13 +175,17 @@ TEST_F(FieldSaveTest, DamagedSavedFieldsFailTheLoad)
          Replace(text, "m_nFirstRowWithBubbles=1", "m_nFirstRowWithBubbles=9")},
         {"two columns", Replace(text, "m_nCols=7", "m_nCols=2")},
         {"a huge grid", Replace(text, "m_nRows=9", "m_nRows=2000000")},
+        {"more columns than the screen holds", Replace(text, "m_nCols=7", "m_nCols=8")},
+        {"a store the layout lacks", text, "NoSuchStore"},
+        {"a store that is no store", text, "main_wnd"},
     };
     for (const SCase& c : cases)
     {
         CIniStore store;
         Compile(store, c.text);
         CBubbleField field;
-        EXPECT_EQ(field.Load(&store, SCREEN, nullptr), ERR_FAILED) << c.what;
+        // The saved sections are at fault, not memory or the layout's pictures.
+        EXPECT_EQ(field.Load(&store, SCREEN, c.store), ERR_BAD_DATA) << c.what;
         // What a failed load leaves behind does not count in a new field.
         ASSERT_EQ(field.Init(SCREEN, 5, 7, nullptr), S_OK);
         field.AddRandomRow();

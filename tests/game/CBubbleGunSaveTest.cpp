@@ -171,7 +171,7 @@ TEST_F(BubbleGunSaveTest, DamagedSavesAndLevelsFail)
         damaged.replace(damaged.find(c.from), c.from.size(), c.to);
         CIniStore store;
         CTestSettings text(damaged, &store);
-        EXPECT_EQ(m_Gun.Load(&m_Field, &store), ERR_FAILED);
+        EXPECT_EQ(m_Gun.Load(&m_Field, &store), ERR_BAD_DATA);
         EXPECT_EQ(AmmoKinds(m_Gun), ammo);
         EXPECT_EQ(BeltKinds(m_Gun), belt);
         EXPECT_EQ(m_Gun.m_nPuzzleAmmoCount, -1);

@@ -581,3 +581,31 @@ TEST_F(GameWndSaveTest, DamagedSavedGameThatCannotBePutAsideIsNotWrittenOver)
     for (const std::string& name : TestFolderNames(m_Dir.Path()))
         EXPECT_FALSE(name.ends_with(".unreadable") || name.ends_with(".tmp")) << name;
 }
+
+// A saved game whose field cannot be set up because the layout's pictures do not load (the store it
+// names holds a bubble whose picture no archive delivers) is not at fault: it is told and left as it is,
+// and the new game played in its place is not saved over it.
+TEST_F(GameWndSaveTest, SavedGameWhosePicturesDoNotLoadIsLeftAsItIs)
+{
+    OverrideFirst("GhostStore", "bubCount=1\n1=ghost\n");
+    OverrideFirst("ghost", "res_type=bubble\nbub_type=0\nbub_state=0\nindex=1\nBubOnField=ghost_spr\n");
+    OverrideFirst("ghost_spr", "SpriteEbm=2999\n");
+    PlayAndLeave();
+    EndGame();
+    WriteSaved(Replaced(SavedText(), "bubblestore=BubblesStdStore", "bubblestore=GhostStore"));
+    const std::vector<BYTE> saved = ReadTestFile(m_Dir.Path("gamestate.ino"));
+    testing::internal::CaptureStderr();
+    NewGame([](CGameWnd& game) {
+        game.LoadSettings("test_lvl");
+        game.SetState(GWS_RESTORE);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "saved game " + m_Dir.Path("gamestate.ino").string() +
+                  " cannot be continued now: its field or crossbow cannot be set up; it is left as it is\n");
+    EXPECT_EQ(Game().GetGameType(), GAME_CLASSIC);
+    testing::internal::CaptureStderr();
+    EndGame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(ReadTestFile(m_Dir.Path("gamestate.ino")), saved);
+    EXPECT_FALSE(FileExists("gamestate.ino.unreadable"));
+}
