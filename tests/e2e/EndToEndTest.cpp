@@ -5,6 +5,7 @@
 #include "platform/system/SysState.h"
 #include "tests/e2e/ProgramRun.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,7 @@ TEST(EndToEnd, DamagedArchivesAreNamedAtTheStart)
         WriteTestFile(temp.Path(name), bytes);
         return temp.Path(name).string();
     };
+    CHangWatchdog watchdog("starting with a pipe listed as an archive", 300);
     std::string pipe = temp.Path("pipe.arc").string();
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const size_t whole = sound.size(), none = SIZE_MAX;

@@ -2,8 +2,11 @@
 // pipe, a character device and a folder. The device is a node of the null device made with mknod, which
 // needs root; without that right the system's /dev/null stands in, but only when this process cannot
 // write /dev, so that code that wrongly replaced what a link points to could never harm a real device.
-// Stamp() tells whether anything touched them.
+// Stamp() tells whether anything touched them. While they exist a watchdog ends a test that hangs on
+// the pipe.
 #pragma once
+
+#include "tests/support/CHangWatchdog.h"
 
 #include <filesystem>
 #include <string>
@@ -33,6 +36,7 @@ public:
     std::string Stamp() const;
 
 private:
+    CHangWatchdog m_Watchdog{"a pipe, a device and a folder lie planted"};
     std::filesystem::path m_Folder;
     std::vector<SThing> m_Things;
     std::string m_strNoDevice;

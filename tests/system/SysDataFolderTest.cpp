@@ -4,6 +4,7 @@
 #include "platform/system/SysText.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -828,6 +829,7 @@ TEST(SysDataFolder, ArchiveListOfAMovedInstallIsTakenFromTheInstalledRegistry)
 // aside when it cannot be). Nothing outside the shared folder changes.
 TEST(SysDataFolder, WhatIsInTheBuildFoldersWayIsNeverFollowed)
 {
+    CHangWatchdog watchdog("making the build folder with a pipe in its way");
     struct Case
     {
         const char* what;

@@ -3,6 +3,7 @@
 #include "platform/system/SysTime.h"
 #include "tests/support/CNotRegularFiles.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ TEST(SysFile, WriteReadSeekSizeRenameRemove)
 // Only regular files open: a pipe would hold up the open and every read until someone writes to it.
 TEST(SysFile, OnlyRegularFilesOpen)
 {
+    CHangWatchdog watchdog("opening a pipe");
     CTestDir dir;
     ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);
     std::filesystem::create_directories(dir.Path("folder"));
@@ -160,6 +162,7 @@ TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
 // file never turns into a link.
 TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
 {
+    CHangWatchdog watchdog("saving with a pipe at the temporary's name");
     struct Case
     {
         const char* what;
@@ -206,6 +209,7 @@ TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
 // saved and the old file stays.
 TEST(SysFile, ReplaceThroughALinkLeavesWhatIsBesideItsTarget)
 {
+    CHangWatchdog watchdog("saving through a link with a pipe beside its target");
     static SSysFileOps full = SysDefaultFileOps();
     full.pfnWrite = [](SYSFILE file, const void* buffer, size_t count) -> int64_t {
         SysDefaultFileOps().pfnWrite(file, buffer, count / 2);

@@ -3,6 +3,7 @@
 #include "platform/system/SysWindow.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,7 @@ TEST(SysInstance, LinksAtTheProgramsOwnFilesAreNeverFollowed)
     SysReleaseRunOnce();
 
     // A pipe at the lock's name is no lock file: the start is refused, naming it, and nothing waits.
+    CHangWatchdog watchdog("starting with a pipe at the lock's name");
     std::filesystem::remove(lock);
     ASSERT_EQ(::mkfifo(lock.c_str(), 0644), 0);
     std::string error;

@@ -4,6 +4,7 @@
 #include "platform/system/SysText.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,7 @@ TEST(FileRegistry, FailedWritesReportAndLeaveTheFile)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 
     // Nor one that is a pipe, which must not hold up a read until someone writes to it.
+    CHangWatchdog watchdog("reading and writing a registry that is a pipe");
     std::string pipe = dir.Dir() + "/pipe";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     CSysFileRegistry piped(pipe);

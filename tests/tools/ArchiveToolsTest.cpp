@@ -1,4 +1,5 @@
 #include "tests/support/TestFiles.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tools/lib/CArchiveManifest.h"
 #include "tools/lib/CArchiveWriter.h"
 
@@ -372,6 +373,7 @@ TEST_F(ToolsRun, OutputThatIsNoRegularFileIsRefusedAndALinkIsFollowed)
     WriteTestFile(m_Dir.Path("list.txt"), "5 one BIN one\n");
     WriteTestFile(m_Dir.Path("a.txt"), "[s]\nk=v\n");
     std::filesystem::create_directories(m_Dir.Path("folder"));
+    CHangWatchdog watchdog("running the tools with a pipe as their output", 300);
     ASSERT_EQ(::mkfifo(m_Dir.Path("pipe").c_str(), 0644), 0);
     ASSERT_EQ(Run("inoc", Quoted("a.txt") + " " + Quoted("a.ino")), 0) << Err();
     ASSERT_EQ(Run("respack", Quoted("list.txt") + " " + Quoted("a.arc")), 0) << Err();
