@@ -36,7 +36,8 @@ BOOL CFsGuardSysPlatform::ShowWindow(SYSWND window, BOOL show)
 SYSWND CFsGuardSysPlatform::CreateWindow(const WCHAR* className, const WCHAR* title, DWORD style,
                                          const RECT& rect)
 {
-    return SysWindowCreate(className, title, rect, (style & WS_VISIBLE) != 0);
+    // The keeper makes no window folder: without one there is no window to use.
+    return SysWindowCreateInFolder(className, title, rect, (style & WS_VISIBLE) != 0);
 }
 
 BOOL CFsGuardSysPlatform::DestroyWindow(SYSWND window)

@@ -214,19 +214,22 @@ bool IsHeld(int fd)
     }
 }
 
+// Whether a folder is at dir itself (a link there is none).
+bool IsFolder(const std::string& dir)
+{
+    struct stat st;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The lock on the whole directory: shared while reading records, exclusive while changing them.
 // Only a folder of the program's own is locked: a link planted at its name is never followed (no lock
 // is held then, and the folder counts as empty until a window is made, which makes it anew).
 class CDirLock : public CSysLockFile
 {
 public:
-    CDirLock(const std::string& dir, bool exclusive) : CSysLockFile(LockPath(dir), exclusive) {}
-
-private:
-    static std::string LockPath(const std::string& dir)
+    CDirLock(const std::string& dir, bool exclusive)
+        : CSysLockFile(IsFolder(dir) ? dir + "/.lock" : std::string(), exclusive)
     {
-        struct stat st;
-        return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? dir + "/.lock" : std::string();
     }
 };
 
@@ -364,15 +367,20 @@ std::string SysWindowDirectoryPath()
     return SysRegistryLocation() + ".windows";
 }
 
-SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible)
+namespace
+{
+SYSWND CreateWindowRecord(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible,
+                          bool makeFolder)
 {
     t_createError.clear();
     if (!className)
         return SYSWND_NONE;
     std::string dir = SysWindowDirectoryPath();
     errno = 0;
-    if (!SysMakeOwnFolder(dir, 0755))
+    if (makeFolder && !SysMakeOwnFolder(dir, 0755))
         return CreateFailed("cannot make the window folder " + dir, errno);
+    if (!makeFolder && !IsFolder(dir))
+        return CreateFailed("no window folder " + dir, ENOENT);
     errno = 0;
     CDirLock lock(dir, true);
     if (!lock.Held())
@@ -408,6 +416,17 @@ SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& r
     std::lock_guard<std::mutex> own(g_ownLock);
     g_ownWindows[window] = SOwnWindow{fd, dir, 0};
     return window;
+}
+} // namespace
+
+SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible)
+{
+    return CreateWindowRecord(className, title, rect, visible, true);
+}
+
+SYSWND SysWindowCreateInFolder(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible)
+{
+    return CreateWindowRecord(className, title, rect, visible, false);
 }
 
 std::string SysWindowCreateError()

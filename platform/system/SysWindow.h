@@ -38,10 +38,14 @@ struct SSysWindowInfo
 // The folder of the records: the registry file's path followed by ".windows" (see SysRegistry.h).
 std::string SysWindowDirectoryPath();
 
-// Registers a top-level window of this process on top of all others. SYSWND_NONE on failure.
+// Registers a top-level window of this process on top of all others, making the window folder when it
+// is missing (a link at its name is removed first). SYSWND_NONE on failure.
 SYSWND SysWindowCreate(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible);
-// Why the last SysWindowCreate of this thread failed, naming the file and the reason; empty after one
-// that succeeded (or failed for want of a class name).
+// The same, only in a window folder that is there: where it is missing, or a link is at its name,
+// nothing is made or removed and SYSWND_NONE is returned.
+SYSWND SysWindowCreateInFolder(const WCHAR* className, const WCHAR* title, const RECT& rect, bool visible);
+// Why the last SysWindowCreate or SysWindowCreateInFolder of this thread failed, naming the file and
+// the reason; empty after one that succeeded (or failed for want of a class name).
 std::string SysWindowCreateError();
 // Removes a window of this process. False for another process's window or an unknown handle.
 bool SysWindowDestroy(SYSWND window);

@@ -165,19 +165,31 @@ TEST(FsGuardRegistry, KeeperRunByItselfWritesNothing)
 
 // With the counter raised and no window over the whole screen, the keeper sets the counter to 0 and
 // gives the taskbar back; the player's values stay as they were, and nothing is seeded, repaired, moved
-// or kept aside. A line that cannot be read, which that write drops, is kept first.
+// or kept aside. A line that cannot be read, which that write drops, is kept first. The keeper makes no
+// window folder: without one (or with a link at its name) it does without its short-lived window; in
+// one that is there, it makes that window for the shell's call and removes it again.
 TEST(FsGuardRegistry, KeeperWritesOnlyTheCounter)
 {
+    enum class EWindows
+    {
+        None,   // no window folder beside the registry
+        Folder, // the game's window folder, with no window in it
+        Link,   // a link at the folder's name to a folder elsewhere
+    };
     struct Case
     {
         const char* what;
         ELayout layout;
         bool damaged;
+        EWindows windows;
     };
     const Case cases[] = {
-        {"build folder", ELayout::BuildFolder, false},
-        {"installed, moved", ELayout::Installed, false},
-        {"installed, moved and damaged", ELayout::Installed, true},
+        {"build folder", ELayout::BuildFolder, false, EWindows::None},
+        {"installed, moved", ELayout::Installed, false, EWindows::None},
+        {"installed, moved and damaged", ELayout::Installed, true, EWindows::None},
+        {"build folder, window folder there", ELayout::BuildFolder, false, EWindows::Folder},
+        {"installed, moved, window folder there", ELayout::Installed, false, EWindows::Folder},
+        {"build folder, a link at the window folder's name", ELayout::BuildFolder, false, EWindows::Link},
     };
     for (const Case& c : cases)
     {
@@ -186,6 +198,15 @@ TEST(FsGuardRegistry, KeeperWritesOnlyTheCounter)
         const std::string before = PlayersRegistry(c.damaged, "0x00000003");
         layout.WriteRegistry(before);
         const fs::path folder = layout.Registry().parent_path();
+        const fs::path windows = folder / (std::string(SYS_REGISTRY_NAME) + ".windows");
+        const fs::path elsewhere = layout.Root() / "elsewhere";
+        if (c.windows == EWindows::Folder)
+            fs::create_directory(windows);
+        if (c.windows == EWindows::Link)
+        {
+            fs::create_directory(elsewhere);
+            fs::create_directory_symlink(elsewhere, windows);
+        }
 
         ASSERT_EQ(layout.Run(), 0);
         const std::string after = ReadTestText(layout.Registry());
@@ -196,13 +217,14 @@ TEST(FsGuardRegistry, KeeperWritesOnlyTheCounter)
         EXPECT_NE(KeyText(before, game), "");
         EXPECT_EQ(KeyText(after, game), KeyText(before, game));
         // The shell shows the taskbar again.
-        EXPECT_EQ(RegistryTextValue(after, "HKEY_LOCAL_MACHINE\\Fizzlo\\System", "TaskbarShown"),
-                  (std::vector<BYTE>{1, 0, 0, 0}));
+        const std::string system = "HKEY_LOCAL_MACHINE\\Fizzlo\\System";
+        EXPECT_EQ(RegistryTextValue(after, system, "TaskbarShown"), (std::vector<BYTE>{1, 0, 0, 0}));
 
-        // Beside the registry only the writers' lock and the window folder, and a copy of the lines
-        // that the write dropped.
-        std::vector<std::string> names = {SYS_REGISTRY_NAME, std::string(SYS_REGISTRY_NAME) + ".lock",
-                                          std::string(SYS_REGISTRY_NAME) + ".windows"};
+        // Beside the registry only the writers' lock, the window folder when it was there, and a copy of
+        // the lines that the write dropped.
+        std::vector<std::string> names = {SYS_REGISTRY_NAME, std::string(SYS_REGISTRY_NAME) + ".lock"};
+        if (c.windows != EWindows::None)
+            names.push_back(windows.filename().string());
         if (c.layout == ELayout::BuildFolder)
             names.push_back("fsguard");
         if (c.damaged)
@@ -212,6 +234,20 @@ TEST(FsGuardRegistry, KeeperWritesOnlyTheCounter)
         if (c.damaged)
         {
             EXPECT_EQ(ReadTestText(folder / (std::string(SYS_REGISTRY_NAME) + ".unreadable")), before);
+        }
+        if (c.windows == EWindows::Folder)
+        {
+            // The shell's call went through the keeper's window, which is gone with it: the folder
+            // keeps only its lock.
+            EXPECT_EQ(RegistryTextValue(after, system, "FullScreenFlags"),
+                      (std::vector<BYTE>{0x15, 0, 0, 0}));
+            EXPECT_EQ(TestFolderNames(windows), std::vector<std::string>{".lock"});
+        }
+        if (c.windows == EWindows::Link)
+        {
+            // The link stays a link, and nothing goes into the folder it names.
+            EXPECT_TRUE(fs::is_symlink(windows));
+            EXPECT_TRUE(fs::is_empty(elsewhere));
         }
     }
 }

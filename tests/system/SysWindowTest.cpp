@@ -259,6 +259,61 @@ TEST(SysWindow, FailedCreateNamesTheRecordAndTheReason)
     SysWindowDestroy(window);
 }
 
+// A window made only in a folder that is there makes no folder and removes no link at its name; in a
+// folder that is there it is a window as any other.
+TEST(SysWindow, CreateInFolderMakesNoFolder)
+{
+    CTempRegistryDir dir("wndinfolder");
+    const std::string windows = SysWindowDirectoryPath();
+    const std::string elsewhere = dir.Dir() + "/elsewhere";
+    struct Case
+    {
+        const char* what;
+        void (*prepare)(const std::string& windows, const std::string& elsewhere);
+        bool made;
+    };
+    const Case cases[] = {
+        {"no folder", [](const std::string&, const std::string&) {}, false},
+        {"a link at its name",
+         [](const std::string& w, const std::string& e) {
+             std::filesystem::create_directory(e);
+             std::filesystem::create_directory_symlink(e, w);
+         },
+         false},
+        {"a folder", [](const std::string& w, const std::string&) { std::filesystem::create_directory(w); },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.prepare(windows, elsewhere);
+        const std::vector<std::string> before = TestFolderNames(dir.Dir());
+
+        SYSWND window = SysWindowCreateInFolder(u"STATIC", u"", RECT{-10, -10, -9, -9}, true);
+        if (c.made)
+        {
+            ASSERT_NE(window, SYSWND_NONE) << SysWindowCreateError();
+            EXPECT_EQ(SysWindowFind(u"STATIC", nullptr), window);
+            EXPECT_EQ(RecordFiles(windows), 1u);
+            EXPECT_TRUE(SysWindowDestroy(window));
+            EXPECT_EQ(RecordFiles(windows), 0u);
+        }
+        else
+        {
+            EXPECT_EQ(window, SYSWND_NONE);
+            EXPECT_EQ(SysWindowCreateError(), "no window folder " + windows + ": No such file or directory");
+            EXPECT_EQ(TestFolderNames(dir.Dir()), before);
+            if (std::filesystem::exists(elsewhere))
+            {
+                EXPECT_TRUE(std::filesystem::is_symlink(windows));
+                EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+            }
+        }
+        std::filesystem::remove_all(windows);
+        std::filesystem::remove_all(elsewhere);
+    }
+}
+
 TEST(SysWindow, RequestsOfAnotherProcessToComeToTheFrontReachTheOwnerOnce)
 {
     CTempRegistryDir dir("wndraise");
