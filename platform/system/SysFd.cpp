@@ -1,5 +1,6 @@
 #include "platform/system/SysFd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -188,12 +189,24 @@ bool SysIsOwnFileAt(int fd, const char* path)
            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
 }
 
+namespace
+{
+std::atomic<PFN_SYS_BEFORE_LOCK> g_pfnBeforeLock{nullptr};
+} // namespace
+
+void SysSetBeforeLockHook(PFN_SYS_BEFORE_LOCK hook)
+{
+    g_pfnBeforeLock.store(hook);
+}
+
 bool SysLockOwnFile(int* fd, const char* path, int flags, mode_t mode, int operation)
 {
     for (int attempt = 0; attempt < kOwnFileTries; ++attempt)
     {
         if (*fd < 0 && (*fd = SysOpenOwnFile(path, flags, mode)) < 0)
             return false;
+        if (PFN_SYS_BEFORE_LOCK hook = g_pfnBeforeLock.load())
+            hook(path);
         if (!SysLockFd(*fd, operation))
             return false;
         if (SysIsOwnFileAt(*fd, path))

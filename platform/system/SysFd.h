@@ -35,6 +35,10 @@ bool SysIsOwnFileAt(int fd, const char* path);
 // errno set (EWOULDBLOCK: another process holds the lock) when it is not locked; *fd is then -1 when
 // the file could not be opened, and stays open when only the lock failed.
 bool SysLockOwnFile(int* fd, const char* path, int flags, mode_t mode, int operation);
+// Is called by SysLockOwnFile with the file open, before each lock is taken (tests: what other
+// processes do meanwhile); null restores none.
+typedef void (*PFN_SYS_BEFORE_LOCK)(const char* path);
+void SysSetBeforeLockHook(PFN_SYS_BEFORE_LOCK hook);
 // Makes a folder of the program's own at path (mode) unless one is there: a symbolic link there is
 // removed as a link first. False with errno set when no folder is there afterwards (ENOTDIR when
 // something else is in the way).
