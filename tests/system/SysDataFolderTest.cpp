@@ -2,9 +2,9 @@
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/CSysRegistryData.h"
 #include "platform/system/SysText.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -747,6 +747,68 @@ TEST(SysDataFolder, SplitWithoutRoomIsFinishedLater)
     EXPECT_TRUE(made);
     EXPECT_EQ(ReadTestText(other / "a.ino"), "later a.ino");
     EXPECT_EQ(ReadTestText(other / "c.ino"), "shared c.ino");
+}
+
+// A shared file that is a symbolic link (to a file beside it, to one elsewhere, or through a chain of
+// links) and cannot be copied for want of room goes into the folder as a second name of the file it
+// points to, a regular file with its bytes, never as a second name of the link; a later call gives it a
+// copy of its own. The links and the file they point to stay as they are.
+TEST(SysDataFolder, SharedFileThatIsALinkIsSplitAsTheFileItPointsTo)
+{
+    const struct
+    {
+        const char* what;
+        const char* target;                                     // from the temporary folder
+        std::vector<std::pair<const char*, const char*>> links; // in the shared folder: name, its text
+    } cases[] = {
+        {"a link to a file beside it", "shared/a.real", {{"a.ino", "a.real"}}},
+        {"a link to a file elsewhere", "docs/a.ino", {{"a.ino", "@docs/a.ino"}}},
+        {"a chain of links", "docs/a.ino", {{"a.ino", "a.step"}, {"a.step", "@docs/a.ino"}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestDir temp;
+        const fs::path source = temp.Path() / "shared";
+        const fs::path qvga = source / "qvga";
+        const fs::path target = temp.Path() / c.target;
+        fs::create_directories(source);
+        fs::create_directories(target.parent_path());
+        WriteTestFile(target, std::string("table a"));
+        for (const auto& [name, text] : c.links)
+            fs::create_symlink(text[0] == '@' ? temp.Path() / (text + 1) : fs::path(text), source / name);
+
+        g_CopyFaults = {{"a.ino", ENOSPC}};
+        SysSetCopyFaultHook(CopyFault);
+        bool made = false;
+        std::string error;
+        std::vector<std::string> notCopied, linked;
+        const bool split = SysMakeFolderWithCopies(qvga.string(), source.string(), {"a.ino"}, &made,
+                                                   &notCopied, &linked, &error);
+        SysSetCopyFaultHook(nullptr);
+        EXPECT_TRUE(split) << error;
+        if (!split)
+            continue;
+        EXPECT_TRUE(made);
+        EXPECT_EQ(linked.size(), 1u);
+        EXPECT_TRUE(notCopied.empty());
+        EXPECT_EQ(fs::symlink_status(qvga / "a.ino").type(), fs::file_type::regular);
+        EXPECT_EQ(ReadTestText(qvga / "a.ino"), "table a");
+        EXPECT_TRUE(fs::equivalent(qvga / "a.ino", target));
+
+        // Room again: a copy of its own.
+        ASSERT_TRUE(SysMakeFolderWithCopies(qvga.string(), source.string(), {"a.ino"}, &made, &notCopied,
+                                            &linked, &error))
+            << error;
+        EXPECT_FALSE(made);
+        EXPECT_EQ(fs::symlink_status(qvga / "a.ino").type(), fs::file_type::regular);
+        EXPECT_EQ(ReadTestText(qvga / "a.ino"), "table a");
+        EXPECT_FALSE(fs::equivalent(qvga / "a.ino", target));
+        for (const auto& [name, text] : c.links)
+            EXPECT_TRUE(fs::is_symlink(source / name)) << name;
+        EXPECT_EQ(ReadTestText(target), "table a");
+        EXPECT_EQ(fs::hard_link_count(target), 1u);
+    }
 }
 
 // An install moved to another prefix: the player's registry lists archives that are gone. The list of
