@@ -77,7 +77,11 @@ void* NewOrThrow(std::size_t size, bool nothrow)
 {
     for (;;)
     {
-        if (void* p = CountAndFail(nothrow) ? nullptr : Allocate(size))
+        const bool fail = CountAndFail(nothrow);
+        // Failing as malloc does: no new handler.
+        if (fail && g_bNullOnly.load())
+            return nullptr;
+        if (void* p = fail ? nullptr : Allocate(size))
             return p;
         std::new_handler handler = std::get_new_handler();
         if (!handler)

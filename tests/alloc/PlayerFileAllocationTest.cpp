@@ -8,6 +8,7 @@
 #include "game/CGameWnd.h"
 #include "screens/CHighScoreTable.h"
 #include "screens/CScoreFile.h"
+#include "tests/alloc/CWatchedRun.h"
 #include "tests/alloc/FailingAllocation.h"
 #include "tests/alloc/PutAside.h"
 #include "tests/support/CDefaultContent.h"
@@ -43,6 +44,24 @@ protected:
     }
 
     std::u16string FilePath(const char* name) const { return m_Dir.WidePath(name); }
+    // A classic game in a window of its own, at this score (saved as the window goes).
+    void Play(CGameWnd& game, int32_t score)
+    {
+        game.LoadSettings("medium_lvl");
+        game.SetGameType(GAME_CLASSIC);
+        game.SetState(GWS_NEW_CLASSIC);
+        RECT rc = m_Screen.Rect();
+        game.Create(IDW_GAME, &rc, &m_Root, WND_TOPMOST_FIRST);
+        game.m_Gun.SetScore(score);
+    }
+    // The saved game's score, or -1 when there is none that can be continued; nothing is written.
+    static int32_t SavedScore()
+    {
+        CGameWnd game;
+        const int32_t score = game.RestoreGameState() == S_OK ? game.GetScore() : -1;
+        game.m_bOldSaveStays = TRUE;
+        return score;
+    }
     // Anna's 900 and Boris's 700 in the classic table and in HighScores.sco.
     static void ScoreTwoPlayers()
     {
@@ -124,32 +143,21 @@ TEST_F(PlayerFileAllocation, ContinuingASavedGameNeverPutsItAside)
 // A game left while a saved game is there: with an allocation of the save failing, the old saved game is
 // never taken for damage. It is replaced by the new game, or stays when the new one could not be made,
 // or goes with a save that failed (which leaves no older game to be offered), but it is never put aside.
+// A new game that is not saved ends the run as running out of memory does.
 TEST_F(PlayerFileAllocation, SavingOverASavedGameNeverPutsItAside)
 {
     const std::u16string path = FilePath("gamestate.ino");
-    auto play = [&](CGameWnd& game, int32_t score) {
-        game.LoadSettings("medium_lvl");
-        game.SetGameType(GAME_CLASSIC);
-        game.SetState(GWS_NEW_CLASSIC);
-        RECT rc = m_Screen.Rect();
-        game.Create(IDW_GAME, &rc, &m_Root, WND_TOPMOST_FIRST);
-        game.m_Gun.SetScore(score);
-    };
     {
         CGameWnd old;
-        play(old, 120);
+        Play(old, 120);
     }
     const std::vector<BYTE> good = ReadTestFile(m_Dir.Path("gamestate.ino"));
-    auto savedScore = [&] {
-        CGameWnd game;
-        return game.RestoreGameState() == S_OK ? game.GetScore() : -1;
-    };
-    ASSERT_EQ(savedScore(), 120);
+    ASSERT_EQ(SavedScore(), 120);
 
     long count = 0;
     {
         CGameWnd game;
-        play(game, 450);
+        Play(game, 450);
         ReadFailing(
             0, [&] { return game.SaveGameState(); }, &count);
         game.SetGameOver(); // nothing more of it
@@ -161,12 +169,15 @@ TEST_F(PlayerFileAllocation, SavingOverASavedGameNeverPutsItAside)
         SCOPED_TRACE(testing::Message() << "allocation " << n << " of " << count);
         WriteTestFile(m_Dir.Path("gamestate.ino"), good);
         {
+            CWatchedRun run;
             CGameWnd game;
-            play(game, 450);
+            Play(game, 450);
             ReadFailing(n, [&] { return game.SaveGameState(); });
             EXPECT_EQ(PutAside(m_Dir.Path()), std::vector<std::string>());
             const bool there = std::filesystem::exists(m_Dir.Path("gamestate.ino"));
-            EXPECT_TRUE(!there || ReadTestFile(m_Dir.Path("gamestate.ino")) == good || savedScore() == 450);
+            const bool old = there && ReadTestFile(m_Dir.Path("gamestate.ino")) == good;
+            EXPECT_TRUE(!there || old || SavedScore() == 450);
+            EXPECT_TRUE(run.RanOutOfMemory() || (there && !old));
             // The window goes without saving again.
             game.SetGameOver();
             game.m_bOldSaveStays = TRUE;
