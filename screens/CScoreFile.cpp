@@ -8,6 +8,7 @@
 #include "screens/CScoreFileBuffer.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +165,9 @@ bool CScoreFile::PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int 
         loaded == SCORE_FILE_CANNOT_OPEN || loaded == SCORE_FILE_BAD_DATA ||
         (loaded == SCORE_FILE_OK && (m_bHoldsNul || m_strGameName.IsEmpty() || m_bLastLineCut));
     // What fails while memory runs out is not taken for damage: the file stays, and the run ends.
-    if (loaded == SCORE_FILE_NO_MEMORY || (damaged && CApplication::MemoryRanOut()))
+    const bool noMemory =
+        loaded == SCORE_FILE_NO_MEMORY || (loaded == SCORE_FILE_CANNOT_OPEN && error == ENOMEM);
+    if (noMemory || (damaged && CApplication::MemoryRanOut()))
     {
         CApplication::NoteOutOfMemory();
         return false;

@@ -63,8 +63,8 @@ public:
     // read, whole or from a malformed line on, that holds a NUL byte, no complete line (an empty one too)
     // or a last line without its LF, is told on stderr and put aside as "HighScores.sco.unreadable"
     // (SysFilePutAside); the lines read before stay for the next Save. False when such a file stays in
-    // place, so that no Save may write over it: also when it could not be read for lack of memory (or
-    // while memory runs out), which is no damage; the run is then told to end.
+    // place, so that no Save may write over it: also when it could not be opened or read for lack of
+    // memory (or while memory runs out), which is no damage; the run is then told to end.
     bool PutAsideUnreadable(const WCHAR* directory, int32_t loaded, int error);
     // Writes the file of the directory through a temporary file (SCORE_FILE_OK, _BAD_PATH,
     // _CANNOT_CREATE, _SHORT_WRITE); signed when the flag is set or forceSignature. A path that is too

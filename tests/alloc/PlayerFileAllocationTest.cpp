@@ -6,8 +6,10 @@
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "game/CGameWnd.h"
+#include "platform/system/SysFile.h"
 #include "screens/CHighScoreTable.h"
 #include "screens/CScoreFile.h"
+#include "screens/CScreenManager.h"
 #include "tests/alloc/CWatchedRun.h"
 #include "tests/alloc/FailingAllocation.h"
 #include "tests/alloc/PutAside.h"
@@ -19,9 +21,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -78,6 +84,19 @@ protected:
     CMemoryBackBuffer m_Screen{480, 640};
     CRecordingWindow m_Root;
 };
+
+// Opens for reading of the file whose name ends with this fail as when the system has no memory for
+// them (ENOMEM); the others go through.
+const char* g_pszOpenFails = "";
+SYSFILE OpenWithoutMemory(const char* path, int mode)
+{
+    if (mode == SYSFILE_READ && std::string_view(path).ends_with(g_pszOpenFails))
+    {
+        errno = ENOMEM;
+        return SYSFILE_INVALID;
+    }
+    return SysDefaultFileOps().pfnOpen(path, mode);
+}
 
 // Runs the read with the nth allocation of this thread that can give null failing (0: none, only
 // counted): its result; the allocations counted in *counted.
@@ -279,5 +298,91 @@ TEST_F(PlayerFileAllocation, ReadingTheScoreFileNeverPutsItAside)
         }
         EXPECT_EQ(PutAside(m_Dir.Path()), std::vector<std::string>());
         EXPECT_EQ(ReadTestFile(m_Dir.Path("HighScores.sco")), good);
+    }
+}
+
+// A player's file whose open fails because the system has no memory for it (ENOMEM) is no damage,
+// wherever it is read: the saved game at the start, continued or before a new game replaces it, a
+// high-score table at the start and at a new score, and HighScores.sco at a new score. Nothing is put aside,
+// the file is not written over (a saved game read before a new game's save is replaced by that game), and the
+// run ends as running out of memory does.
+TEST_F(PlayerFileAllocation, AnOpenWithoutMemoryIsNoDamage)
+{
+    {
+        CGameWnd old;
+        Play(old, 120);
+    }
+    ScoreTwoPlayers();
+    std::map<std::string, std::vector<BYTE>> good;
+    for (const char* name : {"gamestate.ino", "hscores_classic.ino", "HighScores.sco"})
+        good[name] = ReadTestFile(m_Dir.Path(name));
+    auto addScore = [] {
+        CHighScoreTable table;
+        table.Init("hscores_classic");
+        table.Load();
+        table.AddScore(CWString(u"Clara"), 800);
+    };
+    const struct
+    {
+        const char* what;
+        const char* file; // whose open fails
+        std::function<void()> read;
+        bool replaced; // by a new game
+    } cases[] = {
+        {"the saved game at the start", "gamestate.ino",
+         [] {
+             CScreenManager screens;
+             EXPECT_FALSE(screens.HasFinishedSave());
+         },
+         false},
+        {"the saved game continued", "gamestate.ino",
+         [] {
+             CGameWnd game;
+             EXPECT_EQ(game.RestoreGameState(), E_OUTOFMEMORY);
+         },
+         false},
+        {"the saved game before a new game replaces it", "gamestate.ino",
+         [this] {
+             CGameWnd game;
+             Play(game, 450);
+         },
+         true},
+        {"a high-score table at the start", "hscores_classic.ino",
+         [] {
+             CHighScoreTable table;
+             table.Init("hscores_classic");
+             table.Load();
+             EXPECT_EQ(table.GetEntries()->GetSize(), 0);
+         },
+         false},
+        {"a high-score table at a new score", "hscores_classic.ino", addScore, false},
+        {"HighScores.sco at a new score", "HighScores.sco", addScore, false},
+    };
+    SSysFileOps ops = SysDefaultFileOps();
+    ops.pfnOpen = OpenWithoutMemory;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, bytes] : good)
+            WriteTestFile(m_Dir.Path(name), bytes);
+        g_pszOpenFails = c.file;
+        bool ranOut = false;
+        {
+            CWatchedRun run;
+            SysSetFileOps(&ops);
+            c.read();
+            SysSetFileOps(nullptr);
+            ranOut = run.RanOutOfMemory();
+        }
+        EXPECT_TRUE(ranOut);
+        EXPECT_EQ(PutAside(m_Dir.Path()), std::vector<std::string>());
+        if (c.replaced)
+        {
+            EXPECT_EQ(SavedScore(), 450);
+        }
+        else
+        {
+            EXPECT_EQ(ReadTestFile(m_Dir.Path(c.file)), good[c.file]);
+        }
     }
 }
