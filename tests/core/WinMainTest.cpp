@@ -59,6 +59,23 @@ CWindow* MakeQuittingRoot()
     return new CQuittingRoot();
 }
 
+// The one message that memory ran out, or (told false) no message at all.
+void ExpectOutOfMemoryTold(bool told)
+{
+    ASSERT_EQ(g_boxes.size(), told ? 1u : 0u);
+    if (told)
+    {
+        EXPECT_EQ(g_boxes[0].text, std::u16string(OUT_OF_MEMORY_TEXT));
+        EXPECT_EQ(g_boxes[0].type, MB_ICONHAND);
+    }
+}
+
+// A keeper whose start runs out of memory: before the run.
+int SpawnWithoutMemory(const std::u16string&, const std::vector<std::u16string>&)
+{
+    throw std::bad_alloc();
+}
+
 } // namespace
 
 TEST(WinMain, CommandLineAndFreeMemory)
@@ -230,18 +247,35 @@ TEST(WinMain, RunningOutOfMemoryEndsWithTheLowMemoryStatusAfterSaving)
         g_eOutOfMemory = c.where;
         EXPECT_EQ(RunEntry(*c.build, c.commandLine), EXIT_LOW_MEMORY);
         g_eOutOfMemory = EOutOfMemory::Never;
-        if (c.commandLine[0] == 0)
-        {
-            ASSERT_EQ(g_boxes.size(), 1u);
-            EXPECT_EQ(g_boxes[0].text, std::u16string(OUT_OF_MEMORY_TEXT));
-            EXPECT_EQ(g_boxes[0].type, MB_ICONHAND);
-        }
-        else
-        {
-            EXPECT_TRUE(g_boxes.empty());
-        }
+        ExpectOutOfMemoryTold(c.commandLine[0] == 0);
         // The destructors ran: the screens saved, and the screen was given back.
         EXPECT_TRUE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
         EXPECT_EQ(fixture.Env().ReadDword(FS_SERVICE_KEY, FS_GAME_ACTIVE_VALUE), c.commandLine[0] ? 1u : 0u);
+    }
+}
+
+// Memory that runs out outside the run (here as the keeper starts) ends the game as in the run: the
+// message that memory ran out, without the free-memory figure of the start's check (which passed), and
+// the low-memory status (35 as the process's).
+TEST(WinMain, RunningOutOfMemoryOutsideTheRunEndsWithTheLowMemoryStatus)
+{
+    const struct
+    {
+        const BuildConfig* build;
+        const char16_t* commandLine;
+    } cases[] = {{&s_Vga, u""}, {&s_Qvga, u""}, {&s_Vga, u"/NoCloseFS"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(SysUtf16ToUtf8(c.build->pszTitle) + " " + SysUtf16ToUtf8(c.commandLine));
+        CEntryFixture fixture("outside");
+        fixture.SeedContent(*c.build);
+        SetRootWindowFactory(MakeQuittingRoot);
+        SysSetSpawnHook(SpawnWithoutMemory);
+        const int status = RunEntry(*c.build, c.commandLine);
+        EXPECT_EQ(status, EXIT_LOW_MEMORY);
+        EXPECT_EQ(status & 0xFF, 35);
+        ExpectOutOfMemoryTold(c.commandLine[0] == 0);
+        // The run never began.
+        EXPECT_FALSE(std::filesystem::exists(fixture.Env().Folder() + "/state.ino"));
     }
 }
