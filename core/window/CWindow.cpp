@@ -1,4 +1,5 @@
 #include "core/window/CWindow.h"
+#include "core/window/CFocusLoan.h"
 #include "core/window/PenPress.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ CWindow::~CWindow()
         m_pParent->RemoveChild(this);
     if (g_pRootWindow == this)
         g_pRootWindow = nullptr;
+    CFocusLoan::Forget(this);
     if (g_pFocusWindow == this)
         g_pFocusWindow = nullptr;
     if (g_pCaptureWindow == this)
