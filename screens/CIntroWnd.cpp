@@ -13,6 +13,7 @@ constexpr int32_t DEFAULT_TICKS_TO_CLOSE = 30;
 
 CIntroWnd::~CIntroWnd()
 {
+    m_Focus.Return();
     delete m_pBackground;
     m_pBackground = nullptr;
 }
@@ -20,6 +21,7 @@ CIntroWnd::~CIntroWnd()
 HRESULT CIntroWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
     CWindow::Create(id, prc, pParent, style);
+    m_Focus.Take(this);
     const CIniSection* pSection = g_GuiSettings.FindSection("intro_wnd");
     DWORD pictureId = pSection != nullptr ? pSection->GetDword("introBackground", 0) : 0;
     m_nTicksLeft = pSection != nullptr ? pSection->GetInt("ticksToClose", DEFAULT_TICKS_TO_CLOSE)

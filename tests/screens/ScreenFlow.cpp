@@ -142,6 +142,20 @@ std::vector<std::string> CScreenFlow::Sections(const std::string& name, bool scr
     return names;
 }
 
+void WriteSavedGame(CScreenFlow& flow, bool finished)
+{
+    CIniStore store;
+    store.SetScramble(TRUE);
+    int32_t file = store.NewFile(TRUE);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(store.AddSection(file, "main", 64), 0);
+    if (finished)
+    {
+        ASSERT_GE(store.AddSection(file, "finalize", 64), 0);
+    }
+    ASSERT_EQ(1, store.Save(file, flow.FilePath("gamestate.ino").u16string().c_str()));
+}
+
 void StartGame(CScreenFlow& flow, bool classic)
 {
     flow.Send(CMD_INTRO_DONE);

@@ -88,6 +88,9 @@ private:
 // Whether a state waits for a command (or counts, as the high-score screens do).
 bool IsRestingState(int32_t state);
 
+// A saved game in the program folder, with or without its last section ("finalize").
+void WriteSavedGame(CScreenFlow& flow, bool finished);
+
 // Picks the mode in the new-game menu and starts: the state is then ST_PLAYING with a game window.
 void StartGame(CScreenFlow& flow, bool classic);
 // The game ends the way the game window ends it: its tick sends the result.

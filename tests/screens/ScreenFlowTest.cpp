@@ -1,7 +1,6 @@
 // The flow of the screens on each build's default content: commands as the screens send them and taps
 // on the real buttons, with the state and the screens shown after each step.
 #include "tests/screens/ScreenFlow.h"
-#include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/CCloseWnd.h"
 #include "screens/CContinueMenu.h"
@@ -37,21 +36,6 @@ void RunSteps(CScreenFlow& flow, const std::vector<SStep>& steps)
         shown.push_back(IDW_CLOSE);
         EXPECT_EQ(shown, flow.Shown());
     }
-}
-
-// A saved game in the program folder, with or without its last section.
-void WriteSavedGame(CScreenFlow& flow, bool finished)
-{
-    CIniStore store;
-    store.SetScramble(TRUE);
-    int32_t file = store.NewFile(TRUE);
-    ASSERT_GE(file, 0);
-    ASSERT_GE(store.AddSection(file, "main", 64), 0);
-    if (finished)
-    {
-        ASSERT_GE(store.AddSection(file, "finalize", 64), 0);
-    }
-    ASSERT_EQ(1, store.Save(file, flow.FilePath("gamestate.ino").u16string().c_str()));
 }
 } // namespace
 
