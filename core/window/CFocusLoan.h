@@ -1,7 +1,7 @@
 // The input focus lent to a window for a while: Take gives it the focus and remembers the window that
-// had it; Return gives the focus back to that window (or to none, when none had it), but only while the
-// borrower still holds it. A window that is destroyed is forgotten by every loan, so the focus never
-// goes back to a window that is gone. Loans change under the tree's lock, as the focus does.
+// had it; Return gives the focus back to that window (or to none, when no other window had it), but only
+// while the borrower still holds it. A window that is destroyed is forgotten by every loan, so the focus
+// never goes back to a window that is gone. Loans change under the tree's lock, as the focus does.
 #pragma once
 
 class CWindow;
