@@ -1,6 +1,7 @@
 #include "controls/CEditBox.h"
 
 #include "controls/ResourceSprite.h"
+#include "core/base/CodePage.h"
 #include "core/graphics/TextDrawing.h"
 #include "core/resources/CResourceManager.h"
 #include "platform/system/SysKeys.h"
@@ -91,30 +92,20 @@ void CEditBox::ClampCursor()
 
 // ---- Character classes
 
-bool CEditBox::IsLetter(WCHAR ch)
-{
-    if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))
-        return true;
-    if (ch == 0xAA || ch == 0xB5 || ch == 0xBA)
-        return true;
-    if (ch >= 0xC0 && ch <= 0x24F) // Latin-1 letters and Latin Extended-A and B
-        return ch != 0xD7 && ch != 0xF7;
-    if (ch >= 0x370 && ch <= 0x3FF) // Greek, without its signs and punctuation
-        return ch != 0x375 && ch != 0x37E && ch != 0x384 && ch != 0x385 && ch != 0x387 && ch != 0x3F6 &&
-               !(ch >= 0x378 && ch <= 0x379) && !(ch >= 0x380 && ch <= 0x383) && ch != 0x38B && ch != 0x38D &&
-               ch != 0x3A2;
-    if (ch >= 0x400 && ch <= 0x52F) // Cyrillic and its supplement, without the signs 0x482 to 0x489
-        return ch < 0x482 || ch > 0x489;
-    return false;
-}
-
 bool CEditBox::Accepts(int32_t filter, WCHAR ch)
 {
     bool digit = ch >= u'0' && ch <= u'9';
-    bool letter = IsLetter(ch);
+    bool letter = IsLetterChar(ch);
     return ((filter & EDIT_FILTER_DIGITS) && digit) || ((filter & EDIT_FILTER_LETTERS) && letter) ||
            ((filter & EDIT_FILTER_OTHER) && !digit && !letter) ||
            ((filter & EDIT_FILTER_SPACE) && ch == u' ');
+}
+
+WCHAR CEditBox::Filtered(int32_t filter, WCHAR ch)
+{
+    if (filter & EDIT_FILTER_CODE_PAGE)
+        ch = CodePageChar(ch);
+    return ch != 0 && Accepts(filter, ch) ? ch : 0;
 }
 
 // ---- Keys and characters
@@ -159,11 +150,12 @@ void CEditBox::OnChar(WCHAR ch, DWORD)
     ClampCursor();
     int32_t length = m_strText.GetLength();
     bool room = length < m_nMaxLength || (m_bOverwrite && m_nCursor < m_nMaxLength);
-    if (ch >= 32 && room && Accepts(m_nFilter, ch))
+    WCHAR taken = ch >= 32 && room ? Filtered(m_nFilter, ch) : 0;
+    if (taken != 0)
     {
         const CWString before = m_strText;
         CWString text = m_strText.Left(m_nCursor);
-        text += ch;
+        text += taken;
         text += m_strText.Mid(m_bOverwrite ? m_nCursor + 1 : m_nCursor);
         m_strText = text;
         ++m_nCursor;

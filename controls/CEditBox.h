@@ -15,6 +15,9 @@ constexpr int32_t EDIT_FILTER_LETTERS = 2; // letters (Latin, Greek, Cyrillic)
 constexpr int32_t EDIT_FILTER_OTHER = 4;   // neither letter nor digit, the space included
 constexpr int32_t EDIT_FILTER_SPACE = 8;   // the space
 constexpr int32_t EDIT_FILTER_ALL = 15;
+// With the bits above: only what the code page keeps, a Latin letter with marks that it lacks as its
+// plain letter (ë as e); any other character it lacks is refused.
+constexpr int32_t EDIT_FILTER_CODE_PAGE = 16;
 
 class CEditBox : public CWindow
 {
@@ -27,8 +30,8 @@ public:
     HRESULT Tick(DWORD flags) override;
     // Back, Left, Right, Insert and Delete; then MSG_EDIT_KEY, then MSG_EDIT_CHANGED when the text changed.
     void OnKeyDown(int key, DWORD vk) override;
-    // Inserts (or overwrites) a character the filter accepts while there is room; MSG_EDIT_CHANGED when
-    // the text changed, and MSG_EDIT_KEY always, last.
+    // Inserts (or overwrites) what the filter lets in for the character while there is room;
+    // MSG_EDIT_CHANGED when the text changed, and MSG_EDIT_KEY with the character always, last.
     void OnChar(WCHAR ch, DWORD keyData) override;
     // Takes the focus and puts the cursor before the first character that ends right of the point.
     HRESULT OnPenDown(int x, int y, const POINT* pReceived) override;
@@ -50,8 +53,9 @@ public:
 
     // Whether the filter bits accept the character.
     static bool Accepts(int32_t filter, WCHAR ch);
-    // Letters of the scripts the game's code page writes (Latin, Greek, Cyrillic), whatever the locale.
-    static bool IsLetter(WCHAR ch);
+    // The character the filter lets in for ch (with EDIT_FILTER_CODE_PAGE, perhaps its plain letter);
+    // 0 when it is refused.
+    static WCHAR Filtered(int32_t filter, WCHAR ch);
 
     CBitmapFont* m_pFont;
     CSprite m_Background; // loaded, never drawn by the box

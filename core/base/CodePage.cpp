@@ -14,6 +14,22 @@ const WCHAR kUpper[64] = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, // B0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
 };
+
+// The plain letters of U+00C0 to U+017F, 16 to a line; '-' where there is none.
+const char kPlainLatin[] = "AAAAAA-CEEEEIIII"  // C0
+                           "-NOOOOO-OUUUUY--"  // D0
+                           "aaaaaa-ceeeeiiii"  // E0
+                           "-nooooo-ouuuuy-y"  // F0
+                           "AaAaAaCcCcCcCcDd"  // 100
+                           "DdEeEeEeEeEeGgGg"  // 110
+                           "GgGgHhHhIiIiIiIi"  // 120
+                           "Ii--JjKk-LlLlLlL"  // 130
+                           "lLlNnNnNn---OoOo"  // 140
+                           "Oo--RrRrRrSsSsSs"  // 150
+                           "SsTtTtTtUuUuUuUu"  // 160
+                           "UuUuWwYyYZzZzZz-"; // 170
+constexpr WCHAR PLAIN_LATIN_FIRST = 0x00C0;
+static_assert(sizeof kPlainLatin - 1 == 0x0180 - PLAIN_LATIN_FIRST);
 } // namespace
 
 WCHAR AnsiToWideChar(unsigned char code)
@@ -61,4 +77,39 @@ size_t WideToAnsi(const WCHAR* text, size_t count, char* out)
             return i + 1;
     }
     return i;
+}
+
+bool CodePageHas(WCHAR ch)
+{
+    return WideToAnsiChar(ch) != '?' || ch == u'?';
+}
+
+bool IsLetterChar(WCHAR ch)
+{
+    if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z'))
+        return true;
+    if (ch == 0xAA || ch == 0xB5 || ch == 0xBA)
+        return true;
+    if (ch >= 0xC0 && ch <= 0x24F) // Latin-1 letters and Latin Extended-A and B
+        return ch != 0xD7 && ch != 0xF7;
+    if (ch >= 0x370 && ch <= 0x3FF) // Greek, without its signs and punctuation
+        return ch != 0x375 && ch != 0x37E && ch != 0x384 && ch != 0x385 && ch != 0x387 && ch != 0x3F6 &&
+               !(ch >= 0x378 && ch <= 0x379) && !(ch >= 0x380 && ch <= 0x383) && ch != 0x38B && ch != 0x38D &&
+               ch != 0x3A2;
+    if (ch >= 0x400 && ch <= 0x52F) // Cyrillic and its supplement, without the signs 0x482 to 0x489
+        return ch < 0x482 || ch > 0x489;
+    return false;
+}
+
+WCHAR PlainLatinLetter(WCHAR ch)
+{
+    if (ch < PLAIN_LATIN_FIRST || ch >= PLAIN_LATIN_FIRST + sizeof kPlainLatin - 1)
+        return 0;
+    char plain = kPlainLatin[ch - PLAIN_LATIN_FIRST];
+    return plain == '-' ? 0 : (WCHAR)plain;
+}
+
+WCHAR CodePageChar(WCHAR ch)
+{
+    return CodePageHas(ch) ? ch : PlainLatinLetter(ch);
 }

@@ -9,6 +9,17 @@
 WCHAR AnsiToWideChar(unsigned char code);
 // The 8-bit code of a wide character; '?' when the code page has none.
 char WideToAnsiChar(WCHAR ch);
+// Whether the code page has a code of its own for the character.
+bool CodePageHas(WCHAR ch);
+
+// Letters of the Latin, Greek and Cyrillic scripts, whatever the locale.
+bool IsLetterChar(WCHAR ch);
+// The plain letter of a Latin letter with marks (U+00C0 to U+017F: é as e, Å as A, ł as l); 0 for every
+// other character, the letters of their own among them (ß, æ, ð, þ, œ, ŋ).
+WCHAR PlainLatinLetter(WCHAR ch);
+// The character as the code page keeps it: itself when the code page has it, else its plain Latin
+// letter; 0 when neither.
+WCHAR CodePageChar(WCHAR ch);
 
 // Converts up to count codes (stopping after a NUL), one wide character per byte; returns the number
 // of characters written.

@@ -149,6 +149,28 @@ TEST_F(EditBoxTest, KeysAndCharacters)
          3,
          {"changed", "key 1046", "changed", "key 233", "changed", "key 937", "key 1", "key 95"}},
         {"space only", "", 0, 0, 8, 10, {"char a", "char  "}, u" ", 1, {"key 97", "changed", "key 32"}},
+        // The code page's bit: Ж and µ kept, ë, Å and ł as their plain letters, ß and Ω refused.
+        {"letters as the code page keeps them",
+         "",
+         0,
+         0,
+         EDIT_FILTER_DIGITS | EDIT_FILTER_LETTERS | EDIT_FILTER_CODE_PAGE,
+         10,
+         {"code 1046", "code 235", "code 197", "code 322", "code 223", "code 937", "code 181", "char 7"},
+         u"\u0416eAl\u00b57",
+         6,
+         {"changed", "key 1046", "changed", "key 235", "changed", "key 197", "changed", "key 322", "key 223",
+          "key 937", "changed", "key 181", "changed", "key 55"}},
+        {"others as the code page keeps them",
+         "",
+         0,
+         0,
+         EDIT_FILTER_OTHER | EDIT_FILTER_CODE_PAGE,
+         10,
+         {"code 8364", "code 8800", "code 233", "char -"},
+         u"\u20ac-",
+         2,
+         {"changed", "key 8364", "key 8800", "key 233", "changed", "key 45"}},
     };
     for (const auto& c : cases)
     {
@@ -325,13 +347,4 @@ TEST_F(EditBoxTest, CaretPicture)
         seen += m_Pixels.Is(EDIT_RECT.left + 2, EDIT_RECT.top, RGB(0, 0, 255)) ? 'B' : 'G';
     }
     EXPECT_EQ("BBGGBB", seen) << "a frame lasts blinkHalf + 1 ticks";
-}
-
-TEST_F(EditBoxTest, LetterClasses)
-{
-    for (WCHAR ch : {u'a', u'Z', u'\u00e9', u'\u00c0', u'\u0151', u'\u03b1', u'\u0401', u'\u044f', u'\u0491'})
-        EXPECT_TRUE(CEditBox::IsLetter(ch)) << (int)ch;
-    for (WCHAR ch :
-         {u'0', u'9', u' ', u'_', u'-', u'\u00d7', u'\u00f7', u'\u0387', u'\u0482', u'\u2116', u'\u20ac'})
-        EXPECT_FALSE(CEditBox::IsLetter(ch)) << (int)ch;
 }

@@ -195,6 +195,67 @@ TEST(CodePage, LoneSurrogatesBecomeQuestionMarks)
     EXPECT_STREQ(out, "Jos?/??");
 }
 
+TEST(CodePage, LetterClasses)
+{
+    for (WCHAR ch : {u'a', u'Z', u'\u00e9', u'\u00c0', u'\u0151', u'\u03b1', u'\u0401', u'\u044f', u'\u0491'})
+        EXPECT_TRUE(IsLetterChar(ch)) << (int)ch;
+    for (WCHAR ch :
+         {u'0', u'9', u' ', u'_', u'-', u'\u00d7', u'\u00f7', u'\u0387', u'\u0482', u'\u2116', u'\u20ac'})
+        EXPECT_FALSE(IsLetterChar(ch)) << (int)ch;
+}
+
+// What the code page keeps of a character: itself, its plain Latin letter, or nothing (0).
+TEST(CodePage, CharactersAreKeptAsTheirPlainLetterWhereTheCodePageLacksThem)
+{
+    const struct
+    {
+        WCHAR ch;
+        WCHAR plain; // PlainLatinLetter
+        WCHAR kept;  // CodePageChar
+    } cases[] = {
+        {u'a', 0, u'a'},           {u'?', 0, u'?'},       {u'\u0416', 0, u'\u0416'}, // Ж
+        {u'\u0451', 0, u'\u0451'},                                                   // ё
+        {u'\u0402', 0, u'\u0402'},                                                   // Ђ
+        {u'\u00b5', 0, u'\u00b5'},                                                   // µ has a code
+        {u'\u20ac', 0, u'\u20ac'},                                                   // € too
+        {u'\u00c0', u'A', u'A'},                          // À, the first of the table
+        {u'\u00c5', u'A', u'A'},                          // Å
+        {u'\u00c7', u'C', u'C'},                          // Ç
+        {u'\u00d8', u'O', u'O'},                          // Ø
+        {u'\u00e9', u'e', u'e'},                          // é
+        {u'\u00eb', u'e', u'e'},                          // ë
+        {u'\u00f1', u'n', u'n'},                          // ñ
+        {u'\u00ff', u'y', u'y'},                          // ÿ
+        {u'\u0110', u'D', u'D'},                          // Đ
+        {u'\u0131', u'i', u'i'},                          // ı
+        {u'\u0142', u'l', u'l'},                          // ł
+        {u'\u0151', u'o', u'o'},                          // ő
+        {u'\u015b', u's', u's'},                          // ś
+        {u'\u010d', u'c', u'c'},                          // č
+        {u'\u0178', u'Y', u'Y'},                          // Ÿ
+        {u'\u017e', u'z', u'z'},                          // ž, the last plain letter
+        {u'\u00c6', 0, 0},                                // Æ
+        {u'\u00d0', 0, 0},                                // Ð
+        {u'\u00d7', 0, 0},                                // ×
+        {u'\u00de', 0, 0},                                // Þ
+        {u'\u00df', 0, 0},                                // ß
+        {u'\u00e6', 0, 0},                                // æ
+        {u'\u0138', 0, 0},                                // ĸ
+        {u'\u014b', 0, 0},                                // ŋ
+        {u'\u0153', 0, 0},                                // œ
+        {u'\u017f', 0, 0},                                // ſ, the end of the table
+        {u'\u0180', 0, 0},                                // ƀ, past it
+        {u'\u00bf', 0, 0},                                // ¿, before it
+        {u'\u03b1', 0, 0},                                // α
+        {u'\u4e00', 0, 0},         {(WCHAR)0xD83D, 0, 0}, // half of a character beyond 16 bits
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(PlainLatinLetter(c.ch), c.plain) << std::hex << (unsigned)c.ch;
+        EXPECT_EQ(CodePageChar(c.ch), c.kept) << std::hex << (unsigned)c.ch;
+    }
+}
+
 TEST(WStringArray, GrowingKeepsEveryText)
 {
     CWStringArray a;
