@@ -11,7 +11,8 @@ const WCHAR NO_NAME[] = u"no name";
 
 namespace
 {
-constexpr int32_t NAME_FILTER = EDIT_FILTER_DIGITS | EDIT_FILTER_LETTERS;
+// Letters and digits as the files keep them.
+constexpr int32_t NAME_FILTER = EDIT_FILTER_DIGITS | EDIT_FILTER_LETTERS | EDIT_FILTER_CODE_PAGE;
 constexpr int32_t NAME_LENGTH = 5;
 constexpr int32_t CARET_BLINK = 10;
 constexpr int32_t KEYBOARD_VARIANTS = 2;
@@ -33,7 +34,7 @@ void CAddHighScoreWnd::LoadSettings(const char* sectionName)
     if (pSection == nullptr)
         return;
     CreateFontFromIds(g_pResourceManager, &m_EditFont, pSection->GetDword("edit_font", 0),
-                      pSection->GetDword("edit_font_alpha", 0), u"@EN");
+                      pSection->GetDword("edit_font_alpha", 0), NameCharsList());
     m_nKeyboardImage = pSection->GetDword("keyboard_img", 0);
     pSection->GetRectLTRB("keyboard_rect", &m_rcKeyboard);
     for (int32_t row = 0; row < KEYBOARD_ROW_COUNT; ++row)

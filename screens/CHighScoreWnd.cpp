@@ -69,7 +69,7 @@ void CHighScoreWnd::LoadSettings(const char* sectionName)
     const CIniSection* pSection = g_GuiSettings.FindSection(sectionName);
     delete m_pNameFont;
     delete m_pScoreFont;
-    m_pNameFont = LoadFont(pSection, "name_font", "name_font_alpha", u"@EN");
+    m_pNameFont = LoadFont(pSection, "name_font", "name_font_alpha", NameCharsList());
     m_pScoreFont = LoadFont(pSection, "score_font", "score_font_alpha", u"0123456789");
 }
 

@@ -37,7 +37,7 @@ public:
     HRESULT Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style) override;
     // The popup's drawing; the rows once every button has come in.
     void Draw(CGameSurface* pSurface, int x, int y, DWORD user) override;
-    // The popup's keys, then the name font ("name_font", "name_font_alpha", printable ASCII) and the
+    // The popup's keys, then the name font ("name_font", "name_font_alpha", NameCharsList) and the
     // score font ("score_font", "score_font_alpha", the ten digits).
     void LoadSettings(const char* sectionName) override;
 

@@ -4,7 +4,8 @@
 //   mkart button OUT size=WxH color=R,G,B                  two frames: up and pressed
 //   mkart panel OUT size=WxH color=R,G,B[,A] border=R,G,B[,A] radius=N
 //   mkart image OUT in=FILE.png [frames=N]                 RGBA art, cut into N frames side by side
-//   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|TEXT [font=FILE.ttf] [apart=TEXT]
+//   mkart font OUT px=N color=R,G,B chars=@EN|@RU|@ENRU|@NAME|TEXT [font=FILE.ttf] [apart=TEXT]
+//                                                          @NAME: the characters of names (NameCharsList)
 //                                                          apart: characters drawn clear of both ends
 //                                                          of their advance (tools/lib/ArtStrips.h)
 //   mkart gun OUT part=NAME ...                            the crossbow's corner (tools/lib/ArtGun.h)
@@ -206,10 +207,11 @@ bool Run(const Command& c, const fs::path& inputDir)
         if (!Number(c, "px", -1, 4, 256, &px) || !Color(c, "color", &color))
             return false;
         if (chars == c.args.end())
-            return Fail(c.out + ": chars=@EN|@RU|@ENRU|TEXT is needed");
+            return Fail(c.out + ": chars=@EN|@RU|@ENRU|@NAME|TEXT is needed");
         std::u16string list = chars->second == "@EN"     ? CharsetList(CHARSET_EN)
                               : chars->second == "@RU"   ? CharsetList(CHARSET_RU)
                               : chars->second == "@ENRU" ? CharsetList(CHARSET_ENRU)
+                              : chars->second == "@NAME" ? NameCharsList()
                                                          : SysUtf8ToUtf16(chars->second.c_str());
         std::u32string wide(list.begin(), list.end());
         auto file = c.args.find("font");

@@ -79,10 +79,21 @@ const WCHAR* CharsetList(DWORD flags)
     return en.c_str();
 }
 
+const WCHAR* NameCharsList()
+{
+    static const std::u16string names = [] {
+        std::u16string s = CharsetList(CHARSET_EN);
+        for (int code = 0x80; code <= 0xFF; ++code)
+            if (IsLetterChar(AnsiToWideChar((unsigned char)code)))
+                s += AnsiToWideChar((unsigned char)code);
+        return s;
+    }();
+    return names.c_str();
+}
+
 BYTE GlyphKey(WCHAR ch)
 {
-    char c = WideToAnsiChar(ch);
-    return (c == '?' && ch != u'?') ? 0 : (BYTE)c;
+    return CodePageHas(ch) ? (BYTE)WideToAnsiChar(ch) : 0;
 }
 
 CBitmapFont::CBitmapFont() : CKitFont(g_pGraphicsRoot) {}

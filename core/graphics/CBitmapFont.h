@@ -16,6 +16,10 @@ constexpr DWORD CHARSET_ENRU = 0x40; // "@ENRU"
 // The character list of a set (checked in the order ENRU, EN, RU; none of them gives EN).
 const WCHAR* CharsetList(DWORD flags);
 
+// The characters of the fonts that show players' names: printable ASCII (as CHARSET_EN), then every
+// letter of the code page's upper half in code order.
+const WCHAR* NameCharsList();
+
 // The 8-bit key of a character shared by the glyph build and the text drawing: its byte in the
 // system code page (Windows-1251), 0 when the code page has none.
 BYTE GlyphKey(WCHAR ch);

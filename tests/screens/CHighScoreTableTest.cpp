@@ -347,6 +347,28 @@ TEST_F(HighScoreTableTest, AddScoreSavesTheTableAtOnce)
     EXPECT_EQ(Loaded(), (Rows{{u"Bo", 500}, {u"Anna", 300}}));
 }
 
+// Names written before, with '?' for a letter the code page lacked or with a byte of no character, load
+// as they were and are written back byte for byte, in the table file and in HighScores.sco.
+TEST_F(HighScoreTableTest, NamesWrittenBeforeKeepTheirBytes)
+{
+    WriteTableFile(
+        "[highscores]\ntotal_scores=3\n[0]\nplayer_name=Zo?\nplayer_score=900\n"
+        "[1]\nplayer_name=\u0098\u0416\nplayer_score=800\n[2]\nplayer_name=a\u00b5\nplayer_score=700\n");
+    const std::string oldLines = "1002|1|Velko Fizzlo\nZo?|900|\n\x98\xC6|800|\na\xB5|700|\n";
+    WriteTestFile(ScoreFilePath(), oldLines);
+    const Rows old = {{u"Zo?", 900}, {u"\u0098\u0416", 800}, {u"a\u00b5", 700}};
+    EXPECT_EQ(Loaded(), old);
+    Run({{u"Ann", 600}});
+    Rows now = old;
+    now.emplace_back(u"Ann", 600);
+    EXPECT_EQ(Loaded(), now);
+    EXPECT_EQ(DumpTableFile(), "[highscores]\ntotal_scores=4\n[0]\nplayer_name=Zo?\nplayer_score=900\n"
+                               "[1]\nplayer_name=\u0098\u0416\nplayer_score=800\n"
+                               "[2]\nplayer_name=a\u00b5\nplayer_score=700\n"
+                               "[3]\nplayer_name=Ann\nplayer_score=600\n");
+    EXPECT_EQ(ReadScoreFile(), oldLines + "Ann|600|\n") << "unsigned before, unsigned still";
+}
+
 namespace
 {
 // Kinds of damage to a table file, each made from the bytes of a good one.

@@ -1,9 +1,11 @@
 // The flow around a real game window on the default content: a game started from the new-game menu,
 // lost, won, a puzzle level cleared, the last level of a set, the in-game menu with its confirmation,
 // and what each leaves in the program folder.
+#include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/CAddHighScoreWnd.h"
 #include "screens/CHighScoreTable.h"
+#include "screens/CHighScoreWnd.h"
 #include "screens/CNewGameMenu.h"
 #include "screens/COptionsMenu.h"
 #include "screens/CPuzzleDisplayWnd.h"
@@ -36,6 +38,40 @@ bool TapKey(CScreenFlow& flow, CKeyboardCtrl& keyboard, BYTE ch)
     return true;
 }
 
+// The 8-bit name that the first entry of a scrambled table file holds, or "(none)".
+std::string FirstTableName(const CScreenFlow& flow, const std::string& file)
+{
+    CIniStore store;
+    store.SetScramble(TRUE);
+    if (store.Load(std::u16string(flow.FilePath(file).u16string()).c_str()) < 0)
+        return "(none)";
+    const CIniSection* pEntry = store.FindSection("0");
+    const char* pName = pEntry != nullptr ? pEntry->FindValue("player_name") : nullptr;
+    return pName != nullptr ? pName : "(none)";
+}
+
+// Whether the font has a glyph of its own for every character of the text.
+bool DrawsEveryCharacter(const CBitmapFont* pFont, const CWString& text)
+{
+    if (pFont == nullptr || pFont->m_pDefined == nullptr)
+        return false;
+    for (const WCHAR* p = text.GetString(); *p != 0; ++p)
+        if (GlyphKey(*p) == 0 || pFont->m_pDefined[GlyphKey(*p)] == 0)
+            return false;
+    return true;
+}
+
+// The second line of HighScores.sco (its first entry), without its line feed.
+std::string FirstScoreFileEntry(const CScreenFlow& flow)
+{
+    std::vector<BYTE> bytes = ReadTestFile(flow.FilePath("HighScores.sco"));
+    std::string text(bytes.begin(), bytes.end());
+    size_t start = text.find('\n');
+    if (start == std::string::npos)
+        return "(none)";
+    size_t end = text.find('\n', start + 1);
+    return end == std::string::npos ? "(none)" : text.substr(start + 1, end - start - 1);
+}
 } // namespace
 
 TEST(GameFlow, LostGameWithoutAHighScoreShowsYouLoseAndPlaysAgain)
@@ -94,6 +130,62 @@ TEST(GameFlow, LostGameWithAHighScoreTakesTheNameFromTheKeyboard)
         EXPECT_EQ(0, m.m_pPuzzleTable->GetEntries()->GetSize());
         EXPECT_EQ(static_cast<CWindow*>(&m), g_pFocusWindow) << "the name entry gives the focus back";
     }
+}
+
+// What the name field shows is what the table and HighScores.sco keep: a letter the files' code page
+// holds as it is, a Latin letter with marks as its plain letter, any other letter refused as punctuation
+// is. Typed on the device's keys (one character each, as the text input gives them).
+TEST(GameFlow, TypedNameIsKeptAsTheFieldShowsIt)
+{
+    const struct
+    {
+        const char16_t* typed;
+        const char16_t* field;
+        const char* bytes; // in the table file and the score file
+    } cases[] = {
+        {u"Zo\u00eb", u"Zoe", "Zoe"},                                                         // ë as e
+        {u"\u0416\u0443\u043a", u"\u0416\u0443\u043a", "\xC6\xF3\xEA"},                       // Жук
+        {u"\u0451\u0401\u04027\u0491", u"\u0451\u0401\u04027\u0491", "\xB8\xA8\x80\x37\xB4"}, // ёЁЂ7ґ
+        {u"\u00c5sa\u0142", u"Asal", "Asal"},                                                 // Å and ł
+        {u"\u00dfa\u03b1b\u00e6", u"ab", "ab"}, // ß, α and æ refused
+        {u"a-b.c d?!", u"abcd", "abcd"},        // punctuation refused
+        {u"\u0416\u0443\u043a\u043e\u0432\u0438\u045b", u"\u0416\u0443\u043a\u043e\u0432",
+         "\xC6\xF3\xEA\xEE\xE2"}, // five places
+    };
+    for (const auto& c : cases)
+        for (const SBuild& build : kBuilds)
+        {
+            SCOPED_TRACE(std::string(build.program) + ", case " + std::to_string(&c - cases));
+            CScreenFlow flow(build);
+            CScreenManager& m = flow.Manager();
+            StartGame(flow, true);
+            EndGame(flow, GWS_LOSING, 777);
+            ASSERT_EQ(ST_ENTER_NAME, flow.State());
+            CAddHighScoreWnd* pEntry = m.m_pAddScoreWnd;
+            ASSERT_NE(nullptr, pEntry);
+            UntilOpen(flow, pEntry);
+            for (const char16_t* p = c.typed; *p != u'\0'; ++p)
+                m.DispatchChar(*p, 1);
+            EXPECT_EQ(std::u16string(c.field), std::u16string(pEntry->m_EditBox.m_strText.GetString()));
+            EXPECT_TRUE(DrawsEveryCharacter(&pEntry->m_EditFont, pEntry->m_EditBox.m_strText));
+            ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, '\r'));
+            ASSERT_TRUE(flow.RunUntil(ST_MAIN_MENU));
+            ASSERT_EQ(1, m.m_pClassicTable->GetEntries()->GetSize());
+            EXPECT_EQ(std::u16string(c.field),
+                      std::u16string((*m.m_pClassicTable->GetEntries())[0].m_strName.GetString()));
+            EXPECT_EQ(std::string(c.bytes), FirstTableName(flow, "hscores_classic.ino"));
+            EXPECT_EQ(std::string(c.bytes) + "|777|", FirstScoreFileEntry(flow));
+            // The table shows the name as kept.
+            flow.Send(CMD_MAINMENU_HIGHSCORES);
+            ASSERT_TRUE(flow.RunUntil(ST_HS_CLASSIC));
+            CHighScoreWnd* pTable = m.m_pClassicScoresWnd;
+            ASSERT_NE(nullptr, pTable);
+            for (int i = 0; i < 100 && pTable->m_Labels.GetSize() == 0; ++i)
+                flow.Frame();
+            ASSERT_EQ(2, pTable->m_Labels.GetSize());
+            EXPECT_EQ(std::u16string(c.field), std::u16string(pTable->m_Labels[0]->m_strText.GetString()));
+            EXPECT_TRUE(DrawsEveryCharacter(pTable->m_Labels[0]->m_pFont, pTable->m_Labels[0]->m_strText));
+        }
 }
 
 // A lost game is judged against the table of its own kind, and the name goes into that table.

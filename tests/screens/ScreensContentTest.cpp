@@ -5,16 +5,21 @@
 #include "controls/KeyboardLayout.h"
 #include "core/graphics/CBitmapFont.h"
 #include "core/graphics/CSprite.h"
+#include "core/graphics/TextDrawing.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/SettingsStores.h"
 #include "tests/screens/ScreenFlow.h"
 #include "tests/support/CDefaultContent.h"
+#include "tests/support/CPixelReader.h"
 #include "tests/support/CWindowTreeReset.h"
+#include "tests/support/KitPictures.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace
 {
@@ -79,6 +84,20 @@ SIZE PictureSize(DWORD id)
     if (g_pResourceManager == nullptr || FAILED(sprite.LoadArchive(g_pResourceManager->FindArchive(id), id)))
         return SIZE{0, 0};
     return sprite.GetSize(0);
+}
+
+// One character of a font drawn alone on grey: its picture, and the rectangle its ink covers.
+Picture DrawnAlone(const CBitmapFont& font, WCHAR ch, RECT* ink = nullptr)
+{
+    const COLORREF grey = RGB(128, 128, 128);
+    CGameSurface surface;
+    EXPECT_EQ(S_OK, surface.CreateSurface(0, 64, 64));
+    surface.FillRect(nullptr, grey);
+    const WCHAR text[] = {ch, 0};
+    EXPECT_EQ(S_OK, DrawTextWithFont(&surface, 2, 2, text, &font, 1, nullptr, 0, nullptr));
+    if (ink != nullptr)
+        *ink = CPixelReader(surface).Bounds(grey);
+    return PictureOf(surface);
 }
 
 bool Inside(const RECT& inner, const RECT& outer)
@@ -215,7 +234,8 @@ TEST(ScreensContent, ScreenPartsFitTheirPlaces)
             CKeyboardCtrl::KeySpan(keys, keys.nCount - 1, &start, &end);
             EXPECT_EQ(rc.right, end) << "the last key ends at the row's edge";
         }
-        // Fonts: printable ASCII for names, the name field and the puzzle text; digits for scores.
+        // Fonts: printable ASCII and the code page's letters for names and the name field, printable
+        // ASCII for the puzzle text, digits for scores.
         struct SFont
         {
             const char* section;
@@ -224,9 +244,9 @@ TEST(ScreensContent, ScreenPartsFitTheirPlaces)
             const WCHAR* list;
             int glyphs;
         };
-        for (const SFont& f : {SFont{"hs_classic_wnd", "name_font", "name_font_alpha", u"@EN", 95},
+        for (const SFont& f : {SFont{"hs_classic_wnd", "name_font", "name_font_alpha", NameCharsList(), 190},
                                SFont{"hs_puzzle_wnd", "score_font", "score_font_alpha", u"0123456789", 10},
-                               SFont{"addhscores_wnd", "edit_font", "edit_font_alpha", u"@EN", 95},
+                               SFont{"addhscores_wnd", "edit_font", "edit_font_alpha", NameCharsList(), 190},
                                SFont{"puzzle_dsp_wnd", "font", "font_a", u"@EN", 95}})
         {
             SCOPED_TRACE(f.image);
@@ -244,6 +264,52 @@ TEST(ScreensContent, ScreenPartsFitTheirPlaces)
                 std::string name = std::string(kind) + "_score" + std::to_string(row);
                 EXPECT_EQ(row <= build.entries, g_GuiSettings.FindSection(name.c_str()) != nullptr) << name;
             }
+    }
+}
+
+// The fonts of names draw every character a name can hold, each its own: a letter of the code page's
+// upper half is neither blank nor the ASCII character whose code is the low byte of its own (а is not
+// 0), and the Cyrillic capitals stand on the Latin ones' baseline at their height.
+TEST(ScreensContent, NameFontsDrawEveryLetterOfTheCodePage)
+{
+    for (const SBuild& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        SContent content(build);
+        ASSERT_EQ(S_OK, content.content.Status());
+        for (const auto& [section, image, alpha] :
+             {std::tuple{"hs_classic_wnd", "name_font", "name_font_alpha"},
+              std::tuple{"addhscores_wnd", "edit_font", "edit_font_alpha"}})
+        {
+            SCOPED_TRACE(image);
+            const CIniSection& fonts = Section(section);
+            CBitmapFont font;
+            ASSERT_EQ(&font, CreateFontFromIds(g_pResourceManager, &font, fonts.GetDword(image, 0),
+                                               fonts.GetDword(alpha, 0), NameCharsList()));
+            const Picture blank = DrawnAlone(font, u' ');
+            for (const WCHAR* p = NameCharsList(); *p != 0; ++p)
+            {
+                if (*p == u' ')
+                    continue;
+                const Picture picture = DrawnAlone(font, *p);
+                EXPECT_NE(blank, picture) << "U+" << std::hex << (unsigned)*p << " draws nothing";
+                WCHAR lowByte = *p & 0xFF;
+                if (*p >= 0x80 && lowByte >= 0x20 && lowByte < 0x7F)
+                {
+                    EXPECT_NE(DrawnAlone(font, lowByte), picture)
+                        << "U+" << std::hex << (unsigned)*p << " draws as ASCII";
+                }
+            }
+            for (const auto& [latin, cyrillic] : {std::pair{u'H', u'\u041d'}, std::pair{u'E', u'\u0415'},
+                                                  std::pair{u'x', u'\u0445'}, std::pair{u'p', u'\u0440'}})
+            {
+                RECT latinInk = {}, cyrillicInk = {};
+                DrawnAlone(font, latin, &latinInk);
+                DrawnAlone(font, cyrillic, &cyrillicInk);
+                EXPECT_EQ(latinInk.top, cyrillicInk.top) << (char)latin;
+                EXPECT_EQ(latinInk.bottom, cyrillicInk.bottom) << (char)latin;
+            }
+        }
     }
 }
 
