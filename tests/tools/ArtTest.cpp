@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <sys/wait.h>
@@ -177,6 +178,78 @@ TEST(Art, FontStripsDrawCharactersApart)
                 middle += PixelAt(apart, x, y) != 0 && PixelAt(apart, x, y) == PixelAt(joined, x, y);
         }
         EXPECT_GE(middle, (bar.right - bar.left) / 2) << "the mark between the ends is drawn as before";
+    }
+}
+
+// A mark above a capital (Ё, Ї, Ѓ) that would rise above the glyph rows of a small font comes down into
+// the gap beneath it whole, a blank row above the letter, which stands as its bare capital does.
+TEST(Art, FontStripsKeepMarksAboveCapitalsWhole)
+{
+    const struct
+    {
+        const char* file;
+        int px;
+    } fonts[] = {{"DejaVuSansMono-Bold.ttf", 14},
+                 {"DejaVuSansMono-Bold.ttf", 28},
+                 {"DejaVuSans-Bold.ttf", 11},
+                 {"DejaVuSans-Bold.ttf", 20}};
+    const std::u16string chars = u"\u0415\u0401\u0406\u0407\u0413\u0403"; // Е Ё І Ї Г Ѓ
+    for (const auto& f : fonts)
+    {
+        SCOPED_TRACE(std::string(f.file) + " " + std::to_string(f.px));
+        std::string path = FindDejaVuFont(f.file);
+        ASSERT_FALSE(path.empty()) << "fonts-dejavu-core is needed";
+        CFontRenderer renderer;
+        std::string error;
+        ASSERT_TRUE(renderer.Open(path, f.px, &error)) << error;
+        ArtFontStrip strip;
+        ASSERT_TRUE(ArtRenderFont(renderer, std::u32string(chars.begin(), chars.end()),
+                                  ArtColor{42, 22, 10, 255}, &strip, &error))
+            << error;
+        CBitmapFont font;
+        ASSERT_EQ(CreateFontSurfaces(&font, 0, Block(strip.image), strip.image.size(), Block(strip.alpha),
+                                     strip.alpha.size()),
+                  S_OK);
+        ASSERT_EQ(font.BuildGlyphMap(chars.c_str(), COLOR_KEY, 0, 0), S_OK);
+        const CKitSurface& alpha = *font.m_pAlpha;
+        // The rows of a glyph, its ink as the alpha holds it.
+        auto rows = [&](WCHAR ch) {
+            const RECT& rc = font.m_pGlyphs[GlyphKey(ch)];
+            std::vector<std::vector<WORD>> out;
+            for (LONG y = rc.top; y < rc.bottom; ++y)
+            {
+                out.emplace_back();
+                for (LONG x = rc.left; x < rc.right; ++x)
+                    out.back().push_back(PixelAt(alpha, x, y));
+            }
+            return out;
+        };
+        auto inkRow = [](const std::vector<WORD>& row) {
+            return std::any_of(row.begin(), row.end(), [](WORD p) { return p != 0; });
+        };
+        for (size_t i = 0; i < chars.size(); i += 2)
+        {
+            const WCHAR bare = chars[i], marked = chars[i + 1];
+            SCOPED_TRACE((unsigned)marked);
+            RenderedGlyph g;
+            ASSERT_TRUE(renderer.Render(marked, false, &g));
+            int rendered = 0, kept = 0;
+            for (BYTE c : g.coverage)
+                rendered += c >= 4;
+            const auto plain = rows(bare), withMark = rows(marked);
+            for (const auto& row : withMark)
+                for (WORD p : row)
+                    kept += p != 0;
+            EXPECT_EQ(rendered, kept) << "no ink of the mark is cut off";
+            ASSERT_EQ(plain.size(), withMark.size());
+            size_t top = 0;
+            while (top < plain.size() && !inkRow(plain[top]))
+                ++top;
+            ASSERT_GT(top, 1u);
+            EXPECT_FALSE(inkRow(withMark[top - 1])) << "a blank row between the mark and the letter";
+            EXPECT_TRUE(std::equal(plain.begin() + (long)top, plain.end(), withMark.begin() + (long)top))
+                << "the letter stands as the bare capital";
+        }
     }
 }
 

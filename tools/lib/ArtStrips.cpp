@@ -30,6 +30,43 @@ std::vector<T> SideBySide(const std::vector<CArtImage>& frames, F pixel)
             }
     return out;
 }
+// Coverage below 4 vanishes in the 5:6:5 alpha; it is left out altogether.
+BYTE Ink(const RenderedGlyph& g, int x, int y)
+{
+    BYTE c = g.coverage[(size_t)y * g.width + x];
+    return c >= 4 ? c : 0;
+}
+
+bool InkRow(const RenderedGlyph& g, int y)
+{
+    for (int x = 0; x < g.width; ++x)
+        if (Ink(g, x, y) != 0)
+            return true;
+    return false;
+}
+
+// A mark above a letter (Ё, Ї, Ѓ) that would rise above the strip's first glyph row comes down into the
+// gap between it and the letter, while a blank row stays between them: how far its rows (those above
+// *gapStart) come down; 0 when nothing rises above, or when the gap is too narrow.
+int MarkDrop(const RenderedGlyph& g, int ascent, int* gapStart)
+{
+    int top = 0;
+    while (top < g.height && !InkRow(g, top))
+        ++top;
+    int over = 1 - (1 + ascent - g.top + top);
+    if (top == g.height || over <= 0)
+        return 0;
+    int gap = top;
+    while (gap < g.height && InkRow(g, gap))
+        ++gap;
+    int end = gap;
+    while (end < g.height && !InkRow(g, end))
+        ++end;
+    if (end == g.height || end - gap < over + 1)
+        return 0;
+    *gapStart = gap;
+    return over;
+}
 } // namespace
 
 std::vector<BYTE> ArtStrip565(const std::vector<CArtImage>& frames)
@@ -80,16 +117,17 @@ bool ArtRenderFont(const CFontRenderer& font, const std::u32string& chars, ArtCo
         const RenderedGlyph& g = glyphs[i];
         int w = std::max(g.advance, 1);
         int clear = apart.find(chars[i]) != std::u32string::npos ? std::max(1, w / 8) : 0;
+        int gapStart = 0;
+        int drop = MarkDrop(g, ascent, &gapStart);
         for (int x = 0; x < w; ++x)
             px[(size_t)(left + x)] = 0xFFFF;
         for (int y = 0; y < g.height; ++y)
             for (int x = 0; x < g.width; ++x)
             {
-                int dx = left + g.left + x, dy = 1 + ascent - g.top + y;
+                int dx = left + g.left + x, dy = 1 + ascent - g.top + y + (y < gapStart ? drop : 0);
                 if (dx < left + clear || dx >= left + w - clear || dy < 1 || dy >= height)
                     continue;
-                // Coverage below 4 vanishes in the 5:6:5 alpha; it is left out altogether.
-                BYTE c = g.coverage[(size_t)y * g.width + x] >= 4 ? g.coverage[(size_t)y * g.width + x] : 0;
+                BYTE c = Ink(g, x, y);
                 size_t at = (size_t)dy * width + dx;
                 alpha[at] = std::max(alpha[at], c);
                 if (alpha[at] > 0)

@@ -13,7 +13,9 @@ std::vector<BYTE> ArtStrip8GA(const std::vector<CArtImage>& frames);
 
 // A font for the game: the image (row 0 marks each glyph with white between magenta separator columns,
 // the glyph rows below hold the colour wherever the glyph covers a pixel, magenta elsewhere) and its
-// alpha (the coverage; row 0 clear), one glyph per character of the list, in the list's order.
+// alpha (the coverage; row 0 clear), one glyph per character of the list, in the list's order. The glyph
+// rows are the font's ascent and descent; a mark above a letter (Ё) that would rise above them comes down
+// into the gap beneath it, as long as a blank row stays between them.
 struct ArtFontStrip
 {
     std::vector<BYTE> image;
