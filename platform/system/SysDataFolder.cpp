@@ -153,7 +153,7 @@ bool CopySeed(const std::string& registry, const std::string& text, std::string*
         return true;
     // Written whole beside the registry and linked in place while it is still missing.
     std::string temp = registry + ".seed." + std::to_string(::getpid());
-    ::unlink(temp.c_str());
+    SysClearOwnTemporary(temp);
     bool existed = false;
     if (!SysWriteNewFile(temp, text, 0644, &existed) || existed)
         return Fail(error, "cannot write " + registry);
@@ -225,28 +225,10 @@ public:
     }
 };
 
-// Removes a regular file or a link (as a link) at path; anything else stays.
-void RemoveFileOrLink(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-        ::unlink(path.c_str());
-}
-
-// Renames what is at path itself (never what a link there points to) to the first free name of
-// "PATH.unreadable", ..., and says so on stderr; false, with the reason in error, when it stays.
+// Puts what is at path itself aside (SysPutEntryAside); false, with the reason in error, when it stays.
 bool PutEntryAside(const std::string& path, const char* why, std::string* error)
 {
-    std::string aside;
-    if (!SysFreeAsideName(path, &aside))
-    {
-        errno = EEXIST;
-        return Fail(error, "cannot put " + path + " aside (" + why + ")");
-    }
-    if (::rename(path.c_str(), aside.c_str()) != 0)
-        return Fail(error, "cannot put " + path + " aside (" + why + ")");
-    std::fprintf(stderr, "%s is in the way (%s); it is kept as %s\n", path.c_str(), why, aside.c_str());
-    return true;
+    return SysPutEntryAside(path, why) || Fail(error, "cannot put " + path + " aside (" + why + ")");
 }
 
 // Copies the file from to the new file to (from's links followed); true also when from is missing.
@@ -296,22 +278,6 @@ bool LinkFile(const std::string& from, const std::string& to)
     ::unlink(to.c_str());
     errno = EINVAL;
     return false;
-}
-
-// What is in the way at a path, as lstat tells it.
-const char* KindOf(const struct stat& st)
-{
-    if (S_ISLNK(st.st_mode))
-        return "it is a link";
-    if (S_ISREG(st.st_mode))
-        return "it is a file";
-    if (S_ISFIFO(st.st_mode))
-        return "it is a pipe";
-    if (S_ISSOCK(st.st_mode))
-        return "it is a socket";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "it is a device";
-    return "it is no folder";
 }
 
 // Replaces each named file of folder that is still the same file as the one of that name in source (a
@@ -481,7 +447,7 @@ void SysRemoveRegistryLeftovers(const std::string& registry)
         return;
     // Only the temporary beside the registry's own name: one beside the file a link there names may
     // be someone else's.
-    RemoveFileOrLink(registry + ".tmp");
+    SysClearOwnTemporary(registry + ".tmp");
     size_t slash = registry.rfind('/');
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : registry.substr(0, slash);
     std::string seedPrefix = registry.substr(slash == std::string::npos ? 0 : slash + 1) + ".seed.";
@@ -493,7 +459,7 @@ void SysRemoveRegistryLeftovers(const std::string& registry)
         std::string name = entry->d_name;
         if (name.size() > seedPrefix.size() && name.compare(0, seedPrefix.size(), seedPrefix) == 0 &&
             name.find_first_not_of("0123456789", seedPrefix.size()) == std::string::npos)
-            RemoveFileOrLink(folder + "/" + name);
+            SysClearOwnTemporary(folder + "/" + name);
     }
     ::closedir(dir);
 }
@@ -513,7 +479,11 @@ void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<s
         if (std::none_of(endings.begin(), endings.end(),
                          [&](const std::string& ending) { return saved.ends_with(ending); }))
             continue;
-        RemoveFileOrLink(dirPath + "/" + name);
+        // Removes a regular file or a link (as a link); anything else stays.
+        struct stat st;
+        const std::string path = dirPath + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            ::unlink(path.c_str());
     }
     ::closedir(dir);
 }
@@ -570,7 +540,7 @@ bool SysMakeFolderWithCopies(const std::string& folder, const std::string& sourc
         }
         // Whatever else is in the folder's way (a file, a pipe, a link of any kind) is kept as it is,
         // never followed.
-        if (!PutEntryAside(dir, KindOf(st), error))
+        if (!PutEntryAside(dir, SysEntryKind(st), error))
             return false;
     }
     // What a start cut short left is the game's own and goes; one that cannot go is put aside.

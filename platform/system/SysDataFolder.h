@@ -68,9 +68,10 @@ std::string SysDefaultRegistryPath();
 std::string SysDefaultRegistryLocation();
 std::string SysDefaultStateFolder();
 
-// Removes what killed writes of the registry left in its folder: the temporary file beside its own name
-// and the seed's (files, or links as links; never anything beside the file a link there names), taken
-// under the writers' lock, so that no write in progress loses its file.
+// Clears what killed writes of the registry left in its folder: the temporary file beside its own name
+// and the seed's (never anything beside the file a link there names), under the writers' lock, so that
+// no write in progress loses its file. A file or a link there is removed, a link as a link; anything
+// else is put aside, told (SysClearOwnTemporary).
 void SysRemoveRegistryLeftovers(const std::string& registry);
 // Removes the regular files and links (as links) "NAME.tmp" of the folder whose NAME ends with one of
 // the endings: the temporaries of saves that were cut short, or links planted at their names.

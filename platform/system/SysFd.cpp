@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -86,6 +88,37 @@ int KeepRegular(int fd)
     ::close(fd);
     errno = error;
     return -1;
+}
+
+// What a thing of a kind is, as the player is told: by itself, and as the end of a file's links.
+struct SKindTexts
+{
+    const char* pszKind;
+    const char* pszNotRegular;
+};
+
+const SKindTexts& KindTexts(mode_t mode)
+{
+    static const SKindTexts s_Link = {"it is a link", "it is not a regular file"};
+    static const SKindTexts s_File = {"it is a file", nullptr};
+    static const SKindTexts s_Folder = {"it is a folder", "it is a folder, not a regular file"};
+    static const SKindTexts s_Pipe = {"it is a pipe", "it is a pipe, not a regular file"};
+    static const SKindTexts s_Socket = {"it is a socket", "it is a socket, not a regular file"};
+    static const SKindTexts s_Device = {"it is a device", "it is a device, not a regular file"};
+    static const SKindTexts s_Other = {"it is of an unknown kind", "it is not a regular file"};
+    if (S_ISLNK(mode))
+        return s_Link;
+    if (S_ISREG(mode))
+        return s_File;
+    if (S_ISDIR(mode))
+        return s_Folder;
+    if (S_ISFIFO(mode))
+        return s_Pipe;
+    if (S_ISSOCK(mode))
+        return s_Socket;
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return s_Device;
+    return s_Other;
 }
 
 // How often a file of the program's own is looked at again when its name keeps changing under it.
@@ -279,6 +312,53 @@ bool SysFreeAsideName(const std::string& path, std::string* aside)
     return false;
 }
 
+const char* SysEntryKind(const struct stat& st)
+{
+    return KindTexts(st.st_mode).pszKind;
+}
+
+bool SysPutEntryAside(const std::string& path, const char* why)
+{
+    std::string aside;
+    if (!SysFreeAsideName(path, &aside))
+    {
+        errno = EEXIST;
+        return false;
+    }
+    if (::rename(path.c_str(), aside.c_str()) != 0)
+        return false;
+    std::fprintf(stderr, "%s is in the way (%s); it is kept as %s\n", path.c_str(), why, aside.c_str());
+    return true;
+}
+
+bool SysClearOwnTemporary(const std::string& path, std::string* reason)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+    {
+        if (errno == ENOENT)
+            return true;
+        if (reason)
+            *reason = path + " cannot be looked at: " + std::strerror(errno);
+        return false;
+    }
+    if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+    {
+        if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+            return true;
+        if (reason)
+            *reason = path + " is in the way and cannot be removed: " + std::strerror(errno);
+        return false;
+    }
+    const char* kind = SysEntryKind(st);
+    if (SysPutEntryAside(path, kind))
+        return true;
+    if (reason)
+        *reason = path + " is in the way (" + kind + ") and cannot be put aside: " +
+                  (errno == EEXIST ? "no name is free for it" : std::strerror(errno));
+    return false;
+}
+
 bool SysWriteNewFile(const std::string& path, const std::string& text, mode_t mode, bool* existed)
 {
     *existed = false;
@@ -353,13 +433,5 @@ const char* SysNotRegularReason(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
         return nullptr;
-    if (S_ISDIR(st.st_mode))
-        return "it is a folder, not a regular file";
-    if (S_ISFIFO(st.st_mode))
-        return "it is a pipe, not a regular file";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-        return "it is a device, not a regular file";
-    if (S_ISSOCK(st.st_mode))
-        return "it is a socket, not a regular file";
-    return "it is not a regular file";
+    return KindTexts(st.st_mode).pszNotRegular;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/types.h>
 
+struct stat;
+
 // open() with O_CLOEXEC added, retried after interruptions; -1 on failure (errno set).
 int SysOpenFd(const char* path, int flags, mode_t mode = 0);
 // flock() retried after interruptions.
@@ -50,6 +52,18 @@ bool SysRemoveLeftover(const std::string& path);
 // The first name of "PATH.unreadable", "PATH.unreadable.2", ... up to ".100" at which nothing is (a
 // link counts); false when none is free.
 bool SysFreeAsideName(const std::string& path, std::string* aside);
+// What st (of lstat) is, as the player is told: "it is a link", "it is a file", "it is a folder", "it
+// is a pipe", "it is a socket", "it is a device".
+const char* SysEntryKind(const struct stat& st);
+// Renames what is at path itself (never followed; a folder keeps what is in it) to the first free name
+// of "PATH.unreadable", "PATH.unreadable.2", ... up to ".100", and says on stderr "PATH is in the way
+// (WHY); it is kept as ASIDE". False, with errno set (EEXIST when no name is free), when it stays.
+bool SysPutEntryAside(const std::string& path, const char* why);
+// Frees the name of a temporary file of the program's own for a new file: a file or a link there (a
+// save cut short, a link planted) is removed, a link as a link; anything else (a folder, a pipe, a
+// socket, a device) is put aside as in the way, told by what it is (SysPutEntryAside). True when
+// nothing is there afterwards; false otherwise, with the reason in words in reason (when given).
+bool SysClearOwnTemporary(const std::string& path, std::string* reason = nullptr);
 // Writes text to a new file at path, created exclusively (never through a link) and synced: true when
 // written, or when something was there already (existed, kept as it is). A file cut short is removed.
 bool SysWriteNewFile(const std::string& path, const std::string& text, mode_t mode, bool* existed);

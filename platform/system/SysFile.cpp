@@ -127,19 +127,27 @@ bool PosixRename(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
-// Makes the temporary file of target at "TARGET.tmp": whatever is at that name (a save cut short, or a
-// link planted there) goes first, a link as a link, so that the new file is made there and nowhere else.
-SYSFILE CreateOwnTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary)
+// Makes the temporary file of target at "TARGET.tmp": whatever is at that name goes first (a save cut
+// short, or a link planted there, as a link; anything else is put aside), so that the new file is made
+// there and nowhere else. When it fails, errno, or 0 and the reason in why.
+SYSFILE CreateOwnTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary,
+                           std::string* why)
 {
     *temporary = target + ".tmp";
-    ops.pfnRemove(temporary->c_str());
+    if (!SysClearOwnTemporary(*temporary, why))
+    {
+        errno = 0;
+        return SYSFILE_INVALID;
+    }
     errno = 0;
     return ops.pfnOpen(temporary->c_str(), SYSFILE_CREATE);
 }
 
 // Makes the temporary file of target at the first free name of "TARGET.tmp", "TARGET.tmp.2", ... up to
-// ".100", each made exclusively: nothing that is there is removed or written.
-SYSFILE CreateFreeTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary)
+// ".100", each made exclusively: nothing that is there is removed or written. When it fails, errno, or 0
+// and the reason in why.
+SYSFILE CreateFreeTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary,
+                            std::string* why)
 {
     for (int n = 1; n <= 100; ++n)
     {
@@ -149,6 +157,9 @@ SYSFILE CreateFreeTemporary(const SSysFileOps& ops, const std::string& target, s
         if (f != SYSFILE_INVALID || errno != EEXIST)
             return f;
     }
+    *why = "no name is free for its temporary file beside " + target + " (" + target + ".tmp, " + target +
+           ".tmp.2, ... up to .100 are all taken)";
+    errno = 0;
     return SYSFILE_INVALID;
 }
 
@@ -289,6 +300,7 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
     bool rewind = false;
     int error = 0;
     const char* step = "the temporary file cannot be created";
+    std::string why;
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         // The pause comes between two tries, never after the last one.
@@ -296,8 +308,9 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
             Pause(pauseMs);
         if (f == SYSFILE_INVALID)
         {
-            f = linked ? CreateFreeTemporary(ops, target, &temporary)
-                       : CreateOwnTemporary(ops, target, &temporary);
+            why.clear();
+            f = linked ? CreateFreeTemporary(ops, target, &temporary, &why)
+                       : CreateOwnTemporary(ops, target, &temporary, &why);
             if (f == SYSFILE_INVALID)
             {
                 error = errno;
@@ -318,7 +331,7 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
     }
     if (f == SYSFILE_INVALID)
     {
-        SysFileTellFailedSave(path, error, step);
+        SysFileTellFailedSave(path, error, why.empty() ? step : why.c_str());
         return SYSREPLACE_CANNOT_CREATE;
     }
     ops.pfnClose(f);

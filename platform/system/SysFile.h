@@ -72,13 +72,16 @@ enum : int
 // Replaces the file at the end of path's chain of links (a link stays a link) with the bytes: they go
 // to a temporary file, are synced, and the temporary file is renamed over the old one, which stays whole
 // until then. The temporary file is always made new, never through a link: for a path that is no link
-// it is path followed by ".tmp" (whatever is there is removed first, a link as a link); beside the file
-// a link names, where what is there may be someone else's, it is the first free name of "TARGET.tmp",
-// "TARGET.tmp.2", ... up to ".100", and nothing there is removed. Only a regular file (or nothing) is
-// replaced: a folder, a pipe or a device there is left as it is. Up to attempts tries with a pause of pauseMs
-// (SysSleep; none when pauseMs is 0) between two of them; a retry starts again from an empty temporary file.
-// A failure removes the temporary file and says so in one line on stderr that names path and the reason.
-// Without sync the bytes are renamed into place unsynced: for files rewritten often whose loss costs nothing.
+// it is path followed by ".tmp" (a file or a link there is removed first, a link as a link; anything
+// else there, a folder, a pipe, a socket or a device, is put aside untouched as "PATH.tmp.unreadable",
+// numbered when taken, and told on stderr: SysClearOwnTemporary); beside the file a link names, where
+// what is there may be someone else's, it is the first free name of "TARGET.tmp", "TARGET.tmp.2", ...
+// up to ".100", and nothing there is removed (with none free, the failure says so). Only a regular file (or
+// nothing) is replaced: a folder, a pipe or a device there is left as it is. Up to attempts tries with a
+// pause of pauseMs (SysSleep; none when pauseMs is 0) between two of them; a retry starts again from an empty
+// temporary file. A failure removes the temporary file and says so in one line on stderr that names path and
+// the reason. Without sync the bytes are renamed into place unsynced: for files rewritten often whose loss
+// costs nothing.
 int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs,
                    bool sync = true);
 // The same for a path in UTF-8 (the platform layer's own files).

@@ -3,13 +3,16 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysTime.h"
 #include "tests/controls/ControlTest.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/CNotRegularFiles.h"
 #include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
+#include "tests/support/PlantedThings.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/CIniText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -636,5 +639,37 @@ TEST_F(PopupStateTest, MenuStateLinkedToNoRegularFileIsLeftAlone)
         EXPECT_EQ(std::filesystem::read_symlink(m_Dir.File("main_menu.ino")), thing.path);
         std::filesystem::remove(m_Dir.File("main_menu.ino"));
         EXPECT_EQ(m_Dir.Names(), std::vector<std::string>{"elsewhere"});
+    }
+}
+
+// A folder, a pipe, a socket or a device at the menu state's temporary name is put aside untouched as
+// "NAME.ino.tmp.unreadable" and told; the state is saved, and the next menu reads it.
+TEST_F(PopupStateTest, WhatIsNoFileAtTheTemporaryIsPutAside)
+{
+    CHangWatchdog watchdog("saving a menu state with a pipe at its temporary's name");
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        const std::filesystem::path temporary = m_Dir.File("main_menu.ino.tmp");
+        PlantThing(kind, temporary);
+        const std::string before = ThingStamp(temporary);
+        testing::internal::CaptureStderr();
+        {
+            auto pPopup = MainMenu();
+            pPopup->FindButton(11002)->m_bWantVisible = FALSE;
+            EXPECT_EQ(S_OK, pPopup->SaveState());
+            pPopup->m_sMenuName.Empty();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        ExpectPutAside(temporary, m_Dir.File("main_menu.ino.tmp.unreadable"), before, kind, err);
+        auto pPopup = MainMenu();
+        EXPECT_EQ(S_OK, pPopup->LoadState());
+        EXPECT_EQ((std::vector<int>{1, 0, 1}), Wanted(*pPopup));
+        pPopup->m_sMenuName.Empty();
+        std::vector<std::string> names = m_Dir.Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"main_menu.ino", "main_menu.ino.tmp.unreadable"}));
+        std::filesystem::remove_all(m_Dir.File("main_menu.ino.tmp.unreadable"));
+        std::filesystem::remove(m_Dir.File("main_menu.ino"));
     }
 }

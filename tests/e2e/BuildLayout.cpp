@@ -27,6 +27,18 @@ SBuildLayout ReadBuildLayout(const SBuildRun& build, const std::vector<std::stri
     return layout;
 }
 
+void AppendGameLeftByClosing(std::vector<std::string>& script, const SBuildRun& build,
+                             const SBuildLayout& layout)
+{
+    const auto& b = layout.places.buttons;
+    Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+    Append(script, Tap(45, b.at("mainmenu_newgame_btn")));
+    Append(script, Tap(95, b.at("newgame_startgame_btn")));
+    for (int shot = 0; shot < 3; ++shot)
+        Append(script, Tap(160 + 25 * shot, layout.crossbow));
+    Append(script, Tap(260, b.at("close")));
+}
+
 std::string SavedValue(const std::filesystem::path& path, const char* section, const char* key)
 {
     CIniStore store;

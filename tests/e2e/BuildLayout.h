@@ -21,6 +21,12 @@ struct SBuildLayout
 // the build's own archives in this process.
 SBuildLayout ReadBuildLayout(const SBuildRun& build, const std::vector<std::string>& sections);
 
+// Appends the taps from the intro into a new game (the layout's places of "mainmenu_newgame_btn" and
+// "newgame_startgame_btn"), three shots straight on from the crossbow, and the close button at frame
+// 260, which ends the run with the game left unfinished.
+void AppendGameLeftByClosing(std::vector<std::string>& script, const SBuildRun& build,
+                             const SBuildLayout& layout);
+
 // A value of a settings file the game wrote (scrambled); "" when the file, the section or the key is
 // missing.
 std::string SavedValue(const std::filesystem::path& path, const char* section, const char* key);

@@ -118,7 +118,6 @@ TEST(PlantedNamesEndToEnd, SavesThroughLinksLeaveTheNeighboursOfTheirTargets)
     {
         SCOPED_TRACE(build.program);
         const SBuildLayout layout = ReadBuildLayout(build, {"mainmenu_newgame_btn", "newgame_startgame_btn"});
-        const auto& b = layout.places.buttons;
         CTestDir dir;
         const fs::path saves = dir.Path() / "saves";
         fs::create_directories(saves);
@@ -137,12 +136,7 @@ TEST(PlantedNamesEndToEnd, SavesThroughLinksLeaveTheNeighboursOfTheirTargets)
 
         // Into a new game, a few shots, and the close button.
         std::vector<std::string> script;
-        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
-        Append(script, Tap(45, b.at("mainmenu_newgame_btn")));
-        Append(script, Tap(95, b.at("newgame_startgame_btn")));
-        for (int shot = 0; shot < 3; ++shot)
-            Append(script, Tap(160 + 25 * shot, layout.crossbow));
-        Append(script, Tap(260, b.at("close")));
+        AppendGameLeftByClosing(script, build, layout);
         EXPECT_EQ(0, CProgramRun::Wait(run.Start(script, 600)));
         EXPECT_FALSE(fs::exists(run.File("frame-00600.png"))) << "the close button ended the run";
         const std::string err = run.Stderr();

@@ -3,7 +3,9 @@
 #include "platform/system/SysTime.h"
 #include "tests/game/FieldGrid.h"
 #include "tests/game/GameWndFixture.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/CNotRegularFiles.h"
+#include "tests/support/PlantedThings.h"
 #include "tools/lib/CIniText.h"
 
 #include <gtest/gtest.h>
@@ -390,6 +392,37 @@ TEST_F(GameWndSaveTest, SavedGameLinkedToNoRegularFileIsLeftAlone)
         std::filesystem::remove(saved);
         for (const std::string& name : TestFolderNames(m_Dir.Path()))
             EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".unreadable")) << name;
+    }
+}
+
+// A folder, a pipe, a socket or a device at the saved game's temporary name is put aside untouched as
+// "gamestate.ino.tmp.unreadable" and told: the game is saved all the same and comes back.
+TEST_F(GameWndSaveTest, WhatIsNoFileAtTheTemporaryIsPutAsideAndTheGameSaved)
+{
+    CHangWatchdog watchdog("saving a game with a pipe at its temporary's name");
+    const std::filesystem::path temporary = m_Dir.Path("gamestate.ino.tmp");
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        PlayAndLeave();
+        const int32_t score = Game().GetScore();
+        PlantThing(kind, temporary);
+        const std::string before = ThingStamp(temporary);
+        testing::internal::CaptureStderr();
+        EndGame();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ExpectPutAside(temporary, m_Dir.Path("gamestate.ino.tmp.unreadable"), before, kind, err);
+        EXPECT_EQ(err.find("could not"), std::string::npos) << err;
+        ASSERT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+
+        NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
+        EXPECT_EQ(Game().GetState(), GWS_PLAYING);
+        EXPECT_EQ(Game().GetScore(), score);
+        Game().SetGameOver();
+        EndGame();
+        EXPECT_EQ(TestFolderNames(m_Dir.Path()),
+                  (std::vector<std::string>{"PlugInData.ino", "gamestate.ino.tmp.unreadable"}));
+        std::filesystem::remove_all(m_Dir.Path("gamestate.ino.tmp.unreadable"));
     }
 }
 

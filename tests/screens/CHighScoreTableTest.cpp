@@ -2,7 +2,9 @@
 
 #include "core/settings/CIniStore.h"
 #include "tests/screens/HighScoreFixture.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/CNotRegularFiles.h"
+#include "tests/support/PlantedThings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -589,4 +591,36 @@ TEST_F(HighScoreTableTest, EmptyProgramFolderIsFilledFromTheStateFolder)
     ::unsetenv("FIZZLO_PROGRAM_DIR");
     EXPECT_EQ(std::u16string(g_strProgramDir.GetString()), Folder());
     EXPECT_EQ(Loaded(), (Rows{{u"A", 1}}));
+}
+
+// A folder, a pipe, a socket or a device at the temporary's name of the table or of the score file is
+// put aside untouched ("NAME.tmp.unreadable") and told; the new score is saved in both.
+TEST_F(HighScoreTableTest, WhatIsNoFileAtATemporaryIsPutAside)
+{
+    CHangWatchdog watchdog("saving scores with pipes at the temporaries' names");
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        const std::vector<std::string> names = {"hscores_classic.ino", "HighScores.sco"};
+        std::vector<std::string> before;
+        for (const std::string& name : names)
+        {
+            PlantThing(kind, m_Dir.Path(name + ".tmp"));
+            before.push_back(ThingStamp(m_Dir.Path(name + ".tmp")));
+        }
+        const std::string err = Run({{u"New", 100}});
+        for (size_t i = 0; i < names.size(); ++i)
+            ExpectPutAside(m_Dir.Path(names[i] + ".tmp"), m_Dir.Path(names[i] + ".tmp.unreadable"), before[i],
+                           kind, err);
+        EXPECT_EQ(Loaded(), (Rows{{u"New", 100}}));
+        const std::string text = ReadScoreFile();
+        EXPECT_EQ(text.substr(0, text.rfind('\n') + 1), "1002|1|Velko Fizzlo\nNew|100|\n");
+        for (const std::string& name : names)
+        {
+            std::filesystem::remove(m_Dir.Path(name));
+            std::filesystem::remove_all(m_Dir.Path(name + ".tmp.unreadable"));
+        }
+        std::filesystem::remove(m_Dir.Path("scratch.ino"));
+        EXPECT_EQ(TestFolderNames(m_Dir.Path()), std::vector<std::string>{});
+    }
 }

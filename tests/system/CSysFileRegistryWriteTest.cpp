@@ -3,7 +3,9 @@
 // file is never written.
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/SysFile.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/CNotRegularFiles.h"
+#include "tests/support/PlantedThings.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
 
@@ -118,5 +120,27 @@ TEST(FileRegistryWrite, RegistryLinkedToNoRegularFileIsLeftAlone)
             for (const char* name : {"/middle", "/registry.txt", "/registry.txt.lock"})
                 std::filesystem::remove(dir.Dir() + name);
         }
+    }
+}
+
+// A folder, a pipe, a socket or a device at the temporary's name beside the registry is put aside as
+// "registry.txt.tmp.unreadable", untouched and told, and the write is made.
+TEST(FileRegistryWrite, WhatIsNoFileAtTheTemporaryIsPutAside)
+{
+    CHangWatchdog watchdog("writing the registry with a pipe at its temporary's name");
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        CTempRegistryDir dir("regtmpaside");
+        const std::filesystem::path temporary = dir.RegistryPath() + ".tmp";
+        PlantThing(kind, temporary);
+        const std::string before = ThingStamp(temporary);
+        CSysFileRegistry registry(dir.RegistryPath());
+        std::string err;
+        EXPECT_EQ(WriteValue(registry, &err), SYSREG_OK);
+        EXPECT_NE(dir.ReadRegistryText().find("dword \"v\" 0x00000007"), std::string::npos);
+        ExpectPutAside(temporary, dir.RegistryPath() + ".tmp.unreadable", before, kind, err);
+        EXPECT_EQ(TestFolderNames(dir.Dir()), (std::vector<std::string>{"registry.txt", "registry.txt.lock",
+                                                                        "registry.txt.tmp.unreadable"}));
     }
 }

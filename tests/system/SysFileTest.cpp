@@ -1,9 +1,10 @@
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
 #include "platform/system/SysTime.h"
-#include "tests/support/CNotRegularFiles.h"
-#include "tests/support/TestFiles.h"
 #include "tests/support/CHangWatchdog.h"
+#include "tests/support/CNotRegularFiles.h"
+#include "tests/support/PlantedThings.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -158,8 +159,8 @@ TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
 }
 
 // Whatever lies at the temporary's name beside the player's file (a link planted there, a save cut short,
-// a pipe) is removed and the temporary made new: nothing outside is written or made, and the player's
-// file never turns into a link.
+// a pipe) is removed or put aside and the temporary made new: nothing outside is written or made, and
+// the player's file never turns into a link.
 TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
 {
     CHangWatchdog watchdog("saving with a pipe at the temporary's name");
@@ -193,7 +194,10 @@ TEST(SysFile, ReplaceNeverWritesThroughWhatIsAtTheTemporary)
         c.plant(dir.Path("game.ino.tmp"), outside);
 
         std::u16string path = dir.WidePath("game.ino");
+        testing::internal::CaptureStderr();
         ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 1, 0), SYSREPLACE_OK);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.empty(), std::string(c.what) != "a pipe") << err;
         EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
         EXPECT_EQ(std::filesystem::symlink_status(dir.Path("game.ino")).type(),
                   std::filesystem::file_type::regular);
@@ -294,8 +298,85 @@ TEST(SysFile, ReplaceThroughALinkLeavesWhatIsBesideItsTarget)
         EXPECT_EQ(TestFolderNames(dir.Path("game")), std::vector<std::string>{"gamestate.ino"});
         if (c.result == SYSREPLACE_CANNOT_CREATE)
         {
-            EXPECT_EQ(err, "could not save " + dir.Path("game/gamestate.ino").string() + ": File exists\n");
+            const std::string target = (saves / "mysave").string();
+            EXPECT_EQ(err, "could not save " + dir.Path("game/gamestate.ino").string() +
+                               ": no name is free for its temporary file beside " + target + " (" + target +
+                               ".tmp, " + target + ".tmp.2, ... up to .100 are all taken)\n");
         }
+    }
+}
+
+// Anything but a file or a link at the temporary's name beside the player's own file (a folder with
+// the player's things in it, a pipe, a socket, a device) is put aside, never followed or opened, at the
+// first free name of NAME.tmp.unreadable, .unreadable.2, ..., told by what it is, and the save goes on.
+// With no such name free the save fails and says why; beside a link's own name nothing is touched.
+TEST(SysFile, ReplacePutsAsideWhatIsNoFileAtItsOwnTemporary)
+{
+    CHangWatchdog watchdog("saving with a pipe at the temporary's name");
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        for (int taken : {0, 2, 100})
+        {
+            SCOPED_TRACE(std::string(kind.what) + ", " + std::to_string(taken) + " aside names taken");
+            CTestDir dir;
+            const std::filesystem::path temporary = dir.Path("game.ino.tmp");
+            WriteTestFile(dir.Path("game.ino"), std::string("old"));
+            PlantThing(kind, temporary);
+            std::vector<std::string> names = {"game.ino", "game.ino.tmp"};
+            for (int n = 1; n <= taken; ++n)
+            {
+                const std::string name = "game.ino.tmp.unreadable" + (n > 1 ? "." + std::to_string(n) : "");
+                if (n == 2)
+                    std::filesystem::create_symlink("nowhere", dir.Path(name));
+                else
+                    WriteTestFile(dir.Path(name), "kept before " + std::to_string(n));
+                names.push_back(name);
+            }
+            const std::string before = ThingStamp(temporary);
+
+            testing::internal::CaptureStderr();
+            const int result = SysFileReplace(dir.WidePath("game.ino").c_str(), "new bytes", 9, 2, 0);
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (taken == 100)
+            {
+                EXPECT_EQ(result, SYSREPLACE_CANNOT_CREATE);
+                EXPECT_EQ(err, "could not save " + dir.Path("game.ino").string() + ": " + temporary.string() +
+                                   " is in the way (" + kind.told +
+                                   ") and cannot be put aside: no name is free for it\n");
+                EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "old");
+                EXPECT_EQ(ThingStamp(temporary), before);
+                std::sort(names.begin(), names.end());
+                EXPECT_EQ(TestFolderNames(dir.Path()), names);
+                continue;
+            }
+            EXPECT_EQ(result, SYSREPLACE_OK);
+            EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
+            const std::string aside =
+                "game.ino.tmp.unreadable" + (taken > 0 ? "." + std::to_string(taken + 1) : "");
+            ExpectPutAside(temporary, dir.Path(aside), before, kind, err);
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            names[1] = aside;
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(TestFolderNames(dir.Path()), names);
+            if (taken > 0)
+            {
+                EXPECT_EQ(ReadTestText(dir.Path("game.ino.tmp.unreadable")), "kept before 1");
+                EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("game.ino.tmp.unreadable.2")));
+            }
+        }
+
+        // Beside a link's own name the temporary is not the game's: what is there stays.
+        SCOPED_TRACE(std::string(kind.what) + " beside a link");
+        CTestDir dir;
+        WriteTestFile(dir.Path("mysave"), std::string("old"));
+        std::filesystem::create_symlink("mysave", dir.Path("game.ino"));
+        PlantThing(kind, dir.Path("game.ino.tmp"));
+        const std::string before = ThingStamp(dir.Path("game.ino.tmp"));
+        EXPECT_EQ(SysFileReplace(dir.WidePath("game.ino").c_str(), "new bytes", 9, 1, 0), SYSREPLACE_OK);
+        EXPECT_EQ(ReadTestText(dir.Path("mysave")), "new bytes");
+        EXPECT_EQ(ThingStamp(dir.Path("game.ino.tmp")), before);
+        EXPECT_EQ(TestFolderNames(dir.Path()),
+                  (std::vector<std::string>{"game.ino", "game.ino.tmp", "mysave"}));
     }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/system/SysRegistry.h"
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/CSysMemoryRegistry.h"
+#include "platform/system/SysDataFolder.h"
 #include "platform/system/SysText.h"
+#include "tests/support/CHangWatchdog.h"
+#include "tests/support/PlantedThings.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,41 @@ TEST(FileRegistry, FailedWritesReportAndLeaveTheFile)
     EXPECT_EQ(piped.CreateKey(HKEY_LOCAL_MACHINE, u"K", &key, nullptr), SYSREG_IO_ERROR);
     ASSERT_EQ(stat(pipe.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The start clears the registry's own temporaries of writes cut short: a file there goes, and anything
+// else (a folder, a pipe, a socket, a device) is put aside untouched and told, so that the next write
+// and the next seeding find the names free.
+TEST(FileRegistry, LeftoversThatAreNoFilesArePutAside)
+{
+    CHangWatchdog watchdog("clearing a pipe at the registry's temporary");
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        CTempRegistryDir dir("regleftaside");
+        const std::string registry = dir.RegistryPath();
+        std::vector<std::string> before;
+        for (const char* suffix : {".tmp", ".seed.77"})
+        {
+            PlantThing(kind, registry + suffix);
+            before.push_back(ThingStamp(registry + suffix));
+        }
+        WriteTestFile(registry + ".seed.78", std::string("half"));
+        testing::internal::CaptureStderr();
+        SysRemoveRegistryLeftovers(registry);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ExpectPutAside(registry + ".tmp", registry + ".tmp.unreadable", before[0], kind, err);
+        ExpectPutAside(registry + ".seed.77", registry + ".seed.77.unreadable", before[1], kind, err);
+        EXPECT_EQ(TestFolderNames(dir.Dir()),
+                  (std::vector<std::string>{"registry.txt.lock", "registry.txt.seed.77.unreadable",
+                                            "registry.txt.tmp.unreadable"}));
+
+        // What was put aside stays as it is at the next start.
+        testing::internal::CaptureStderr();
+        SysRemoveRegistryLeftovers(registry);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(ThingStamp(registry + ".tmp.unreadable"), before[0]);
+    }
 }
 
 // Setting a value to what it holds already writes no new file; any other change does.
