@@ -7,6 +7,7 @@
 
 #include "controls/CButton.h"
 #include "controls/CMessageBox.h"
+#include "core/app/StateFiles.h"
 #include "core/base/CWString.h"
 #include "core/window/CWindow.h"
 #include "game/CBubble.h"
@@ -40,11 +41,6 @@ constexpr DWORD CMD_GAME_LOST = 10002;  // value: the score
 constexpr DWORD CMD_GAME_WON = 10003;   // value: the score
 constexpr DWORD CMD_LEVEL_DONE = 10004; // value 0
 constexpr DWORD CMD_GAME_MENU = 10006;  // value 0
-
-// The saved game's file in the save folder.
-constexpr const WCHAR* SAVED_GAME_NAME = u"gamestate.ino";
-// The game shell's data file when the game makes it.
-constexpr const WCHAR* PLUGIN_DATA_NAME = u"PlugInData.ino";
 
 // The folder of the saved game and of the shell's data file the game makes, with its trailing '/': the
 // program folder of the settings stores, else the state folder of the platform.

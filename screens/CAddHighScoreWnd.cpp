@@ -1,5 +1,6 @@
 #include "screens/CAddHighScoreWnd.h"
 
+#include "core/app/StateFiles.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/MenuBuilder.h"
@@ -47,7 +48,7 @@ void CAddHighScoreWnd::LoadSettings(const char* sectionName)
 
 HRESULT CAddHighScoreWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
-    BuildMenu(this, id, prc, pParent, style, {u"addhscores", "addhscores_wnd", 0, false},
+    BuildMenu(this, id, prc, pParent, style, {MENU_ADD_HIGH_SCORE, "addhscores_wnd", 0, false},
               {
                   {"addhscore_under_btn", IDC_ADDHS_UNDER, CMD_ADDHS_UNDER, TRUE, TRUE},
                   {"addhscore_ok_btn", IDC_ADDHS_OK, CMD_ADDHS_OK, TRUE, TRUE},

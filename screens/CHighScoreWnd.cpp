@@ -1,6 +1,7 @@
 #include "screens/CHighScoreWnd.h"
 
 #include "core/app/BuildConfig.h"
+#include "core/app/StateFiles.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/MenuBuilder.h"
@@ -44,7 +45,7 @@ CHighScoreWnd::~CHighScoreWnd()
 HRESULT CHighScoreWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
     return CreateScreen(id, prc, pParent, style,
-                        {u"hs_classic", "hs_classic_wnd", "hs_classic_", IDC_HS_CLASSIC_ROW1,
+                        {MENU_HS_CLASSIC, "hs_classic_wnd", "hs_classic_", IDC_HS_CLASSIC_ROW1,
                          CMD_HS_CLASSIC_ROW, IDC_HS_CLASSIC_BACK, CMD_HS_CLASSIC_BACK});
 }
 

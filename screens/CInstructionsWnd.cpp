@@ -1,6 +1,7 @@
 #include "screens/CInstructionsWnd.h"
 
 #include "core/app/BuildConfig.h"
+#include "core/app/StateFiles.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/MenuBuilder.h"
 #include "screens/ScreenIds.h"
@@ -38,7 +39,7 @@ HRESULT CInstructionsWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, DW
             {kPageSections[page], IDC_INSTRUCTIONS_PAGE1 + page, CMD_INSTRUCTIONS_PAGE, TRUE, TRUE});
     buttons.push_back({"instructions_down_btn", IDC_INSTRUCTIONS_DOWN, CMD_INSTRUCTIONS_DOWN, TRUE, TRUE});
     buttons.push_back({"instructions_back_btn", IDC_INSTRUCTIONS_BACK, CMD_INSTRUCTIONS_BACK, TRUE, TRUE});
-    BuildMenu(this, id, prc, pParent, style, {u"instructions", "instructions_wnd", 0, true}, buttons);
+    BuildMenu(this, id, prc, pParent, style, {MENU_INSTRUCTIONS, "instructions_wnd", 0, true}, buttons);
 
     m_ScrollPanel.CreateFromIds(IDC_INSTRUCTIONS_SCROLL, &m_rcScroll, this, PANEL_STYLE, 0);
     m_HelpImage.CreateFromSection(IDC_INSTRUCTIONS_IMAGE, nullptr, &m_ScrollPanel, 0,

@@ -1,12 +1,13 @@
 #include "screens/CMainMenu.h"
 
+#include "core/app/StateFiles.h"
 #include "screens/MenuBuilder.h"
 #include "screens/ScreenIds.h"
 
 HRESULT CMainMenu::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
     BuildMenu(
-        this, id, prc, pParent, style, {u"main_menu", "mainmenu_wnd", 0, true},
+        this, id, prc, pParent, style, {MENU_MAIN, "mainmenu_wnd", 0, true},
         {
             {"mainmenu_newgame_btn", IDC_MAINMENU_NEWGAME, CMD_MAINMENU_NEWGAME, TRUE, TRUE},
             {"mainmenu_options_btn", IDC_MAINMENU_OPTIONS, CMD_MAINMENU_OPTIONS, TRUE, TRUE},

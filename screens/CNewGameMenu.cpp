@@ -1,11 +1,12 @@
 #include "screens/CNewGameMenu.h"
 
+#include "core/app/StateFiles.h"
 #include "screens/MenuBuilder.h"
 #include "screens/ScreenIds.h"
 
 HRESULT CNewGameMenu::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
-    BuildMenu(this, id, prc, pParent, style, {u"newgame_menu", "newgame_wnd", BS_DEFERRED_CLICK, true},
+    BuildMenu(this, id, prc, pParent, style, {MENU_NEW_GAME, "newgame_wnd", BS_DEFERRED_CLICK, true},
               {
                   {"newgame_startgame_btn", IDC_NEWGAME_START, CMD_NEWGAME_START, TRUE, TRUE},
                   {"newgame_diff_easy_btn", IDC_NEWGAME_EASY, CMD_NEWGAME_EASY, TRUE, TRUE},

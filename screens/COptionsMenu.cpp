@@ -1,5 +1,6 @@
 #include "screens/COptionsMenu.h"
 
+#include "core/app/StateFiles.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/SettingsStores.h"
 #include "core/sound/CGameAudio.h"
@@ -48,7 +49,7 @@ COptionsMenu::~COptionsMenu()
 
 HRESULT COptionsMenu::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
-    BuildMenu(this, id, prc, pParent, style, {u"options_menu", "options_wnd", 0, false},
+    BuildMenu(this, id, prc, pParent, style, {MENU_OPTIONS, "options_wnd", 0, false},
               {
                   {"options_sound_btn", IDC_OPTIONS_SOUND, CMD_OPTIONS_VOLUME, TRUE, TRUE},
                   {"options_sound_empty_btn", IDC_OPTIONS_SOUND_EMPTY, CMD_OPTIONS_VOLUME_EMPTY, TRUE, TRUE},

@@ -1,5 +1,6 @@
 #include "screens/CPuzzleDisplayWnd.h"
 
+#include "core/app/StateFiles.h"
 #include "core/resources/CResourceManager.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/MenuBuilder.h"
@@ -30,7 +31,7 @@ HRESULT CPuzzleDisplayWnd::Create(DWORD id, const RECT* prc, CWindow* pParent, D
     if (!NextLevelExists())
         return ERR_FAILED;
     CreatePopup(id, prc, pParent, style, 0);
-    m_sMenuName = u"puzzle_dsp";
+    m_sMenuName = MENU_PUZZLE_DISPLAY;
     m_nDrawnFrames = 0;
     m_nOnScreenDelay = 0;
     m_bTapped = FALSE;

@@ -7,6 +7,7 @@
 // A file read without a matching signature stays unsigned when written again (unless forced).
 #pragma once
 
+#include "core/app/StateFiles.h"
 #include "core/base/CDynArray.h"
 #include "core/base/CWString.h"
 #include "platform/Types.h"
@@ -31,7 +32,7 @@ enum : int32_t
 class CScoreFile
 {
 public:
-    static constexpr const WCHAR* FILE_NAME = u"HighScores.sco";
+    static constexpr const WCHAR* FILE_NAME = SCORE_FILE_NAME;
     static constexpr int32_t MAX_PATH_LENGTH = 258;
     static constexpr size_t MAX_FIELD_LENGTH = 1023;
 

@@ -118,10 +118,10 @@ HRESULT CScreenManager::Create(DWORD id, const RECT* prc, CWindow* pParent, DWOR
 {
     CWindow::Create(id, prc, pParent, style);
     ApplyVolumes();
-    m_pClassicTable = LoadTable("hscores_classic");
+    m_pClassicTable = LoadTable(HS_TABLE_CLASSIC);
     if (m_pClassicTable == nullptr)
         return E_OUTOFMEMORY;
-    m_pPuzzleTable = LoadTable("hscores_puzzle");
+    m_pPuzzleTable = LoadTable(HS_TABLE_PUZZLE);
     if (m_pPuzzleTable == nullptr)
         return E_OUTOFMEMORY;
     m_nClassicShowDelay = ShowDelay("hs_classic_wnd");

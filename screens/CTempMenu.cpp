@@ -1,5 +1,6 @@
 #include "screens/CTempMenu.h"
 
+#include "core/app/StateFiles.h"
 #include "core/settings/SettingsStores.h"
 #include "screens/MenuBuilder.h"
 #include "screens/ScreenIds.h"
@@ -26,7 +27,7 @@ CTempMenu::~CTempMenu()
 
 HRESULT CTempMenu::Create(DWORD id, const RECT* prc, CWindow* pParent, DWORD style)
 {
-    BuildMenu(this, id, prc, pParent, style, {u"temp_menu", "tempmenu_wnd", 0, true},
+    BuildMenu(this, id, prc, pParent, style, {MENU_GAME, "tempmenu_wnd", 0, true},
               {
                   {"tempmenu_playagain_btn", IDC_TEMPMENU_PLAYAGAIN, CMD_TEMPMENU_PLAYAGAIN, TRUE, TRUE},
                   {"tempmenu_options_btn", IDC_TEMPMENU_OPTIONS, CMD_TEMPMENU_OPTIONS, TRUE, TRUE},

@@ -1,5 +1,6 @@
 #include "core/app/BuildFolders.h"
 
+#include "core/app/StateFiles.h"
 #include "core/settings/CIniStore.h"
 #include "platform/system/SysDataFolder.h"
 #include "platform/system/SysFile.h"
@@ -14,21 +15,18 @@
 
 namespace
 {
-// The player's files of the screens and the game, by name.
-constexpr const char* kSavedGame = "gamestate.ino";
-constexpr const char* kShellReport = "PlugInData.ino";
-constexpr const char* kScoreFile = "HighScores.sco";
-
 // A file both builds kept when they shared a folder: the tables and the menu states (settings files
 // other than the saved game and the report to the game shell) and the score file.
 bool IsSharedFile(const std::string& name)
 {
-    return name == kScoreFile || (name.ends_with(".ino") && name != kSavedGame && name != kShellReport);
+    return name == SysUtf16ToUtf8(SCORE_FILE_NAME) ||
+           (name.ends_with(".ino") && name != SysUtf16ToUtf8(SAVED_GAME_NAME) &&
+            name != SysUtf16ToUtf8(PLUGIN_DATA_NAME));
 }
 
 void MoveSavedGame(const std::u16string& shared)
 {
-    const std::u16string path = shared + SysUtf8ToUtf16(kSavedGame);
+    const std::u16string path = shared + SAVED_GAME_NAME;
     CIniStore store;
     store.SetScramble(TRUE);
     if (store.Load(path.c_str()) < 0)
@@ -38,7 +36,7 @@ void MoveSavedGame(const std::u16string& shared)
     const WCHAR* folder = BuildFolderOf(mode);
     if (folder[0] == 0)
         return;
-    const std::u16string to = shared + folder + SysUtf8ToUtf16(kSavedGame);
+    const std::u16string to = shared + folder + SAVED_GAME_NAME;
     if (SysFileExists(to.c_str()))
         return;
     errno = 0;
@@ -99,7 +97,7 @@ bool PrepareStateFolders()
     std::u16string own = SysGetStateFolder();
     if (own.empty())
         return true;
-    SysRemoveLeftoverTemporaries(SysUtf16ToUtf8(own), {".ino", kScoreFile});
+    SysRemoveLeftoverTemporaries(SysUtf16ToUtf8(own), StateFileNames());
     // Play goes on, but the player learns at once that nothing of it will be kept.
     std::string reason;
     if (SysFolderWritable(SysUtf16ToUtf8(own), &reason))

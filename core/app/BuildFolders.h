@@ -28,6 +28,8 @@ const WCHAR* BuildFolderOf(const char* gameMode);
 void SeparateBuildFiles(const std::u16string& shared);
 
 // At the start, under the instance lock: the builds' files kept apart (not under FIZZLO_PROGRAM_DIR,
-// which names one build's folder), and the temporaries of saves cut short removed from the running
-// build's folder. A build's folder that cannot be written in is told in a message box; false then.
+// which names one build's folder), and the temporaries of the game's own files (StateFileNames) that
+// saves cut short left, or that something else took, cleared from the running build's folder
+// (SysRemoveLeftoverTemporaries). A build's folder that cannot be written in is told in a message box;
+// false then.
 bool PrepareStateFolders();

@@ -464,28 +464,11 @@ void SysRemoveRegistryLeftovers(const std::string& registry)
     ::closedir(dir);
 }
 
-void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& endings)
+void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names)
 {
-    std::string dirPath = StripSlash(folder);
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (!dir)
-        return;
-    while (const struct dirent* entry = ::readdir(dir))
-    {
-        std::string name = entry->d_name;
-        if (!name.ends_with(".tmp"))
-            continue;
-        std::string saved = name.substr(0, name.size() - 4);
-        if (std::none_of(endings.begin(), endings.end(),
-                         [&](const std::string& ending) { return saved.ends_with(ending); }))
-            continue;
-        // Removes a regular file or a link (as a link); anything else stays.
-        struct stat st;
-        const std::string path = dirPath + "/" + name;
-        if (::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
-            ::unlink(path.c_str());
-    }
-    ::closedir(dir);
+    const std::string dirPath = StripSlash(folder);
+    for (const std::string& name : names)
+        SysClearOwnTemporary(dirPath + "/" + name + ".tmp");
 }
 
 bool SysFolderWritable(const std::string& folder, std::string* reason)

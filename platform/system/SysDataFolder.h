@@ -73,9 +73,10 @@ std::string SysDefaultStateFolder();
 // no write in progress loses its file. A file or a link there is removed, a link as a link; anything
 // else is put aside, told (SysClearOwnTemporary).
 void SysRemoveRegistryLeftovers(const std::string& registry);
-// Removes the regular files and links (as links) "NAME.tmp" of the folder whose NAME ends with one of
-// the endings: the temporaries of saves that were cut short, or links planted at their names.
-void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& endings);
+// Clears "NAME.tmp" of the folder for each of the names (the game's own files, and only those): the
+// temporaries of saves that were cut short, or what was planted at their names. A file or a link there
+// is removed, a link as a link; anything else is put aside, told (SysClearOwnTemporary).
+void SysRemoveLeftoverTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
 // Whether the game can make and replace files in folder: a folder (links followed) that this user may
 // write in. False with the reason in reason otherwise.

@@ -1,8 +1,11 @@
 #include "core/app/BuildFolders.h"
+#include "core/app/StateFiles.h"
 #include "core/settings/CIniStore.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/CTestTmpfs.h"
+#include "tests/support/PlantedThings.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -177,4 +180,67 @@ TEST(BuildFolders, ProgramDirIsOneBuildsFolder)
     PrepareStateFolders();
     ::unsetenv("FIZZLO_PROGRAM_DIR");
     EXPECT_EQ(TestFolderNames(temp.Path()), (std::vector<std::string>{"gamestate.ino", "notes.tmp"}));
+}
+
+// The start clears the temporaries of the game's own files, and only those: a save cut short or a link
+// there goes (the link as a link), anything else is put aside untouched and told; a player's own file
+// of a like name ("notes.ino.tmp") stays, as does everything outside.
+TEST(BuildFolders, StartClearsOnlyTheTemporariesOfTheGamesOwnFiles)
+{
+    CHangWatchdog watchdog("a start with pipes at the temporaries' names");
+    CTestDir temp;
+    const fs::path folder = temp.Path("state"), outside = temp.Path("outside");
+    fs::create_directories(folder);
+    fs::create_directories(outside);
+    WriteTestFile(outside / "letter", std::string("the player's letter"));
+    const std::vector<SPlantedKind> kinds = PlantableKinds();
+    const std::vector<std::string> names = StateFileNames();
+    ASSERT_GT(names.size(), kinds.size() + 2);
+    // Each name gets a file, a link or one of the kinds in turn.
+    std::vector<std::string> stamps(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        const fs::path temporary = folder / (names[i] + ".tmp");
+        const size_t turn = i % (kinds.size() + 2);
+        if (turn == 0)
+            WriteTestFile(temporary, std::string("half"));
+        else if (turn == 1)
+            fs::create_symlink(outside / "letter", temporary);
+        else
+            PlantThing(kinds[turn - 2], temporary);
+        stamps[i] = ThingStamp(temporary);
+    }
+    const std::vector<std::string> players = {"notes.ino.tmp", "mybackup.ino.tmp", "x.sco.tmp",
+                                              "gamestate.ino.tmp.tmp", "gamestate.ino.unreadable.tmp"};
+    for (const std::string& name : players)
+        WriteTestFile(folder / name, "mine: " + name);
+    fs::create_directories(folder / "folder.ino.tmp");
+
+    ::setenv("FIZZLO_PROGRAM_DIR", folder.c_str(), 1);
+    testing::internal::CaptureStderr();
+    PrepareStateFolders();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("FIZZLO_PROGRAM_DIR");
+
+    std::vector<std::string> left = players;
+    left.push_back("folder.ino.tmp");
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        SCOPED_TRACE(names[i]);
+        const fs::path temporary = folder / (names[i] + ".tmp");
+        const size_t turn = i % (kinds.size() + 2);
+        if (turn < 2)
+        {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+            continue;
+        }
+        ExpectPutAside(temporary, folder / (names[i] + ".tmp.unreadable"), stamps[i], kinds[turn - 2], err);
+        left.push_back(names[i] + ".tmp.unreadable");
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(TestFolderNames(folder), left);
+    for (const std::string& name : players)
+        EXPECT_EQ(ReadTestText(folder / name), "mine: " + name);
+    EXPECT_EQ(TestFolderNames(outside), std::vector<std::string>{"letter"});
+    EXPECT_EQ(ReadTestText(outside / "letter"), "the player's letter");
 }

@@ -501,7 +501,8 @@ TEST(SysDataFolder, LeftoverTemporariesOfTheGameGoOthersStay)
     for (const std::string& name : kept)
         WriteTestFile(state / name, std::string("mine"));
 
-    SysRemoveLeftoverTemporaries(state.string() + "/", {".ino", "HighScores.sco"});
+    SysRemoveLeftoverTemporaries(state.string() + "/", {"gamestate.ino", "hscores_classic.ino",
+                                                        "main_menu.ino", "HighScores.sco", "linked.ino"});
     for (const std::string& name : gone)
         EXPECT_FALSE(fs::exists(fs::symlink_status(state / name))) << name;
     for (const std::string& name : kept)
