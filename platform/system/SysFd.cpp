@@ -333,15 +333,10 @@ bool SysPutEntryAside(const std::string& path, const char* why)
 
 bool SysClearOwnTemporary(const std::string& path, std::string* reason)
 {
+    // A name that cannot be looked at is left to the making of the file, which says why.
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
-    {
-        if (errno == ENOENT)
-            return true;
-        if (reason)
-            *reason = path + " cannot be looked at: " + std::strerror(errno);
-        return false;
-    }
+        return true;
     if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
     {
         if (::unlink(path.c_str()) == 0 || errno == ENOENT)
