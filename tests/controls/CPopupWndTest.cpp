@@ -547,7 +547,8 @@ TEST_F(PopupStateTest, FailedSaveIsReported)
 // other settings files keep theirs.
 TEST_F(PopupStateTest, MenuStateIsSavedWithoutASync)
 {
-    static int s_nSyncs = 0;
+    static int s_nSyncs;
+    s_nSyncs = 0;
     static SSysFileOps counting = SysDefaultFileOps();
     counting.pfnSync = [](SYSFILE file) {
         ++s_nSyncs;
@@ -576,8 +577,10 @@ TEST_F(PopupStateTest, MenuStateIsSavedWithoutASync)
 // settings files get two tries with one pause between them; each failure is told on stderr.
 TEST_F(PopupStateTest, FailedMenuStateSaveIsOneTryWithoutAPause)
 {
-    static int s_nCreates = 0;
+    static int s_nCreates;
     static std::vector<DWORD> s_Pauses;
+    s_nCreates = 0;
+    s_Pauses.clear();
     static SSysFileOps full = SysDefaultFileOps();
     full.pfnOpen = [](const char* path, int mode) {
         if (mode != SYSFILE_CREATE)
