@@ -1,5 +1,7 @@
 #include "core/base/CodePage.h"
 
+#include <utf8proc.h>
+
 namespace
 {
 // Codes 0x80 to 0xBF; 0xC0 to 0xFF are U+0410 to U+044F in order. 0x98 has no character of its own and
@@ -15,21 +17,28 @@ const WCHAR kUpper[64] = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
 };
 
-// The plain letters of U+00C0 to U+017F, 16 to a line; '-' where there is none.
-const char kPlainLatin[] = "AAAAAA-CEEEEIIII"  // C0
-                           "-NOOOOO-OUUUUY--"  // D0
-                           "aaaaaa-ceeeeiiii"  // E0
-                           "-nooooo-ouuuuy-y"  // F0
-                           "AaAaAaCcCcCcCcDd"  // 100
-                           "DdEeEeEeEeEeGgGg"  // 110
-                           "GgGgHhHhIiIiIiIi"  // 120
-                           "Ii--JjKk-LlLlLlL"  // 130
-                           "lLlNnNnNn---OoOo"  // 140
-                           "Oo--RrRrRrSsSsSs"  // 150
-                           "SsTtTtTtUuUuUuUu"  // 160
-                           "UuUuWwYyYZzZzZz-"; // 170
-constexpr WCHAR PLAIN_LATIN_FIRST = 0x00C0;
-static_assert(sizeof kPlainLatin - 1 == 0x0180 - PLAIN_LATIN_FIRST);
+// The Latin letters without a canonical decomposition that are still kept as a plain letter: the
+// stroked and barred letters, the dotless i and the L with a middle dot.
+const struct
+{
+    WCHAR ch;
+    char plain;
+} kUndecomposedLatin[] = {
+    {0x00D8, 'O'}, {0x00F8, 'o'}, {0x0110, 'D'}, {0x0111, 'd'}, {0x0126, 'H'}, {0x0127, 'h'}, {0x0131, 'i'},
+    {0x013F, 'L'}, {0x0140, 'l'}, {0x0141, 'L'}, {0x0142, 'l'}, {0x0166, 'T'}, {0x0167, 't'},
+};
+
+bool IsAsciiLetter(utf8proc_int32_t ch)
+{
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+
+bool IsMark(utf8proc_int32_t ch)
+{
+    utf8proc_category_t category = utf8proc_category(ch);
+    return category == UTF8PROC_CATEGORY_MN || category == UTF8PROC_CATEGORY_MC ||
+           category == UTF8PROC_CATEGORY_ME;
+}
 } // namespace
 
 WCHAR AnsiToWideChar(unsigned char code)
@@ -103,10 +112,25 @@ bool IsLetterChar(WCHAR ch)
 
 WCHAR PlainLatinLetter(WCHAR ch)
 {
-    if (ch < PLAIN_LATIN_FIRST || ch >= PLAIN_LATIN_FIRST + sizeof kPlainLatin - 1)
-        return 0;
-    char plain = kPlainLatin[ch - PLAIN_LATIN_FIRST];
-    return plain == '-' ? 0 : (WCHAR)plain;
+    // The canonical decomposition only: a compatibility one (ﬁ, ǅ, full-width letters) is another
+    // letter or a ligature, not a letter with marks.
+    utf8proc_int32_t parts[8];
+    int boundary = 0;
+    utf8proc_ssize_t count = utf8proc_decompose_char(ch, parts, 8, UTF8PROC_DECOMPOSE, &boundary);
+    if (count >= 2 && count <= 8 && IsAsciiLetter(parts[0]))
+    {
+        bool marks = true;
+        for (utf8proc_ssize_t i = 1; i < count; ++i)
+            marks = marks && IsMark(parts[i]);
+        if (marks)
+            return (WCHAR)parts[0];
+    }
+    for (const auto& letter : kUndecomposedLatin)
+    {
+        if (letter.ch == ch)
+            return (WCHAR)letter.plain;
+    }
+    return 0;
 }
 
 WCHAR CodePageChar(WCHAR ch)

@@ -14,8 +14,10 @@ bool CodePageHas(WCHAR ch);
 
 // Letters of the Latin, Greek and Cyrillic scripts, whatever the locale.
 bool IsLetterChar(WCHAR ch);
-// The plain letter of a Latin letter with marks (U+00C0 to U+017F: é as e, Å as A, ł as l); 0 for every
-// other character, the letters of their own among them (ß, æ, ð, þ, œ, ŋ).
+// The plain letter of a Latin letter with marks: one whose canonical decomposition is an ASCII letter and
+// marks (é as e, Ș as S, ễ as e, ǎ as a), and the few stroked or dotless ones (ł as l, ø as o, đ as d, ı
+// as i); 0 for every other character: the letters of their own (ß, æ, ð, þ, œ, ŋ), those of other
+// scripts, whatever they decompose to (ӑ), and the marks themselves.
 WCHAR PlainLatinLetter(WCHAR ch);
 // The character as the code page keeps it: itself when the code page has it, else its plain Latin
 // letter; 0 when neither.

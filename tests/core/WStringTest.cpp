@@ -204,7 +204,10 @@ TEST(CodePage, LetterClasses)
         EXPECT_FALSE(IsLetterChar(ch)) << (int)ch;
 }
 
-// What the code page keeps of a character: itself, its plain Latin letter, or nothing (0).
+// What the code page keeps of a character: itself, its plain Latin letter, or nothing (0). A letter the
+// code page has stays itself even where it decomposes (й, ї, Ѓ); a Latin letter whose canonical
+// decomposition is a plain letter and marks becomes that letter, in every block that has such letters,
+// and so do the stroked and dotless ones; letters of their own, other scripts and lone marks are refused.
 TEST(CodePage, CharactersAreKeptAsTheirPlainLetterWhereTheCodePageLacksThem)
 {
     const struct
@@ -213,41 +216,151 @@ TEST(CodePage, CharactersAreKeptAsTheirPlainLetterWhereTheCodePageLacksThem)
         WCHAR plain; // PlainLatinLetter
         WCHAR kept;  // CodePageChar
     } cases[] = {
-        {u'a', 0, u'a'},           {u'?', 0, u'?'},       {u'\u0416', 0, u'\u0416'}, // Ж
-        {u'\u0451', 0, u'\u0451'},                                                   // ё
-        {u'\u0402', 0, u'\u0402'},                                                   // Ђ
-        {u'\u00b5', 0, u'\u00b5'},                                                   // µ has a code
-        {u'\u20ac', 0, u'\u20ac'},                                                   // € too
-        {u'\u00c0', u'A', u'A'},                          // À, the first of the table
-        {u'\u00c5', u'A', u'A'},                          // Å
-        {u'\u00c7', u'C', u'C'},                          // Ç
-        {u'\u00d8', u'O', u'O'},                          // Ø
-        {u'\u00e9', u'e', u'e'},                          // é
-        {u'\u00eb', u'e', u'e'},                          // ë
-        {u'\u00f1', u'n', u'n'},                          // ñ
-        {u'\u00ff', u'y', u'y'},                          // ÿ
-        {u'\u0110', u'D', u'D'},                          // Đ
-        {u'\u0131', u'i', u'i'},                          // ı
-        {u'\u0142', u'l', u'l'},                          // ł
-        {u'\u0151', u'o', u'o'},                          // ő
-        {u'\u015b', u's', u's'},                          // ś
-        {u'\u010d', u'c', u'c'},                          // č
-        {u'\u0178', u'Y', u'Y'},                          // Ÿ
-        {u'\u017e', u'z', u'z'},                          // ž, the last plain letter
-        {u'\u00c6', 0, 0},                                // Æ
-        {u'\u00d0', 0, 0},                                // Ð
-        {u'\u00d7', 0, 0},                                // ×
-        {u'\u00de', 0, 0},                                // Þ
-        {u'\u00df', 0, 0},                                // ß
-        {u'\u00e6', 0, 0},                                // æ
-        {u'\u0138', 0, 0},                                // ĸ
-        {u'\u014b', 0, 0},                                // ŋ
-        {u'\u0153', 0, 0},                                // œ
-        {u'\u017f', 0, 0},                                // ſ, the end of the table
-        {u'\u0180', 0, 0},                                // ƀ, past it
-        {u'\u00bf', 0, 0},                                // ¿, before it
-        {u'\u03b1', 0, 0},                                // α
-        {u'\u4e00', 0, 0},         {(WCHAR)0xD83D, 0, 0}, // half of a character beyond 16 bits
+        // The code page has them.
+        {u'a', 0, u'a'},
+        {u'Z', 0, u'Z'},
+        {u'?', 0, u'?'},
+        {u'\u0416', 0, u'\u0416'}, // Ж
+        {u'\u0451', 0, u'\u0451'}, // ё, е with a diaeresis
+        {u'\u0401', 0, u'\u0401'}, // Ё
+        {u'\u0439', 0, u'\u0439'}, // й, и with a breve
+        {u'\u0419', 0, u'\u0419'}, // Й
+        {u'\u0457', 0, u'\u0457'}, // ї, і with a diaeresis
+        {u'\u0407', 0, u'\u0407'}, // Ї
+        {u'\u0403', 0, u'\u0403'}, // Ѓ, Г with an acute
+        {u'\u045e', 0, u'\u045e'}, // ў
+        {u'\u0491', 0, u'\u0491'}, // ґ
+        {u'\u0402', 0, u'\u0402'}, // Ђ
+        {u'\u00b5', 0, u'\u00b5'}, // µ
+        {u'\u20ac', 0, u'\u20ac'}, // €
+        // Latin-1.
+        {u'\u00c0', u'A', u'A'}, // À
+        {u'\u00c5', u'A', u'A'}, // Å
+        {u'\u00c7', u'C', u'C'}, // Ç
+        {u'\u00c9', u'E', u'E'}, // É
+        {u'\u00e9', u'e', u'e'}, // é
+        {u'\u00eb', u'e', u'e'}, // ë
+        {u'\u00cd', u'I', u'I'}, // Í
+        {u'\u00d1', u'N', u'N'}, // Ñ
+        {u'\u00f1', u'n', u'n'}, // ñ
+        {u'\u00d6', u'O', u'O'}, // Ö
+        {u'\u00f3', u'o', u'o'}, // ó
+        {u'\u00d8', u'O', u'O'}, // Ø, no decomposition
+        {u'\u00f8', u'o', u'o'}, // ø
+        {u'\u00dc', u'U', u'U'}, // Ü
+        {u'\u00fa', u'u', u'u'}, // ú
+        {u'\u00dd', u'Y', u'Y'}, // Ý
+        {u'\u00ff', u'y', u'y'}, // ÿ
+        // Latin Extended-A.
+        {u'\u0102', u'A', u'A'}, // Ă
+        {u'\u0105', u'a', u'a'}, // ą
+        {u'\u010c', u'C', u'C'}, // Č
+        {u'\u010d', u'c', u'c'}, // č
+        {u'\u010f', u'd', u'd'}, // ď
+        {u'\u0110', u'D', u'D'}, // Đ, no decomposition
+        {u'\u0111', u'd', u'd'}, // đ
+        {u'\u0119', u'e', u'e'}, // ę
+        {u'\u011b', u'e', u'e'}, // ě
+        {u'\u011f', u'g', u'g'}, // ğ
+        {u'\u0126', u'H', u'H'}, // Ħ, no decomposition
+        {u'\u0127', u'h', u'h'}, // ħ
+        {u'\u0130', u'I', u'I'}, // İ, I with a dot above
+        {u'\u0131', u'i', u'i'}, // ı, no decomposition
+        {u'\u013f', u'L', u'L'}, // Ŀ, a compatibility decomposition only
+        {u'\u0140', u'l', u'l'}, // ŀ
+        {u'\u0141', u'L', u'L'}, // Ł, no decomposition
+        {u'\u0142', u'l', u'l'}, // ł
+        {u'\u0144', u'n', u'n'}, // ń
+        {u'\u0151', u'o', u'o'}, // ő
+        {u'\u0159', u'r', u'r'}, // ř
+        {u'\u015a', u'S', u'S'}, // Ś
+        {u'\u015f', u's', u's'}, // ş, s with a cedilla
+        {u'\u0160', u'S', u'S'}, // Š
+        {u'\u0161', u's', u's'}, // š
+        {u'\u0163', u't', u't'}, // ţ
+        {u'\u0165', u't', u't'}, // ť
+        {u'\u0166', u'T', u'T'}, // Ŧ, no decomposition
+        {u'\u0167', u't', u't'}, // ŧ
+        {u'\u016f', u'u', u'u'}, // ů
+        {u'\u0171', u'u', u'u'}, // ű
+        {u'\u0178', u'Y', u'Y'}, // Ÿ
+        {u'\u017b', u'Z', u'Z'}, // Ż
+        {u'\u017e', u'z', u'z'}, // ž
+        // Latin Extended-B.
+        {u'\u01a0', u'O', u'O'}, // Ơ, O with a horn
+        {u'\u01a1', u'o', u'o'}, // ơ
+        {u'\u01af', u'U', u'U'}, // Ư
+        {u'\u01b0', u'u', u'u'}, // ư
+        {u'\u01cd', u'A', u'A'}, // Ǎ
+        {u'\u01ce', u'a', u'a'}, // ǎ
+        {u'\u01d2', u'o', u'o'}, // ǒ
+        {u'\u01d6', u'u', u'u'}, // ǖ, u with a diaeresis and a macron
+        {u'\u01e7', u'g', u'g'}, // ǧ
+        {u'\u01f0', u'j', u'j'}, // ǰ
+        {u'\u01fa', u'A', u'A'}, // Ǻ, A with a ring and an acute
+        {u'\u0218', u'S', u'S'}, // Ș, S with a comma below
+        {u'\u0219', u's', u's'}, // ș
+        {u'\u021a', u'T', u'T'}, // Ț
+        {u'\u021b', u't', u't'}, // ț
+        {u'\u0233', u'y', u'y'}, // ȳ
+        // Latin Extended Additional.
+        {u'\u1e02', u'B', u'B'}, // Ḃ
+        {u'\u1e0d', u'd', u'd'}, // ḍ
+        {u'\u1e63', u's', u's'}, // ṣ
+        {u'\u1ea1', u'a', u'a'}, // ạ
+        {u'\u1ea7', u'a', u'a'}, // ầ, a with a circumflex and a grave
+        {u'\u1ec4', u'E', u'E'}, // Ễ
+        {u'\u1ec5', u'e', u'e'}, // ễ
+        {u'\u1ed7', u'o', u'o'}, // ỗ
+        {u'\u1ee3', u'o', u'o'}, // ợ, o with a horn and a dot below
+        {u'\u1ef1', u'u', u'u'}, // ự
+        {u'\u1ef2', u'Y', u'Y'}, // Ỳ
+        {u'\u1ef9', u'y', u'y'}, // ỹ
+        // Letters of their own.
+        {u'\u00c6', 0, 0}, // Æ
+        {u'\u00e6', 0, 0}, // æ
+        {u'\u00d0', 0, 0}, // Ð, the eth (not Đ)
+        {u'\u00f0', 0, 0}, // ð
+        {u'\u00de', 0, 0}, // Þ
+        {u'\u00fe', 0, 0}, // þ
+        {u'\u00df', 0, 0}, // ß
+        {u'\u1e9e', 0, 0}, // ẞ
+        {u'\u0138', 0, 0}, // ĸ
+        {u'\u014a', 0, 0}, // Ŋ
+        {u'\u014b', 0, 0}, // ŋ
+        {u'\u0152', 0, 0}, // Œ
+        {u'\u0153', 0, 0}, // œ
+        {u'\u017f', 0, 0}, // ſ
+        {u'\u0180', 0, 0}, // ƀ
+        {u'\u0253', 0, 0}, // ɓ
+        // Compatibility decompositions only: ligatures, digraphs, full-width and superscript letters.
+        {u'\u0132', 0, 0}, // Ĳ
+        {u'\u0149', 0, 0}, // ŉ
+        {u'\u01c5', 0, 0}, // ǅ
+        {u'\ufb01', 0, 0}, // ﬁ
+        {u'\uff21', 0, 0}, // full-width A
+        {u'\u00aa', 0, 0}, // ª
+        {u'\u00b2', 0, 0}, // ²
+        {u'\u1e9b', 0, 0}, // ẛ, a long s with a dot above: s with a dot only by compatibility
+        // Other scripts, also where they decompose.
+        {u'\u03b1', 0, 0}, // α
+        {u'\u03ac', 0, 0}, // ά, α with an acute
+        {u'\u04d1', 0, 0}, // ӑ, а with a breve
+        {u'\u04e7', 0, 0}, // ӧ
+        {u'\u0400', 0, 0}, // Ѐ
+        {u'\uac00', 0, 0}, // a Hangul syllable
+        {u'\u4e00', 0, 0},
+        // Marks typed alone, signs and halves of characters beyond 16 bits.
+        {u'\u0301', 0, 0}, // acute
+        {u'\u0308', 0, 0}, // diaeresis
+        {u'\u031b', 0, 0}, // horn
+        {u'\u0326', 0, 0}, // comma below
+        {u'\u0340', 0, 0}, // grave tone mark, which decomposes to the grave
+        {u'\u20dd', 0, 0}, // enclosing circle
+        {u'\u00d7', 0, 0}, // ×
+        {u'\u00bf', 0, 0}, // ¿
+        {(WCHAR)0xD83D, 0, 0},
+        {(WCHAR)0xDE00, 0, 0},
     };
     for (const auto& c : cases)
     {

@@ -28,7 +28,7 @@ maintainer=$(sed -n 's/^ Maintainer: //p' <<<"$info")
 # Every run-time library the programs link comes from a package the package depends on.
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for package in libsdl2-2.0-0 zlib1g libpng16-16 libmd0 libc6 libstdc++6 libgcc-s1; do
+for package in libsdl2-2.0-0 zlib1g libpng16-16 libutf8proc2 libmd0 libc6 libstdc++6 libgcc-s1; do
   grep -qxF "$package" <<<"$names" || fail "no dependency on $package: $depends"
 done
 
