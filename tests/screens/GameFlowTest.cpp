@@ -3,6 +3,7 @@
 // and what each leaves in the program folder.
 #include "core/settings/CIniStore.h"
 #include "core/settings/SettingsStores.h"
+#include "platform/system/SysText.h"
 #include "screens/CAddHighScoreWnd.h"
 #include "screens/CHighScoreTable.h"
 #include "screens/CHighScoreWnd.h"
@@ -72,6 +73,49 @@ std::string FirstScoreFileEntry(const CScreenFlow& flow)
     size_t end = text.find('\n', start + 1);
     return end == std::string::npos ? "(none)" : text.substr(start + 1, end - start - 1);
 }
+
+// A name typed on the device's keys, as the desktop's text input gives it: UTF-8 that the platform
+// turns into one character for each 16-bit unit, dispatched as the application dispatches them.
+void TypeText(CScreenManager& manager, const char* utf8)
+{
+    for (char16_t unit : SysUtf8ToUtf16(utf8))
+        manager.DispatchChar(unit, 1);
+}
+
+// A classic game of the build lost with a high score, the name typed and confirmed with the keyboard's
+// Enter: the field shows what the table, its file and HighScores.sco then keep (in the code page), and
+// the high-score screen shows it with a glyph for every character.
+void ExpectTypedNameKept(const SBuild& build, const char* typed, const char* kept, const char* bytes)
+{
+    const std::u16string field = SysUtf8ToUtf16(kept);
+    CScreenFlow flow(build);
+    CScreenManager& m = flow.Manager();
+    StartGame(flow, true);
+    EndGame(flow, GWS_LOSING, 777);
+    ASSERT_EQ(ST_ENTER_NAME, flow.State());
+    CAddHighScoreWnd* pEntry = m.m_pAddScoreWnd;
+    ASSERT_NE(nullptr, pEntry);
+    UntilOpen(flow, pEntry);
+    TypeText(m, typed);
+    EXPECT_EQ(field, std::u16string(pEntry->m_EditBox.m_strText.GetString()));
+    EXPECT_TRUE(DrawsEveryCharacter(&pEntry->m_EditFont, pEntry->m_EditBox.m_strText));
+    ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, '\r'));
+    ASSERT_TRUE(flow.RunUntil(ST_MAIN_MENU));
+    ASSERT_EQ(1, m.m_pClassicTable->GetEntries()->GetSize());
+    EXPECT_EQ(field, std::u16string((*m.m_pClassicTable->GetEntries())[0].m_strName.GetString()));
+    EXPECT_EQ(std::string(bytes), FirstTableName(flow, "hscores_classic.ino"));
+    EXPECT_EQ(std::string(bytes) + "|777|", FirstScoreFileEntry(flow));
+    // The table shows the name as kept.
+    flow.Send(CMD_MAINMENU_HIGHSCORES);
+    ASSERT_TRUE(flow.RunUntil(ST_HS_CLASSIC));
+    CHighScoreWnd* pTable = m.m_pClassicScoresWnd;
+    ASSERT_NE(nullptr, pTable);
+    for (int i = 0; i < 100 && pTable->m_Labels.GetSize() == 0; ++i)
+        flow.Frame();
+    ASSERT_EQ(2, pTable->m_Labels.GetSize());
+    EXPECT_EQ(field, std::u16string(pTable->m_Labels[0]->m_strText.GetString()));
+    EXPECT_TRUE(DrawsEveryCharacter(pTable->m_Labels[0]->m_pFont, pTable->m_Labels[0]->m_strText));
+}
 } // namespace
 
 TEST(GameFlow, LostGameWithoutAHighScoreShowsYouLoseAndPlaysAgain)
@@ -134,57 +178,56 @@ TEST(GameFlow, LostGameWithAHighScoreTakesTheNameFromTheKeyboard)
 
 // What the name field shows is what the table and HighScores.sco keep: a letter the files' code page
 // holds as it is, a Latin letter with marks as its plain letter, any other letter refused as punctuation
-// is. Typed on the device's keys (one character each, as the text input gives them).
+// is; the first five letters kept. Real names of several languages among them, typed whole.
 TEST(GameFlow, TypedNameIsKeptAsTheFieldShowsIt)
 {
     const struct
     {
-        const char16_t* typed;
-        const char16_t* field;
+        const char* typed;
+        const char* kept;  // in the field and the table
         const char* bytes; // in the table file and the score file
     } cases[] = {
-        {u"Zo\u00eb", u"Zoe", "Zoe"},                                                         // ë as e
-        {u"\u0416\u0443\u043a", u"\u0416\u0443\u043a", "\xC6\xF3\xEA"},                       // Жук
-        {u"\u0451\u0401\u04027\u0491", u"\u0451\u0401\u04027\u0491", "\xB8\xA8\x80\x37\xB4"}, // ёЁЂ7ґ
-        {u"\u00c5sa\u0142", u"Asal", "Asal"},                                                 // Å and ł
-        {u"\u00dfa\u03b1b\u00e6", u"ab", "ab"}, // ß, α and æ refused
-        {u"a-b.c d?!", u"abcd", "abcd"},        // punctuation refused
-        {u"\u0416\u0443\u043a\u043e\u0432\u0438\u045b", u"\u0416\u0443\u043a\u043e\u0432",
-         "\xC6\xF3\xEA\xEE\xE2"}, // five places
+        {"Zo\u00eb", "Zoe", "Zoe"},                                                         // ë as e
+        {"\u0416\u0443\u043a", "\u0416\u0443\u043a", "\xC6\xF3\xEA"},                       // Жук
+        {"\u0451\u0401\u04027\u0491", "\u0451\u0401\u04027\u0491", "\xB8\xA8\x80\x37\xB4"}, // ёЁЂ7ґ
+        {"\u00c5sa\u0142", "Asal", "Asal"},                                                 // Å and ł
+        {"\u00dfa\u03b1b\u00e6", "ab", "ab"}, // ß, α and æ refused
+        {"a\U0001F600b", "ab", "ab"},         // a character beyond 16 bits refused, both its halves
+        {"a-b.c d?!", "abcd", "abcd"},        // punctuation refused
+        {"\u0416\u0443\u043a\u043e\u0432\u0438\u045b", "\u0416\u0443\u043a\u043e\u0432",
+         "\xC6\xF3\xEA\xEE\xE2"},                     // five places
+        {"\u0218tefan", "Stefa", "Stefa"},            // Romanian Ștefan
+        {"\u021au\u021bu", "Tutu", "Tutu"},           // Țuțu
+        {"Nguy\u1ec5n", "Nguye", "Nguye"},            // Vietnamese Nguyễn
+        {"Ph\u1ea1m", "Pham", "Pham"},                // Phạm
+        {"\u0110\u1ed7", "Do", "Do"},                 // Đỗ
+        {"L\u01b0u", "Luu", "Luu"},                   // Lưu
+        {"H\u1ed3", "Ho", "Ho"},                      // Hồ
+        {"Lu\u031bu", "Luu", "Luu"},                  // Lưu typed with its mark apart
+        {"\u01cdlvin", "Alvin", "Alvin"},             // Ǎlvin
+        {"\u0160\u0165astn\u00fd", "Stast", "Stast"}, // Czech Šťastný
+        {"\u0130lkay", "Ilkay", "Ilkay"},             // Turkish İlkay
+        {"I\u015f\u0131k", "Isik", "Isik"},           // Işık
+        {"\u0141ukasz", "Lukas", "Lukas"},            // Polish Łukasz
+        {"\u017b\u00f3\u0142\u0107", "Zolc", "Zolc"}, // Żółć
+        {"N\u00fa\u00f1ez", "Nunez", "Nunez"},        // Spanish Núñez
+        {"\u00de\u00f3r", "or", "or"},                // Icelandic Þór: the thorn is refused
+        {"Gu\u00f0r\u00fan", "Gurun", "Gurun"},       // Guðrún: the eth too
+        {"Stra\u00dfe", "Strae", "Strae"},            // German Straße: the sharp s too
+        {"\u0407\u0436\u0430\u043a", "\u0407\u0436\u0430\u043a", "\xAF\xE6\xE0\xEA"}, // Ukrainian Їжак
+        {"\u0490\u0430\u043d\u043d\u0430", "\u0490\u0430\u043d\u043d\u0430", "\xA5\xE0\xED\xED\xE0"}, // Ґанна
+        {"\u0402\u043e\u0440\u0452\u0435", "\u0402\u043e\u0440\u0452\u0435",
+         "\x80\xEE\xF0\x90\xE5"}, // Serbian Ђорђе
+        {"\u0403\u043e\u0440\u0453\u0438", "\u0403\u043e\u0440\u0453\u0438",
+         "\x81\xEE\xF0\x83\xE8"}, // Macedonian Ѓорѓи
+        {"\u04d1\u043d\u044f", "\u043d\u044f",
+         "\xED\xFF"}, // ӑ, a Cyrillic letter the code page lacks, refused
     };
     for (const auto& c : cases)
         for (const SBuild& build : kBuilds)
         {
-            SCOPED_TRACE(std::string(build.program) + ", case " + std::to_string(&c - cases));
-            CScreenFlow flow(build);
-            CScreenManager& m = flow.Manager();
-            StartGame(flow, true);
-            EndGame(flow, GWS_LOSING, 777);
-            ASSERT_EQ(ST_ENTER_NAME, flow.State());
-            CAddHighScoreWnd* pEntry = m.m_pAddScoreWnd;
-            ASSERT_NE(nullptr, pEntry);
-            UntilOpen(flow, pEntry);
-            for (const char16_t* p = c.typed; *p != u'\0'; ++p)
-                m.DispatchChar(*p, 1);
-            EXPECT_EQ(std::u16string(c.field), std::u16string(pEntry->m_EditBox.m_strText.GetString()));
-            EXPECT_TRUE(DrawsEveryCharacter(&pEntry->m_EditFont, pEntry->m_EditBox.m_strText));
-            ASSERT_TRUE(TapKey(flow, pEntry->m_Keyboard, '\r'));
-            ASSERT_TRUE(flow.RunUntil(ST_MAIN_MENU));
-            ASSERT_EQ(1, m.m_pClassicTable->GetEntries()->GetSize());
-            EXPECT_EQ(std::u16string(c.field),
-                      std::u16string((*m.m_pClassicTable->GetEntries())[0].m_strName.GetString()));
-            EXPECT_EQ(std::string(c.bytes), FirstTableName(flow, "hscores_classic.ino"));
-            EXPECT_EQ(std::string(c.bytes) + "|777|", FirstScoreFileEntry(flow));
-            // The table shows the name as kept.
-            flow.Send(CMD_MAINMENU_HIGHSCORES);
-            ASSERT_TRUE(flow.RunUntil(ST_HS_CLASSIC));
-            CHighScoreWnd* pTable = m.m_pClassicScoresWnd;
-            ASSERT_NE(nullptr, pTable);
-            for (int i = 0; i < 100 && pTable->m_Labels.GetSize() == 0; ++i)
-                flow.Frame();
-            ASSERT_EQ(2, pTable->m_Labels.GetSize());
-            EXPECT_EQ(std::u16string(c.field), std::u16string(pTable->m_Labels[0]->m_strText.GetString()));
-            EXPECT_TRUE(DrawsEveryCharacter(pTable->m_Labels[0]->m_pFont, pTable->m_Labels[0]->m_strText));
+            SCOPED_TRACE(std::string(build.program) + ", typed " + c.typed);
+            ExpectTypedNameKept(build, c.typed, c.kept, c.bytes);
         }
 }
 
