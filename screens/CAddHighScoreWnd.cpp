@@ -6,6 +6,7 @@
 #include "screens/MenuBuilder.h"
 #include "screens/ScreenIds.h"
 
+#include <algorithm>
 #include <string>
 
 const WCHAR NO_NAME[] = u"no name";
@@ -20,6 +21,17 @@ constexpr int32_t KEYBOARD_VARIANTS = 2;
 // The Enter keys: the device's and the on-screen keyboard's.
 constexpr MSGPARAM VK_DEVICE_ENTER = 13;
 constexpr MSGPARAM VK_KEYBOARD_ENTER = 0x13;
+
+// Whether every button of the popup has come in: released, or pressed since.
+bool AllButtonsIn(const CPopupWnd& popup)
+{
+    for (const CPopupButton* pButton : popup.m_Buttons)
+    {
+        if (pButton->GetState() < BST_RELEASED)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 CAddHighScoreWnd::~CAddHighScoreWnd()
@@ -74,12 +86,21 @@ DWORD CAddHighScoreWnd::OnMessage(DWORD msg, MSGPARAM value, MSGPARAM extra)
     else if (msg == MSG_EDIT_KEY && extra == IDC_ADDHS_EDIT &&
              (value == VK_DEVICE_ENTER || value == VK_KEYBOARD_ENTER))
     {
+        if (value == VK_DEVICE_ENTER && !TakesDeviceEnter())
+            return MR_HANDLED;
         m_strName = m_EditBox.m_strText;
         if (CPopupButton* pOk = FindButton(IDC_ADDHS_OK))
             pOk->SetButtonState(BST_PRESSED, TRUE);
         return MR_HANDLED;
     }
     return CPopupWnd::OnMessage(msg, value, extra);
+}
+
+HRESULT CAddHighScoreWnd::Tick(DWORD flags)
+{
+    if (m_nTicksWhole > 0 || AllButtonsIn(*this))
+        m_nTicksWhole = std::min(m_nTicksWhole + 1, ADDHS_ENTER_WAIT_TICKS);
+    return CPopupWnd::Tick(flags);
 }
 
 CWString CAddHighScoreWnd::GetName()

@@ -13,6 +13,7 @@
 #include "screens/CTempMenu.h"
 #include "screens/CYouLoseWnd.h"
 #include "screens/CYouWinWnd.h"
+#include "screens/MenuBuilder.h"
 #include "tests/screens/KeyboardKeys.h"
 #include "tests/screens/ScreenFlow.h"
 
@@ -115,6 +116,82 @@ void ExpectTypedNameKept(const SBuild& build, const char* typed, const char* kep
     ASSERT_EQ(2, pTable->m_Labels.GetSize());
     EXPECT_EQ(field, std::u16string(pTable->m_Labels[0]->m_strText.GetString()));
     EXPECT_TRUE(DrawsEveryCharacter(pTable->m_Labels[0]->m_pFont, pTable->m_Labels[0]->m_strText));
+}
+
+constexpr DWORD VK_RETURN = 0x0D;
+
+// A lost classic game with a high score, up to the name entry with "ab" typed on the device's keys;
+// null when the entry did not come.
+CAddHighScoreWnd* EnterName(CScreenFlow& flow)
+{
+    StartGame(flow, true);
+    EndGame(flow, GWS_LOSING, 4321);
+    CAddHighScoreWnd* pEntry = flow.Manager().m_pAddScoreWnd;
+    if (flow.State() != ST_ENTER_NAME || pEntry == nullptr)
+        return nullptr;
+    for (WCHAR ch : {u'a', u'b'})
+        flow.Manager().DispatchChar(ch, 1);
+    return pEntry;
+}
+
+// Frames until the name entry is whole: every button has come in. False when it never is.
+bool UntilWhole(CScreenFlow& flow, const CAddHighScoreWnd* pEntry)
+{
+    for (int i = 0; i < 200 && !AllButtonsReleased(*pEntry); ++i)
+        flow.Frame();
+    return AllButtonsReleased(*pEntry);
+}
+
+// Ways to confirm a name.
+enum class EConfirm
+{
+    DeviceKey,  // the device's Enter pressed and released
+    DeviceChar, // its character alone
+    KeyboardEnter,
+    OkTap,
+};
+
+bool Confirm(CScreenFlow& flow, CAddHighScoreWnd* pEntry, EConfirm how)
+{
+    switch (how)
+    {
+    case EConfirm::DeviceKey:
+        flow.Driver().KeyDown(VK_RETURN);
+        flow.Driver().KeyUp(VK_RETURN);
+        return true;
+    case EConfirm::DeviceChar:
+        flow.Manager().DispatchChar(u'\r', 1);
+        return true;
+    case EConfirm::KeyboardEnter:
+        return TapKey(flow, pEntry->m_Keyboard, '\r');
+    case EConfirm::OkTap:
+        return flow.TapButton(pEntry, IDC_ADDHS_OK);
+    }
+    return false;
+}
+
+// The name of the classic table's first entry, or "(none)".
+std::u16string FirstClassicName(CScreenFlow& flow)
+{
+    const CDynArray<CHighScoreEntry>* pEntries = flow.Manager().m_pClassicTable->GetEntries();
+    return pEntries->GetSize() > 0 ? std::u16string((*pEntries)[0].m_strName.GetString()) : u"(none)";
+}
+
+// The entry stays as it was: open, OK not pressed, "ab" in the field.
+void ExpectNothingConfirmed(CScreenFlow& flow, CAddHighScoreWnd* pEntry)
+{
+    EXPECT_EQ(ST_ENTER_NAME, flow.State());
+    ASSERT_EQ(pEntry, flow.Manager().m_pAddScoreWnd);
+    EXPECT_NE(BST_PRESSED, pEntry->FindButton(IDC_ADDHS_OK)->GetState());
+    EXPECT_EQ(u"ab", std::u16string(pEntry->m_EditBox.m_strText.GetString()));
+}
+
+// OK was pressed by what came just now; its end enters "ab" into the table and the main menu follows.
+void ExpectConfirmedAtOnce(CScreenFlow& flow, CAddHighScoreWnd* pEntry)
+{
+    EXPECT_EQ(BST_PRESSED, pEntry->FindButton(IDC_ADDHS_OK)->GetState()) << "OK is pressed at once";
+    ASSERT_TRUE(flow.RunUntil(ST_MAIN_MENU));
+    EXPECT_EQ(u"ab", FirstClassicName(flow));
 }
 } // namespace
 
@@ -279,6 +356,109 @@ TEST(GameFlow, LostGameIsJudgedAgainstTheTableOfItsKind)
         EXPECT_EQ(u"q", std::u16string((*pOwn->GetEntries())[0].m_strName.GetString()));
         EXPECT_EQ(4321, (*pOwn->GetEntries())[0].m_nScore);
         EXPECT_EQ(c.classicGame ? puzzleBefore : classicBefore, pOther->GetEntries()->GetSize());
+    }
+}
+
+// A player who shoots with Enter presses it on as the game is lost: the device's Enter (its key or its
+// character) confirms nothing and types nothing before the name entry is whole or within a second after
+// it, and confirms once that has passed; the on-screen keyboard's Enter and OK confirm at once.
+TEST(GameFlow, DeviceEnterConfirmsTheNameOnlyASecondAfterTheEntryIsWhole)
+{
+    constexpr int kBeforeWhole = -1;
+    const struct
+    {
+        const char* what;
+        int ticks; // after the frame in which the entry is whole, or kBeforeWhole
+        EConfirm how;
+        bool confirms;
+    } cases[] = {
+        {"Enter before the entry is whole", kBeforeWhole, EConfirm::DeviceKey, false},
+        {"its character before the entry is whole", kBeforeWhole, EConfirm::DeviceChar, false},
+        {"Enter as the entry is whole", 0, EConfirm::DeviceKey, false},
+        {"Enter most of a second later", 25, EConfirm::DeviceKey, false},
+        {"its character most of a second later", 25, EConfirm::DeviceChar, false},
+        {"Enter over a second later", 35, EConfirm::DeviceKey, true},
+        {"its character over a second later", 35, EConfirm::DeviceChar, true},
+        {"the on-screen Enter as the entry is whole", 0, EConfirm::KeyboardEnter, true},
+        {"OK as the entry is whole", 0, EConfirm::OkTap, true},
+    };
+    for (const auto& c : cases)
+        for (const SBuild& build : kBuilds)
+        {
+            SCOPED_TRACE(std::string(build.program) + ": " + c.what);
+            CScreenFlow flow(build);
+            CAddHighScoreWnd* pEntry = EnterName(flow);
+            ASSERT_NE(nullptr, pEntry);
+            if (c.ticks == kBeforeWhole)
+                ASSERT_FALSE(AllButtonsReleased(*pEntry));
+            else
+            {
+                ASSERT_TRUE(UntilWhole(flow, pEntry));
+                flow.Frames(c.ticks);
+            }
+            ASSERT_TRUE(Confirm(flow, pEntry, c.how));
+            if (c.confirms)
+            {
+                ExpectConfirmedAtOnce(flow, pEntry);
+                continue;
+            }
+            // Nothing happens, then or later; an Enter once the second has passed confirms the name.
+            ASSERT_TRUE(UntilWhole(flow, pEntry));
+            flow.Frames(40);
+            ASSERT_NO_FATAL_FAILURE(ExpectNothingConfirmed(flow, pEntry));
+            ASSERT_TRUE(Confirm(flow, pEntry, EConfirm::DeviceKey));
+            ExpectConfirmedAtOnce(flow, pEntry);
+        }
+}
+
+// Key repeats never reach the screens: an Enter pressed too early and held past the second confirms
+// nothing, neither then nor at its release; pressed again, it confirms.
+TEST(GameFlow, DeviceEnterHeldFromTooEarlyConfirmsOnlyWhenPressedAgain)
+{
+    for (const SBuild& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        CScreenFlow flow(build);
+        CAddHighScoreWnd* pEntry = EnterName(flow);
+        ASSERT_NE(nullptr, pEntry);
+        ASSERT_TRUE(UntilWhole(flow, pEntry));
+        flow.Frames(10);
+        flow.Driver().KeyDown(VK_RETURN);
+        flow.Frames(60);
+        flow.Driver().KeyUp(VK_RETURN);
+        flow.Frames(10);
+        ASSERT_NO_FATAL_FAILURE(ExpectNothingConfirmed(flow, pEntry));
+        flow.Driver().KeyDown(VK_RETURN);
+        ExpectConfirmedAtOnce(flow, pEntry);
+    }
+}
+
+// The field's frame is a button too: tapped as the entry opens, it stays pressed; the second is counted
+// from when OK has come in all the same.
+TEST(GameFlow, DeviceEnterCountsAfterATapOnTheFieldsFrameAsTheEntryOpens)
+{
+    for (const SBuild& build : kBuilds)
+    {
+        SCOPED_TRACE(build.program);
+        CScreenFlow flow(build);
+        CAddHighScoreWnd* pEntry = EnterName(flow);
+        ASSERT_NE(nullptr, pEntry);
+        CPopupButton* pFrame = pEntry->FindButton(IDC_ADDHS_UNDER);
+        const CPopupButton* pOk = pEntry->FindButton(IDC_ADDHS_OK);
+        for (int i = 0; i < 200 && !pFrame->m_bVisible; ++i)
+            flow.Frame();
+        ASSERT_NE(BST_RELEASED, pOk->GetState());
+        RECT rc = pFrame->m_rcWindow; // beside the name field, which lies within it
+        pEntry->RectToScreen(&rc);
+        flow.Driver().Tap(rc.left + 2, (rc.top + rc.bottom) / 2);
+        ASSERT_EQ(BST_PRESSED, pFrame->GetState());
+        for (int i = 0; i < 200 && pOk->GetState() != BST_RELEASED; ++i)
+            flow.Frame();
+        ASSERT_EQ(BST_RELEASED, pOk->GetState());
+        flow.Frames(35);
+        ASSERT_EQ(BST_PRESSED, pFrame->GetState());
+        ASSERT_TRUE(Confirm(flow, pEntry, EConfirm::DeviceKey));
+        ExpectConfirmedAtOnce(flow, pEntry);
     }
 }
 

@@ -160,6 +160,7 @@ TEST_F(HighScoreScreensTest, EnterConfirmsAtItsPressMadeInTheEntry)
 {
     std::unique_ptr<CAddHighScoreWnd> pEntry(Open<CAddHighScoreWnd>(IDW_ADDHSCORE));
     ASSERT_TRUE(UntilOpen(pEntry.get()));
+    m_Driver.Frames(ADDHS_ENTER_WAIT_TICKS);
     Commands();
     // The Enter that shot the last bubble is released over the open entry.
     m_Driver.KeyUp(0x0D);
@@ -182,6 +183,7 @@ TEST_F(HighScoreScreensTest, DeviceEnterConfirmsOnce)
 {
     std::unique_ptr<CAddHighScoreWnd> pEntry(Open<CAddHighScoreWnd>(IDW_ADDHSCORE));
     ASSERT_TRUE(UntilOpen(pEntry.get()));
+    m_Driver.Frames(ADDHS_ENTER_WAIT_TICKS);
     for (WCHAR ch : {u'Z', u'9'})
         m_Root.DispatchChar(ch, 0);
     Commands();
