@@ -148,6 +148,13 @@ std::vector<COLORREF> Pixels(const CProgramRun& run, int frame, const RECT& rc)
             pixels.push_back(reader.Color(x, y));
     return pixels;
 }
+// Whether a dumped frame shows the button's released picture where the button stands.
+bool ShowsReleased(const CProgramRun& run, int frame, const SPlace& button)
+{
+    CSprite sprite;
+    return run.Frame(frame, &sprite) &&
+           CPixelReader(*sprite.GetFrameSurface(0)).Color(button.x, button.y) == button.pixel;
+}
 // Runs the test on each build, with the places of its screens and a run in a folder of its own.
 template <class F>
 void ForEachBuild(F test)
@@ -233,6 +240,66 @@ TEST(GameEndToEnd, ClassicGameLostAndTheNameTypedOnTheKeyboard)
         SIni newGame = ReadIni(run.File("newgame_menu.ino"), false);
         EXPECT_EQ("1", newGame[std::to_string(IDC_NEWGAME_HARD)]["visible"]);
         EXPECT_EQ("0", newGame[std::to_string(IDC_NEWGAME_EASY)]["visible"]);
+    });
+}
+
+// A keyboard player shoots with Return once a second, on into the name entry of the lost game. The
+// Return that comes as the entry has just become whole confirms nothing: the name then typed, and a
+// Return, go into the table and the signed score file. Returns that go on after the second confirm the
+// empty name.
+TEST(GameEndToEnd, ReturnsOfTheShotsRhythmLeaveTheNameToThePlayer)
+{
+    ForEachBuild([](const SBuildRun& build, const SGameLayout& layout, CProgramRun& run) {
+        const auto& b = layout.places.buttons;
+        const SPlace& ok = b.at("addhscore_ok_btn");
+        constexpr int kFirst = 150, kBeat = 30, kEnd = 2400;
+        auto rhythm = [&](int last) {
+            std::vector<std::string> script;
+            Append(script, PastTheIntro(build));
+            Append(script, Tap(45, b.at("mainmenu_newgame_btn")));
+            Append(script, Tap(90, b.at("newgame_startgame_btn")));
+            for (int frame = kFirst; frame <= last; frame += kBeat)
+                Append(script, {std::to_string(frame) + " key Return"});
+            return script;
+        };
+
+        // The rhythm to the end: the first Return that finds the entry's OK come in leaves it open;
+        // a later one confirms "no name".
+        CProgramRun probe(build.program, run.File("probe"));
+        std::vector<std::string> script = rhythm(kEnd);
+        for (int frame = kFirst; frame <= kEnd; frame += kBeat)
+            Append(script, Dump(frame));
+        Append(script, Dump(kEnd + 10));
+        EXPECT_EQ(0, probe.Play(script, kEnd + 20));
+        int whole = 0;
+        for (int frame = kFirst; frame <= kEnd && whole == 0; frame += kBeat)
+            if (ShowsReleased(probe, frame, ok))
+                whole = frame;
+        ASSERT_GT(whole, kFirst) << "the game was lost into the name entry";
+        ExpectScreen(probe, whole + kBeat, layout.places, "addhscore_ok_btn");
+        ExpectScreen(probe, kEnd + 10, layout.places, "mainmenu_newgame_btn");
+        SIni table = ReadIni(probe.File("hscores_classic.ino"), true);
+        EXPECT_EQ("no name", table["0"]["player_name"]);
+
+        // The rhythm up to that Return; then the player types a name and confirms it with Return.
+        script = rhythm(whole);
+        Append(script, Dump(whole));
+        Append(script,
+               {std::to_string(whole + 40) + " text Anna", std::to_string(whole + 70) + " key Return"});
+        const int menu = whole + 150;
+        Append(script, Dump(menu));
+        Append(script, Tap(menu + 5, b.at("close")));
+        EXPECT_EQ(0, run.Play(script, menu + 300));
+        ExpectScreen(run, whole, layout.places, "addhscore_ok_btn");
+        ExpectScreen(run, menu, layout.places, "mainmenu_newgame_btn");
+        table = ReadIni(run.File("hscores_classic.ino"), true);
+        EXPECT_EQ("1", table["highscores"]["total_scores"]);
+        EXPECT_EQ("Anna", table["0"]["player_name"]);
+        CScoreFile signedScores(layout.maxScores, layout.salt.GetString());
+        std::u16string folder = SysUtf8ToUtf16((run.File("").string()).c_str());
+        ASSERT_EQ(SCORE_FILE_OK, signedScores.Load(folder.c_str()));
+        ASSERT_EQ(1, signedScores.m_Entries.GetSize());
+        EXPECT_EQ(u"Anna", std::u16string(signedScores.m_Entries[0]->m_strName.GetString()));
     });
 }
 
