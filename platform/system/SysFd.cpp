@@ -337,20 +337,25 @@ bool SysClearOwnTemporary(const std::string& path, std::string* reason)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return true;
+    std::string why;
     if (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
     {
         if (::unlink(path.c_str()) == 0 || errno == ENOENT)
             return true;
-        if (reason)
-            *reason = path + " is in the way and cannot be removed: " + std::strerror(errno);
-        return false;
+        why = path + " is in the way and cannot be removed: " + std::strerror(errno);
     }
-    const char* kind = SysEntryKind(st);
-    if (SysPutEntryAside(path, kind))
-        return true;
+    else
+    {
+        const char* kind = SysEntryKind(st);
+        if (SysPutEntryAside(path, kind))
+            return true;
+        why = path + " is in the way (" + kind + ") and cannot be put aside: " +
+              (errno == EEXIST ? "no name is free for it" : std::strerror(errno));
+    }
     if (reason)
-        *reason = path + " is in the way (" + kind + ") and cannot be put aside: " +
-                  (errno == EEXIST ? "no name is free for it" : std::strerror(errno));
+        *reason = why;
+    else
+        std::fprintf(stderr, "%s; it is left where it is\n", why.c_str());
     return false;
 }
 

@@ -61,9 +61,10 @@ const char* SysEntryKind(const struct stat& st);
 bool SysPutEntryAside(const std::string& path, const char* why);
 // Frees the name of a temporary file of the program's own for a new file: a file or a link there (a
 // save cut short, a link planted) is removed, a link as a link; anything else (a folder, a pipe, a
-// socket, a device) is put aside as in the way, told by what it is (SysPutEntryAside). False, with the
-// reason in words in reason (when given), when something stays there; true otherwise (also when the
-// name cannot be looked at: making the file there then fails with the system's reason).
+// socket, a device) is put aside as in the way, told by what it is (SysPutEntryAside). False when
+// something stays there (someone else's, in a folder shared with others), with the reason in words in
+// reason, or, without reason, told on stderr; true otherwise (also when the name cannot be looked at:
+// making the file there then fails with the system's reason).
 bool SysClearOwnTemporary(const std::string& path, std::string* reason = nullptr);
 // Writes text to a new file at path, created exclusively (never through a link) and synced: true when
 // written, or when something was there already (existed, kept as it is). A file cut short is removed.

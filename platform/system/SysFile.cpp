@@ -127,22 +127,6 @@ bool PosixRename(const char* from, const char* to)
     return ::rename(from, to) == 0;
 }
 
-// Makes the temporary file of target at "TARGET.tmp": whatever is at that name goes first (a save cut
-// short, or a link planted there, as a link; anything else is put aside), so that the new file is made
-// there and nowhere else. When it fails, errno, or 0 and the reason in why.
-SYSFILE CreateOwnTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary,
-                           std::string* why)
-{
-    *temporary = target + ".tmp";
-    if (!SysClearOwnTemporary(*temporary, why))
-    {
-        errno = 0;
-        return SYSFILE_INVALID;
-    }
-    errno = 0;
-    return ops.pfnOpen(temporary->c_str(), SYSFILE_CREATE);
-}
-
 // Makes the temporary file of target at the first free name of "TARGET.tmp", "TARGET.tmp.2", ... up to
 // ".100", each made exclusively: nothing that is there is removed or written. When it fails, errno, or 0
 // and the reason in why.
@@ -160,6 +144,37 @@ SYSFILE CreateFreeTemporary(const SSysFileOps& ops, const std::string& target, s
     *why = "no name is free for its temporary file beside " + target + " (" + target + ".tmp, " + target +
            ".tmp.2, ... up to .100 are all taken)";
     errno = 0;
+    return SYSFILE_INVALID;
+}
+
+// Makes the temporary file of target at "TARGET.tmp": whatever is at that name goes first (a save cut
+// short, or a link planted there, as a link; anything else is put aside), so that the new file is made
+// there and nowhere else. What can be neither removed nor put aside (someone else's, in a folder shared
+// with others) stays, and the temporary takes the next free name instead, as beside a link's target;
+// stderr says so. When it fails, errno, or 0 and the reason in why.
+SYSFILE CreateOwnTemporary(const SSysFileOps& ops, const std::string& target, std::string* temporary,
+                           std::string* why)
+{
+    *temporary = target + ".tmp";
+    std::string blocked;
+    if (SysClearOwnTemporary(*temporary, &blocked))
+    {
+        errno = 0;
+        return ops.pfnOpen(temporary->c_str(), SYSFILE_CREATE);
+    }
+    SYSFILE f = CreateFreeTemporary(ops, target, temporary, why);
+    if (f != SYSFILE_INVALID)
+    {
+        std::fprintf(stderr, "%s; the save goes on through %s\n", blocked.c_str(), temporary->c_str());
+        return f;
+    }
+    // The first obstacle is told, with the last one when it is another.
+    if (why->empty() && errno != 0 && blocked.find(std::strerror(errno)) == std::string::npos)
+        *why = *temporary + " cannot be made: " + std::strerror(errno);
+    if (!blocked.empty())
+        *why = why->empty() ? blocked : blocked + "; " + *why;
+    if (!why->empty())
+        errno = 0;
     return SYSFILE_INVALID;
 }
 

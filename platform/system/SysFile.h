@@ -74,9 +74,11 @@ enum : int
 // until then. The temporary file is always made new, never through a link: for a path that is no link
 // it is path followed by ".tmp" (a file or a link there is removed first, a link as a link; anything
 // else there, a folder, a pipe, a socket or a device, is put aside untouched as "PATH.tmp.unreadable",
-// numbered when taken, and told on stderr: SysClearOwnTemporary); beside the file a link names, where
-// what is there may be someone else's, it is the first free name of "TARGET.tmp", "TARGET.tmp.2", ...
-// up to ".100", and nothing there is removed (with none free, the failure says so). Only a regular file (or
+// numbered when taken, and told on stderr: SysClearOwnTemporary; what can be neither removed nor put
+// aside, someone else's in a folder shared with others, stays, and the temporary takes the next free
+// name as below, told on stderr); beside the file a link names, where what is there may be someone
+// else's, it is the first free name of "TARGET.tmp", "TARGET.tmp.2", ... up to ".100", and nothing there
+// is removed (with none free, the failure says so). Only a regular file (or
 // nothing) is replaced: a folder, a pipe or a device there is left as it is. Up to attempts tries with a
 // pause of pauseMs (SysSleep; none when pauseMs is 0) between two of them; a retry starts again from an empty
 // temporary file. A failure removes the temporary file and says so in one line on stderr that names path and

@@ -245,12 +245,15 @@ TEST(SysFile, ReplaceThroughALinkLeavesWhatIsBesideItsTarget)
     };
     std::vector<Plant> allTaken(100, file);
     allTaken[1] = link;
+    // Up to .99: the last name, .100, is still free.
+    const std::vector<Plant> allButTheLast(allTaken.begin(), allTaken.end() - 1);
     const Case cases[] = {
         {"nothing beside it", {}, nullptr, SYSREPLACE_OK},
         {"a file of the player's", {file}, nullptr, SYSREPLACE_OK},
         {"a file and a link", {file, link}, nullptr, SYSREPLACE_OK},
         {"a pipe, a folder and a dangling link", {pipe, folder, dangling}, nullptr, SYSREPLACE_OK},
         {"a file, and the disk full", {file}, &full, SYSREPLACE_WRITE_FAILED},
+        {"every name but the last taken", allButTheLast, nullptr, SYSREPLACE_OK},
         {"every name taken", allTaken, nullptr, SYSREPLACE_CANNOT_CREATE},
     };
     for (const Case& c : cases)
@@ -309,7 +312,8 @@ TEST(SysFile, ReplaceThroughALinkLeavesWhatIsBesideItsTarget)
 // Anything but a file or a link at the temporary's name beside the player's own file (a folder with
 // the player's things in it, a pipe, a socket, a device) is put aside, never followed or opened, at the
 // first free name of NAME.tmp.unreadable, .unreadable.2, ..., told by what it is, and the save goes on.
-// With no such name free the save fails and says why; beside a link's own name nothing is touched.
+// With no such name free it stays, told, and the save goes on through NAME.tmp.2; beside a link's own
+// name nothing is touched.
 TEST(SysFile, ReplacePutsAsideWhatIsNoFileAtItsOwnTemporary)
 {
     CHangWatchdog watchdog("saving with a pipe at the temporary's name");
@@ -339,11 +343,12 @@ TEST(SysFile, ReplacePutsAsideWhatIsNoFileAtItsOwnTemporary)
             const std::string err = testing::internal::GetCapturedStderr();
             if (taken == 100)
             {
-                EXPECT_EQ(result, SYSREPLACE_CANNOT_CREATE);
-                EXPECT_EQ(err, "could not save " + dir.Path("game.ino").string() + ": " + temporary.string() +
-                                   " is in the way (" + kind.told +
-                                   ") and cannot be put aside: no name is free for it\n");
-                EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "old");
+                EXPECT_EQ(result, SYSREPLACE_OK);
+                EXPECT_EQ(err,
+                          temporary.string() + " is in the way (" + kind.told +
+                              ") and cannot be put aside: no name is free for it; the save goes on through " +
+                              temporary.string() + ".2\n");
+                EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
                 EXPECT_EQ(ThingStamp(temporary), before);
                 std::sort(names.begin(), names.end());
                 EXPECT_EQ(TestFolderNames(dir.Path()), names);
