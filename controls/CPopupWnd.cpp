@@ -303,6 +303,7 @@ HRESULT CPopupWnd::SaveState()
     // A menu state lost in a crash or a failed save only brings back the buttons' defaults.
     store.m_bSyncSaves = false;
     store.m_nSaveAttempts = 1;
+    store.m_bPutAsideInTheWay = true;
     int32_t file = store.NewFile(FALSE);
     if (file < 0)
         return E_OUTOFMEMORY;

@@ -62,7 +62,8 @@ public:
     // folder or a menu name, or when the file cannot be read or names another menu; buttons without a
     // section in the file keep their flag.
     HRESULT LoadState();
-    // Writes the shown flags of the buttons (through a temporary file). ERR_FAILED without a program
+    // Writes the shown flags of the buttons (through a temporary file; what is in the way of the file, a
+    // folder, a pipe, a socket, a device or a link to one, is put aside). ERR_FAILED without a program
     // folder or a menu name (nothing is written) or when the save fails, E_OUTOFMEMORY when the file
     // cannot be built.
     HRESULT SaveState();

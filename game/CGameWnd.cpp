@@ -95,8 +95,10 @@ int32_t LoadSavedGame(const WCHAR* path, CIniStore* store)
             return SAVED_GAME_FINISHED;
         reason = "it is no finished saved game";
     }
-    else if (!SysFileExists(path) || SysFileNotRegular(path) != nullptr)
+    else if (!SysFileExists(path))
         return SAVED_GAME_NONE;
+    else if (const char* notRegular = SysFileNotRegular(path))
+        reason = notRegular; // a pipe, a folder, or a link to one: never opened
     else if (CIniStore::FailedForMemory(result, error))
         reason = nullptr; // no memory to read it
     else if (result == -3)
@@ -723,6 +725,9 @@ HRESULT CGameWnd::ReportPlugInResources()
     int32_t file;
     if (path.IsEmpty())
     {
+        // The game's own file: what is in its way is put aside. A file elsewhere that the shell named is
+        // only written.
+        report.m_bPutAsideInTheWay = true;
         path = folder + PLUGIN_DATA_NAME;
         file = report.NewFile(TRUE);
         report.SetString(report.AddSection(file, "main", 1024), "Version", CWString(u"1.0"));

@@ -50,16 +50,17 @@ CWString GetSaveFolder();
 bool IsFinishedSave(const WCHAR* path);
 
 // What LoadSavedGame found.
-constexpr int32_t SAVED_GAME_NONE = 0;      // nothing there, or no regular file (the save says why)
+constexpr int32_t SAVED_GAME_NONE = 0;      // nothing there (a link to nothing too)
 constexpr int32_t SAVED_GAME_FINISHED = 1;  // it loads and holds "finalize"
 constexpr int32_t SAVED_GAME_PUT_ASIDE = 2; // it could not be read: told and put aside
 constexpr int32_t SAVED_GAME_STAYS = 3;     // it could not be read nor put aside: never write over it
 constexpr int32_t SAVED_GAME_NO_MEMORY = 4; // no memory to read it: it stays, unwritten, and the run ends
 
 // Loads the saved game at path into the store, scrambled. One that is there but does not load or holds
-// no "finalize" is told on stderr and put aside (PutAsideSavedGame). A load that fails for lack of memory
-// (or while memory runs out) is no damage: the file stays, and the run is told to end
-// (CApplication::NoteOutOfMemory).
+// no "finalize" is told on stderr and put aside (PutAsideSavedGame); so is, never opened, anything
+// there that is no regular file (a folder, a pipe, a socket, a device), or the link that leads to it. A load
+// that fails for lack of memory (or while memory runs out) is no damage: the file stays, and the run is told
+// to end (CApplication::NoteOutOfMemory).
 int32_t LoadSavedGame(const WCHAR* path, CIniStore* store);
 // Tells on stderr that the saved game at path cannot be read and why, and puts it aside as
 // "NAME.unreadable" (SysFilePutAside). False when it stays in place.

@@ -251,6 +251,7 @@ int32_t CHighScoreTable::Save()
         m_bUnreadable = FALSE;
     }
     CIniStore store;
+    store.m_bPutAsideInTheWay = true;
     int32_t file = store.NewFile(TRUE);
     if (file < 0)
         return 0;

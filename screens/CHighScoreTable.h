@@ -44,8 +44,9 @@ public:
     // (CApplication::NoteOutOfMemory). Returns 0.
     int32_t Load();
     // Writes the file through a temporary one, so a failed write keeps the old file. A file that Load
-    // could not read stays as it is until the table gains an entry; then it is kept beside the new one.
-    // Nothing is written after a load that found no memory. Returns 0.
+    // could not read (also a folder, a pipe, a socket or a device, or a link to one) stays as it is until
+    // the table gains an entry; then it is kept beside the new one. Nothing is written after a load that
+    // found no memory. Returns 0.
     int32_t Save();
 
     // The default length of the lists in this build (also the score file's maximum).

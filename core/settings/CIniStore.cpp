@@ -555,7 +555,8 @@ int32_t CIniStore::Save(int32_t file, const WCHAR* path)
     Scramble(image, size);
     // Tries a second apart (no pause after the last); the old file stays whole until the new one is
     // complete.
-    int result = SysFileReplace(path, image, (size_t)size, m_nSaveAttempts, 1000, m_bSyncSaves);
+    int result =
+        SysFileReplace(path, image, (size_t)size, m_nSaveAttempts, 1000, m_bSyncSaves, m_bPutAsideInTheWay);
     std::free(image);
     switch (result)
     {

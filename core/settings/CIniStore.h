@@ -37,6 +37,9 @@ public:
     bool m_bSyncSaves = true;
     // Tries of a save, a second apart; one for files written while the frame waits.
     int m_nSaveAttempts = 2;
+    // Saves a file of the game's own: what is in its way (a folder, a pipe, a socket, a device, or a link
+    // to one) is put aside and the file made new, instead of the save failing.
+    bool m_bPutAsideInTheWay = false;
 
     // The scrambler key that new stores start with. The built-in default can be replaced at start-up,
     // before any store is made (e.g. from a setting); at most 129 characters are kept, and null restores

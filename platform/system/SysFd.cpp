@@ -90,22 +90,29 @@ int KeepRegular(int fd)
     return -1;
 }
 
-// What a thing of a kind is, as the player is told: by itself, and as the end of a file's links.
+// What a thing of a kind is, as the player is told: by itself, as the end of a file's links, and as
+// what a link at a file's name points to.
 struct SKindTexts
 {
     const char* pszKind;
     const char* pszNotRegular;
+    const char* pszLinkTo;
 };
 
 const SKindTexts& KindTexts(mode_t mode)
 {
-    static const SKindTexts s_Link = {"it is a link", "it is not a regular file"};
-    static const SKindTexts s_File = {"it is a file", nullptr};
-    static const SKindTexts s_Folder = {"it is a folder", "it is a folder, not a regular file"};
-    static const SKindTexts s_Pipe = {"it is a pipe", "it is a pipe, not a regular file"};
-    static const SKindTexts s_Socket = {"it is a socket", "it is a socket, not a regular file"};
-    static const SKindTexts s_Device = {"it is a device", "it is a device, not a regular file"};
-    static const SKindTexts s_Other = {"it is of an unknown kind", "it is not a regular file"};
+    static const SKindTexts s_Link = {"it is a link", "it is not a regular file", "it is a link to a link"};
+    static const SKindTexts s_File = {"it is a file", nullptr, "it is a link to a file"};
+    static const SKindTexts s_Folder = {"it is a folder", "it is a folder, not a regular file",
+                                        "it is a link to a folder"};
+    static const SKindTexts s_Pipe = {"it is a pipe", "it is a pipe, not a regular file",
+                                      "it is a link to a pipe"};
+    static const SKindTexts s_Socket = {"it is a socket", "it is a socket, not a regular file",
+                                        "it is a link to a socket"};
+    static const SKindTexts s_Device = {"it is a device", "it is a device, not a regular file",
+                                        "it is a link to a device"};
+    static const SKindTexts s_Other = {"it is of an unknown kind", "it is not a regular file",
+                                       "it is a link to something of an unknown kind"};
     if (S_ISLNK(mode))
         return s_Link;
     if (S_ISREG(mode))
@@ -329,6 +336,15 @@ bool SysPutEntryAside(const std::string& path, const char* why)
         return false;
     std::fprintf(stderr, "%s is in the way (%s); it is kept as %s\n", path.c_str(), why, aside.c_str());
     return true;
+}
+
+bool SysPutAsideInTheWay(const std::string& path)
+{
+    struct stat end, at;
+    if (::stat(path.c_str(), &end) != 0 || S_ISREG(end.st_mode) || ::lstat(path.c_str(), &at) != 0)
+        return true;
+    const SKindTexts& kind = KindTexts(end.st_mode);
+    return SysPutEntryAside(path, S_ISLNK(at.st_mode) ? kind.pszLinkTo : kind.pszKind);
 }
 
 bool SysClearOwnTemporary(const std::string& path, std::string* reason)

@@ -59,6 +59,13 @@ const char* SysEntryKind(const struct stat& st);
 // of "PATH.unreadable", "PATH.unreadable.2", ... up to ".100", and says on stderr "PATH is in the way
 // (WHY); it is kept as ASIDE". False, with errno set (EEXIST when no name is free), when it stays.
 bool SysPutEntryAside(const std::string& path, const char* why);
+// Puts aside what is in the way of a file of the program's own at path: anything but a regular file, a
+// link to one or to nothing. A folder, a pipe, a socket or a device there is renamed itself; a link
+// whose chain ends at one of them is renamed as a link, and what it points to is never opened, renamed
+// or changed. Told as SysPutEntryAside tells it ("it is a pipe", "it is a link to a pipe"). True when
+// nothing is in the way (also when the name or its links cannot be looked at); false, with errno set,
+// when it stays.
+bool SysPutAsideInTheWay(const std::string& path);
 // Frees the name of a temporary file of the program's own for a new file: a file or a link there (a
 // save cut short, a link planted) is removed, a link as a link; anything else (a folder, a pipe, a
 // socket, a device) is put aside as in the way, told by what it is (SysPutEntryAside). False when

@@ -34,7 +34,15 @@ SYSFILE PosixOpen(const char* path, int mode)
         return SYSFILE_INVALID;
     }
     // Only regular files: a pipe would block the open (and every read) until another process
-    // writes to it, so the open does not wait, and anything else is refused like a missing file.
+    // writes to it, and opening a device may do something of its own, so what is no regular file is
+    // refused like a missing file without being opened; the open does not wait either, for one put
+    // there meanwhile.
+    struct stat st;
+    if (mode != SYSFILE_CREATE && ::stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+    {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return SYSFILE_INVALID;
+    }
     int fd;
     do
     {
@@ -42,7 +50,6 @@ SYSFILE PosixOpen(const char* path, int mode)
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return SYSFILE_INVALID;
-    struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
     {
@@ -283,14 +290,15 @@ void SysFileTellFailedSave(const std::string& path, int error, const char* step)
     std::fprintf(stderr, "could not save %s: %s\n", path.c_str(), error != 0 ? std::strerror(error) : step);
 }
 
-int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs, bool sync)
+int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs, bool sync,
+                   bool putAsideInTheWay)
 {
     return SysFileReplaceUtf8(path ? SysUtf16ToUtf8(path) : std::string(), data, size, attempts, pauseMs,
-                              sync);
+                              sync, putAsideInTheWay);
 }
 
 int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, int attempts, DWORD pauseMs,
-                       bool sync)
+                       bool sync, bool putAsideInTheWay)
 {
     std::string target;
     errno = 0;
@@ -299,11 +307,24 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
         SysFileTellFailedSave(path, errno, "its links cannot be followed");
         return SYSREPLACE_CANNOT_CREATE;
     }
-    // A pipe or a device there is no file of ours: it is neither written nor replaced.
+    // A pipe or a device there is never written nor replaced: at a file of the game's own it is put
+    // aside (a link to it as a link), and the file is made new.
     if (const char* reason = SysNotRegularReason(target))
     {
-        SysFileTellFailedSave(path, 0, reason);
-        return SYSREPLACE_CANNOT_CREATE;
+        if (!putAsideInTheWay)
+        {
+            SysFileTellFailedSave(path, 0, reason);
+            return SYSREPLACE_CANNOT_CREATE;
+        }
+        errno = 0;
+        if (!SysPutAsideInTheWay(path))
+        {
+            const std::string why = std::string(reason) + ", and it cannot be put aside: " +
+                                    (errno == EEXIST ? "no name is free for it" : std::strerror(errno));
+            SysFileTellFailedSave(path, 0, why.c_str());
+            return SYSREPLACE_CANNOT_CREATE;
+        }
+        target = path;
     }
     const SSysFileOps& ops = SysFileOps();
     // Beside the player's own file a temporary of that name is the game's (a save cut short, or a link
@@ -377,8 +398,17 @@ bool SysFilePutAside(const WCHAR* path, const char* what)
         reason = errno != 0 ? std::strerror(errno) : "its links cannot be followed";
     else if (::lstat(target.c_str(), &st) != 0)
         return true; // gone meanwhile: nothing to keep
-    else
-        reason = SysNotRegularReason(target);
+    else if (SysNotRegularReason(target) != nullptr)
+    {
+        // What is no regular file is never opened, nor renamed through a link: it goes aside itself, or
+        // the link at the file's name does.
+        errno = 0;
+        if (SysPutAsideInTheWay(shown))
+            return true;
+        reason = errno == EEXIST ? "no free name"
+                 : errno != 0    ? std::strerror(errno)
+                                 : "it cannot be renamed";
+    }
     std::string kept;
     if (reason == nullptr && !SysFreeAsideName(target, &kept))
         reason = "no free name";

@@ -19,7 +19,8 @@ enum : int
 // Paths are UTF-8 here; the Sys* functions below convert from UTF-16.
 struct SSysFileOps
 {
-    // Opens regular files only: a folder, a pipe or a device is refused as if it were missing.
+    // Opens regular files only: a folder, a pipe or a device is refused as if it were missing, and
+    // never opened.
     SYSFILE (*pfnOpen)(const char* path, int mode);
     void (*pfnClose)(SYSFILE file);
     // Bytes read (fewer only at the end of the file), or -1.
@@ -78,26 +79,29 @@ enum : int
 // aside, someone else's in a folder shared with others, stays, and the temporary takes the next free
 // name as below, told on stderr); beside the file a link names, where what is there may be someone
 // else's, it is the first free name of "TARGET.tmp", "TARGET.tmp.2", ... up to ".100", and nothing there
-// is removed (with none free, the failure says so). Only a regular file (or
-// nothing) is replaced: a folder, a pipe or a device there is left as it is. Up to attempts tries with a
-// pause of pauseMs (SysSleep; none when pauseMs is 0) between two of them; a retry starts again from an empty
-// temporary file. A failure removes the temporary file and says so in one line on stderr that names path and
-// the reason. Without sync the bytes are renamed into place unsynced: for files rewritten often whose loss
-// costs nothing.
+// is removed (with none free, the failure says so). Only a regular file (or nothing) is replaced: a
+// folder, a pipe or a device there is left as it is, unless putAsideInTheWay (a file of the game's own):
+// then it is put aside, or the link at path that leads to it (SysPutAsideInTheWay), and the file made
+// new. Up to attempts tries with a pause of pauseMs (SysSleep; none when pauseMs is 0) between two of
+// them; a retry starts again from an empty temporary file. A failure removes the temporary file and says
+// so in one line on stderr that names path and the reason. Without sync the bytes are renamed into place
+// unsynced: for files rewritten often whose loss costs nothing.
 int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs,
-                   bool sync = true);
+                   bool sync = true, bool putAsideInTheWay = false);
 // The same for a path in UTF-8 (the platform layer's own files).
 int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, int attempts, DWORD pauseMs,
-                       bool sync = true);
+                       bool sync = true, bool putAsideInTheWay = false);
 // The line on stderr about a file that could not be saved: "could not save PATH: REASON", the reason
 // being the system's for error, or step when error is 0.
 void SysFileTellFailedSave(const std::string& path, int error, const char* step);
 
 // Puts aside a file that could not be read, so that a new one can take its place: the file at the end
 // of path's links is renamed to the first free name of "FILE.unreadable", "FILE.unreadable.2", ... up to
-// ".100", and stderr is told, naming it what (e.g. "high-score table") and path. True when it was put
-// aside or is gone; false, also told, when it stays: it is no regular file, no name is free or the
-// rename fails.
+// ".100", and stderr is told, naming it what (e.g. "high-score table") and path. What is no regular file
+// (a folder, a pipe, a socket, a device) is never opened nor renamed through a link: it goes aside
+// itself as "PATH.unreadable", or the link at path that leads to it does, told as in the way
+// (SysPutAsideInTheWay). True when it was put aside or is gone; false, also told, when it stays: no
+// name is free or the rename fails.
 bool SysFilePutAside(const WCHAR* path, const char* what);
 
 // Reads a whole file of at most maxSize bytes: S_OK; ERR_CANNOT_OPEN when it cannot be opened or read;

@@ -4,7 +4,6 @@
 #include "platform/system/SysTime.h"
 #include "tests/controls/ControlTest.h"
 #include "tests/support/CHangWatchdog.h"
-#include "tests/support/CNotRegularFiles.h"
 #include "tests/support/CSoundRecorder.h"
 #include "tests/support/CTestArchive.h"
 #include "tests/support/CTestSettings.h"
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -536,11 +536,20 @@ TEST_F(PopupStateTest, NoFileWithoutAMenuNameOrProgramFolder)
 
 TEST_F(PopupStateTest, FailedSaveIsReported)
 {
-    std::filesystem::create_directories(m_Dir.File("main_menu.ino"));
-    WriteTestFile(m_Dir.File("main_menu.ino") / "keep", std::string("x"));
+    static SSysFileOps full = SysDefaultFileOps();
+    full.pfnWrite = [](SYSFILE, const void*, size_t) -> int64_t {
+        errno = ENOSPC;
+        return -1;
+    };
     auto pPopup = MainMenu();
+    SysSetFileOps(&full);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
+    const std::string err = testing::internal::GetCapturedStderr();
+    SysSetFileOps(nullptr);
+    EXPECT_EQ(err, "could not save " + m_Dir.File("main_menu.ino").string() + ": No space left on device\n");
     pPopup->m_sMenuName.Empty();
+    EXPECT_TRUE(m_Dir.Names().empty());
 }
 
 // A menu state is written at every screen change: it goes into place without a sync of the disk, while
@@ -617,31 +626,44 @@ TEST_F(PopupStateTest, FailedMenuStateSaveIsOneTryWithoutAPause)
     EXPECT_TRUE(m_Dir.Names().empty());
 }
 
-// A menu state file that is a link to a pipe, a device or a folder is neither read nor written: the
-// buttons keep their defaults and what the link points to stays as it is.
-TEST_F(PopupStateTest, MenuStateLinkedToNoRegularFileIsLeftAlone)
+// Anything at a menu state's name that is no regular file (a folder, a pipe, a socket, a device), or a
+// link that leads to one, is never opened: the buttons keep their defaults, and the save puts it aside
+// (the link as a link, what it points to untouched) and writes the state anew, which the next menu
+// reads.
+TEST_F(PopupStateTest, WhatIsInTheWayOfAMenuStateIsPutAside)
 {
-    CNotRegularFiles things(m_Dir.File("elsewhere"));
-    for (const CNotRegularFiles::SThing& thing : things.Things())
+    const std::filesystem::path state = m_Dir.File("main_menu.ino");
+    for (const SPlantedKind& kind : PlantableKinds())
     {
-        SCOPED_TRACE(thing.what);
-        std::filesystem::create_symlink(thing.path, m_Dir.File("main_menu.ino"));
-        const std::string before = things.Stamp();
-        testing::internal::CaptureStderr();
+        for (bool viaLink : {false, true})
         {
-            auto pPopup = MainMenu();
-            EXPECT_EQ(ERR_FAILED, pPopup->LoadState());
-            EXPECT_EQ((std::vector<int>{1, 1, 1}), Wanted(*pPopup));
-            pPopup->FindButton(11002)->m_bWantVisible = FALSE;
-            EXPECT_EQ(ERR_FAILED, pPopup->SaveState());
-        } // and once more as it goes
-        const std::string line = "could not save " + m_Dir.File("main_menu.ino").string() + ": it is " +
-                                 thing.what + ", not a regular file\n";
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), line + line);
-        EXPECT_EQ(things.Stamp(), before);
-        EXPECT_EQ(std::filesystem::read_symlink(m_Dir.File("main_menu.ino")), thing.path);
-        std::filesystem::remove(m_Dir.File("main_menu.ino"));
-        EXPECT_EQ(m_Dir.Names(), std::vector<std::string>{"elsewhere"});
+            std::optional<CPlantedAtName> planted(std::in_place, kind, viaLink, state,
+                                                  m_Dir.File("elsewhere"));
+            SCOPED_TRACE(planted->What());
+            testing::internal::CaptureStderr();
+            {
+                auto pPopup = MainMenu();
+                EXPECT_EQ(ERR_FAILED, pPopup->LoadState());
+                EXPECT_EQ((std::vector<int>{1, 1, 1}), Wanted(*pPopup));
+                pPopup->FindButton(11002)->m_bWantVisible = FALSE;
+            } // saved as it goes
+            const std::string err = testing::internal::GetCapturedStderr();
+            const std::string aside = state.string() + ".unreadable";
+            planted->ExpectPutAside(aside, err);
+            EXPECT_EQ(err, state.string() + " is in the way (" + planted->Told() + "); it is kept as " +
+                               aside + "\n");
+            {
+                auto pPopup = MainMenu();
+                EXPECT_EQ(S_OK, pPopup->LoadState());
+                EXPECT_EQ((std::vector<int>{1, 0, 1}), Wanted(*pPopup));
+                pPopup->m_sMenuName.Empty();
+            }
+            planted.reset();
+            std::filesystem::remove_all(aside);
+            std::filesystem::remove_all(m_Dir.File("elsewhere"));
+            std::filesystem::remove(state);
+            EXPECT_EQ(m_Dir.Names(), std::vector<std::string>{});
+        }
     }
 }
 

@@ -39,6 +39,31 @@ void AppendGameLeftByClosing(std::vector<std::string>& script, const SBuildRun& 
     Append(script, Tap(260, b.at("close")));
 }
 
+int AppendLossThenGameLeft(std::vector<std::string>& script, const SBuildRun& build,
+                           const SBuildLayout& layout)
+{
+    const auto& b = layout.places.buttons;
+    Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+    const int entry = PlayToALoss(script, layout.places, layout.crossbow);
+    Append(script, Tap(entry + 10, b.at("addhscore_ok_btn")));
+    const int menu = entry + 90;
+    Append(script, Tap(menu, b.at("mainmenu_newgame_btn")));
+    Append(script, Tap(menu + 50, b.at("newgame_startgame_btn")));
+    return menu + 150;
+}
+
+void ExpectGameOffered(const SBuildRun& build, const SBuildLayout& layout, const std::filesystem::path& bin,
+                       const std::filesystem::path& folder)
+{
+    CProgramRun run(build.program, folder);
+    run.RunInBuildFolder(bin);
+    std::vector<std::string> script;
+    Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
+    script.push_back("55 dump");
+    EXPECT_EQ(0, run.Play(script, 60));
+    ExpectScreen(run, 55, layout.places, "continue_continue_btn");
+}
+
 std::string SavedValue(const std::filesystem::path& path, const char* section, const char* key)
 {
     CIniStore store;

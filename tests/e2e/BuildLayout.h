@@ -27,6 +27,18 @@ SBuildLayout ReadBuildLayout(const SBuildRun& build, const std::vector<std::stri
 void AppendGameLeftByClosing(std::vector<std::string>& script, const SBuildRun& build,
                              const SBuildLayout& layout);
 
+// Appends the taps from the intro through a classic game lost with a high score (PlayToALoss) and the
+// name entry's OK into a new game (the layout's places of "addhscore_ok_btn", "mainmenu_newgame_btn"
+// and "newgame_startgame_btn" besides PlayToALoss's), which is left running: the frames to run, after
+// which the window closes.
+int AppendLossThenGameLeft(std::vector<std::string>& script, const SBuildRun& build,
+                           const SBuildLayout& layout);
+
+// Starts the build from bin once more (a run in folder) and checks that the intro leads to the continue
+// menu, which offers a game left (the layout's place of "continue_continue_btn").
+void ExpectGameOffered(const SBuildRun& build, const SBuildLayout& layout, const std::filesystem::path& bin,
+                       const std::filesystem::path& folder);
+
 // A value of a settings file the game wrote (scrambled); "" when the file, the section or the key is
 // missing.
 std::string SavedValue(const std::filesystem::path& path, const char* section, const char* key);

@@ -70,19 +70,13 @@ TEST(BuildsApartEndToEnd, GamesAndScoresOfBothBuildsInOneFolderStayApart)
         SCOPED_TRACE(build.program);
         const SBuildLayout layout = ReadLayout(build);
         layouts.push_back(layout);
-        const auto& b = layout.places.buttons;
         CProgramRun run(build.program, dir.Path() / build.program);
         run.RunInBuildFolder(bin);
 
         // A classic game lost, the name entry's OK; then a new game, left running when the window closes.
         std::vector<std::string> script;
-        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
-        const int entry = PlayToALoss(script, layout.places, layout.crossbow);
-        Append(script, Tap(entry + 10, b.at("addhscore_ok_btn")));
-        const int menu = entry + 90;
-        Append(script, Tap(menu, b.at("mainmenu_newgame_btn")));
-        Append(script, Tap(menu + 50, b.at("newgame_startgame_btn")));
-        EXPECT_EQ(0, run.Play(script, menu + 150));
+        const int frames = AppendLossThenGameLeft(script, build, layout);
+        EXPECT_EQ(0, run.Play(script, frames));
     }
 
     for (size_t i = 0; i < std::size(kBuilds); ++i)
@@ -103,13 +97,7 @@ TEST(BuildsApartEndToEnd, GamesAndScoresOfBothBuildsInOneFolderStayApart)
     {
         const SBuildRun& build = kBuilds[i];
         SCOPED_TRACE(build.program);
-        CProgramRun run(build.program, dir.Path() / (std::string(build.program) + "-again"));
-        run.RunInBuildFolder(bin);
-        std::vector<std::string> script;
-        Append(script, Tap(5, SPlace{build.width / 2, build.height / 2, 0}));
-        script.push_back("55 dump");
-        EXPECT_EQ(0, run.Play(script, 60));
-        ExpectScreen(run, 55, layouts[i].places, "continue_continue_btn");
+        ExpectGameOffered(build, layouts[i], bin, dir.Path() / (std::string(build.program) + "-again"));
         EXPECT_EQ(SavedValue(folders[i] / "gamestate.ino", "maingame", "gamemode"), layouts[i].gameMode);
     }
 }

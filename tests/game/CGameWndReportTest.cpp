@@ -2,10 +2,12 @@
 #include "core/settings/CIniStore.h"
 #include "core/settings/CRegistryKey.h"
 #include "tests/game/GameWndFixture.h"
+#include "tests/support/PlantedThings.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,54 @@ TEST_F(GameWndReportTest, FileThatCannotBeLoadedIsReplacedByOneInTheSaveFolder)
     }
     EXPECT_EQ(ReadTestFile(m_Elsewhere.Path("notes.txt")), notes);
     EXPECT_FALSE(std::filesystem::exists(m_Elsewhere.Path("missing.ino")));
+}
+
+// Anything at the name of the data file the game makes that is no regular file (a folder, a pipe, a
+// socket, a device), or a link that leads to one, is never opened: the report puts it aside (the link as
+// a link, what it points to untouched) and makes the file anew, whether or not the shell names it. One
+// of those that the shell names in another folder is left as it is, and the game makes its own file.
+TEST_F(GameWndReportTest, WhatIsInTheWayOfTheReportIsPutAside)
+{
+    const std::filesystem::path own = m_Dir.Path("PlugInData.ino");
+    const std::string aside = own.string() + ".unreadable";
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        for (bool viaLink : {false, true})
+        {
+            for (bool named : {false, true})
+            {
+                std::optional<CPlantedAtName> planted(std::in_place, kind, viaLink, own,
+                                                      m_Elsewhere.Path("things"));
+                SCOPED_TRACE(planted->What() + (named ? ", named by the shell" : ""));
+                SetShellValue(named ? own.u16string() : u"");
+                testing::internal::CaptureStderr();
+                PlayFor(40);
+                const std::string err = testing::internal::GetCapturedStderr();
+                planted->ExpectPutAside(aside, err);
+                EXPECT_EQ(err, own.string() + " is in the way (" + planted->Told() + "); it is kept as " +
+                                   aside + "\n");
+                EXPECT_EQ(Report(own.u16string()),
+                          (std::vector<std::string>{"[main] Version=1.0", Entry(40)}));
+                EXPECT_EQ(ShellValue(), own.u16string());
+
+                planted.reset();
+                std::filesystem::remove_all(aside);
+                std::filesystem::remove_all(m_Elsewhere.Path("things"));
+                std::filesystem::remove(own);
+            }
+        }
+        SCOPED_TRACE(std::string(kind.what) + " named by the shell elsewhere");
+        const CPlantedAtName shells(kind, false, m_Elsewhere.Path("shell.ino"), m_Elsewhere.Path("things"));
+        SetShellValue(m_Elsewhere.Path("shell.ino").u16string());
+        testing::internal::CaptureStderr();
+        PlayFor(40);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        shells.ExpectLeft();
+        EXPECT_EQ(Report(own.u16string()), (std::vector<std::string>{"[main] Version=1.0", Entry(40)}));
+        EXPECT_EQ(ShellValue(), own.u16string());
+        std::filesystem::remove(own);
+        std::filesystem::remove_all(m_Elsewhere.Path("shell.ino"));
+    }
 }
 
 TEST_F(GameWndReportTest, PointsAreCountedOnceAcrossRestoreAndNextLevel)

@@ -4,12 +4,12 @@
 #include "tests/game/FieldGrid.h"
 #include "tests/game/GameWndFixture.h"
 #include "tests/support/CHangWatchdog.h"
-#include "tests/support/CNotRegularFiles.h"
 #include "tests/support/PlantedThings.h"
 #include "tools/lib/CIniText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
@@ -63,6 +63,17 @@ protected:
             ASSERT_TRUE(FireAndWait());
         Game().m_Gun.AddScore(37);
         Game().m_Gun.Rotate(-1500);
+    }
+    // The saved game comes back as a game with the score; that game then ends, which removes it.
+    void ContinueAndEnd(int32_t score)
+    {
+        ASSERT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+        NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
+        EXPECT_EQ(Game().GetState(), GWS_PLAYING);
+        EXPECT_EQ(Game().GetScore(), score);
+        Game().SetGameOver();
+        EndGame();
+        EXPECT_FALSE(FileExists("gamestate.ino"));
     }
 };
 
@@ -366,32 +377,61 @@ TEST_F(GameWndSaveTest, SavedGameThatIsALinkStaysALink)
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("kept/game.ino")));
 }
 
-// A saved game that is a link to a pipe, a device or a folder is neither read, written nor removed: what
-// the link points to stays as it is, and the save says why.
-TEST_F(GameWndSaveTest, SavedGameLinkedToNoRegularFileIsLeftAlone)
+// Anything at the saved game's name that is no regular file (a folder, a pipe, a socket, a device), or
+// a link that leads to one, is never opened: the start tells it and puts it aside as a damaged saved
+// game is (the link as a link, what it points to untouched), and so does a save that meets one put
+// there while the game ran. The game left is saved anew and comes back.
+TEST_F(GameWndSaveTest, WhatIsInTheWayOfTheSavedGameIsPutAsideAndTheGameSaved)
 {
-    CNotRegularFiles things(m_Dir.Path("elsewhere"));
     const std::filesystem::path saved = m_Dir.Path("gamestate.ino");
-    for (const CNotRegularFiles::SThing& thing : things.Things())
+    const std::string aside = saved.string() + ".unreadable";
+    for (const SPlantedKind& kind : PlantableKinds())
     {
-        SCOPED_TRACE(thing.what);
-        std::filesystem::create_symlink(thing.path, saved);
-        const std::string before = things.Stamp();
-        PlayAndLeave();
-        testing::internal::CaptureStderr();
-        EndGame();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "could not save " + saved.string() + ": it is " + thing.what + ", not a regular file\n");
-        EXPECT_FALSE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
+        for (bool viaLink : {false, true})
+        {
+            for (bool atStart : {true, false})
+            {
+                SCOPED_TRACE(std::string(viaLink ? "a link to " : "") + kind.what +
+                             (atStart ? " at the start" : " at the save"));
+                std::optional<CPlantedAtName> planted;
+                if (atStart)
+                    planted.emplace(kind, viaLink, saved, m_Dir.Path("elsewhere"));
+                std::string err;
+                if (atStart)
+                {
+                    // The start looks for a game to offer.
+                    testing::internal::CaptureStderr();
+                    CIniStore store;
+                    EXPECT_EQ(LoadSavedGame(FilePath("gamestate.ino").c_str(), &store), SAVED_GAME_PUT_ASIDE);
+                    err = testing::internal::GetCapturedStderr();
+                    PlayAndLeave();
+                }
+                else
+                {
+                    PlayAndLeave();
+                    planted.emplace(kind, viaLink, saved, m_Dir.Path("elsewhere"));
+                }
+                const int32_t score = Game().GetScore();
+                testing::internal::CaptureStderr();
+                EndGame();
+                err += testing::internal::GetCapturedStderr();
 
-        NewGame();
-        Game().SetGameOver();
-        EndGame();
-        EXPECT_EQ(things.Stamp(), before);
-        EXPECT_EQ(std::filesystem::read_symlink(saved), thing.path);
-        std::filesystem::remove(saved);
-        for (const std::string& name : TestFolderNames(m_Dir.Path()))
-            EXPECT_FALSE(name.ends_with(".tmp") || name.ends_with(".unreadable")) << name;
+                EXPECT_EQ(
+                    err.find("saved game " + saved.string() + " cannot be read: " + kind.notRegular + "\n"),
+                    0u)
+                    << err;
+                planted->ExpectPutAside(aside, err);
+                EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+                EXPECT_EQ(std::filesystem::symlink_status(saved).type(), std::filesystem::file_type::regular);
+                ContinueAndEnd(score);
+
+                planted.reset();
+                std::filesystem::remove_all(aside);
+                std::filesystem::remove_all(m_Dir.Path("elsewhere"));
+                std::filesystem::remove(m_Dir.Path("PlugInData.ino"));
+                EXPECT_EQ(TestFolderNames(m_Dir.Path()), std::vector<std::string>{});
+            }
+        }
     }
 }
 
@@ -413,13 +453,7 @@ TEST_F(GameWndSaveTest, WhatIsNoFileAtTheTemporaryIsPutAsideAndTheGameSaved)
         const std::string err = testing::internal::GetCapturedStderr();
         ExpectPutAside(temporary, m_Dir.Path("gamestate.ino.tmp.unreadable"), before, kind, err);
         EXPECT_EQ(err.find("could not"), std::string::npos) << err;
-        ASSERT_TRUE(IsFinishedSave(FilePath("gamestate.ino").c_str()));
-
-        NewGame([](CGameWnd& game) { game.SetState(GWS_RESTORE); });
-        EXPECT_EQ(Game().GetState(), GWS_PLAYING);
-        EXPECT_EQ(Game().GetScore(), score);
-        Game().SetGameOver();
-        EndGame();
+        ContinueAndEnd(score);
         EXPECT_EQ(TestFolderNames(m_Dir.Path()),
                   (std::vector<std::string>{"PlugInData.ino", "gamestate.ino.tmp.unreadable"}));
         std::filesystem::remove_all(m_Dir.Path("gamestate.ino.tmp.unreadable"));

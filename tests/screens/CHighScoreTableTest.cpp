@@ -3,13 +3,13 @@
 #include "core/settings/CIniStore.h"
 #include "tests/screens/HighScoreFixture.h"
 #include "tests/support/CHangWatchdog.h"
-#include "tests/support/CNotRegularFiles.h"
 #include "tests/support/PlantedThings.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -534,47 +534,69 @@ TEST_F(HighScoreTableTest, TableFileThatIsALinkStaysALink)
     EXPECT_EQ(Loaded(), (Rows{{u"Newest", 50}}));
 }
 
-// A table file or a score file that is a link to a pipe, a device or a folder is never written, renamed
-// or put aside, whatever scores come; the player is told why, and the other file takes the scores.
-TEST_F(HighScoreTableTest, FilesLinkedToNoRegularFileAreNeverTouched)
+// Anything at the name of a table or of the score file that is no regular file (a folder, a pipe, a
+// socket, a device), or a link that leads to one, is never opened. It is told as a damaged file is: a
+// table at the start, where it stays until a new score replaces it, the score file at the new score;
+// then it is put aside (the link as a link, what it points to untouched) and the file saved anew. The
+// same when one is put there after the start, between two scores.
+TEST_F(HighScoreTableTest, WhatIsInTheWayOfATableOrTheScoreFileIsPutAsideAtANewScore)
 {
-    CNotRegularFiles things(m_Dir.Path("elsewhere"));
-    for (const CNotRegularFiles::SThing& thing : things.Things())
+    for (const SPlantedKind& kind : PlantableKinds())
     {
-        for (const char* name : {"hscores_classic.ino", "HighScores.sco"})
+        for (bool viaLink : {false, true})
         {
-            SCOPED_TRACE(std::string(name) + " linked to " + thing.what);
-            const std::string path = m_Dir.Path(name).string();
-            std::filesystem::create_symlink(thing.path, path);
-            const std::string before = things.Stamp();
-            const std::string err = Run({{u"New", 100}, {u"Newer", 200}});
-            EXPECT_EQ(things.Stamp(), before);
-            EXPECT_EQ(std::filesystem::read_symlink(path), thing.path);
-            EXPECT_EQ(TestFolderNames(m_Dir.Path()),
-                      (std::vector<std::string>{"HighScores.sco", "elsewhere", "hscores_classic.ino"}));
-            const std::string reason = std::string("it is ") + thing.what + ", not a regular file";
-            if (TablePath() == path)
+            for (const char* name : {"hscores_classic.ino", "HighScores.sco"})
             {
-                // Every save of the table (at each score and at the end) says why it did not save.
-                const std::string save = "high-score table " + path +
-                                         " could not be read and cannot be put aside (" + reason +
-                                         "); it is not saved\n";
-                EXPECT_EQ(err, "high-score table " + path + " cannot be read: " + reason +
-                                   "; it is left as it is\n" + save + save + save);
-                const std::string text = ReadScoreFile();
-                EXPECT_EQ(text.substr(0, text.rfind('\n') + 1),
-                          "1002|1|Velko Fizzlo\nNewer|200|\nNew|100|\n");
+                for (bool atStart : {true, false})
+                {
+                    SCOPED_TRACE(std::string(viaLink ? "a link to " : "") + kind.what + " at " + name +
+                                 (atStart ? " from the start" : " between two scores"));
+                    const std::filesystem::path path = m_Dir.Path(name);
+                    const bool table = path == TablePath();
+                    std::optional<CPlantedAtName> planted;
+                    if (atStart)
+                        planted.emplace(kind, viaLink, path, m_Dir.Path("elsewhere"));
+                    testing::internal::CaptureStderr();
+                    {
+                        CHighScoreTable table;
+                        table.Init("hscores_classic");
+                        table.Load();
+                        table.AddScore(u"New", 100);
+                        if (!atStart)
+                        {
+                            // In place of the file the first score wrote.
+                            std::filesystem::remove(path);
+                            planted.emplace(kind, viaLink, path, m_Dir.Path("elsewhere"));
+                        }
+                        table.AddScore(u"Newer", 200);
+                    }
+                    const std::string err = testing::internal::GetCapturedStderr();
+
+                    const std::string aside = path.string() + ".unreadable";
+                    planted->ExpectPutAside(aside, err);
+                    std::string told;
+                    if (!table)
+                        told = "score file " + path.string() + " cannot be read: " + kind.notRegular + "\n";
+                    else if (atStart)
+                        told = "high-score table " + path.string() + " cannot be read: " + kind.notRegular +
+                               "; it is left as it is\n";
+                    EXPECT_EQ(err, told + path.string() + " is in the way (" + planted->Told() +
+                                       "); it is kept as " + aside + "\n");
+                    EXPECT_EQ(Loaded(), (Rows{{u"Newer", 200}, {u"New", 100}}));
+                    // The score file the first score wrote is gone when the thing took its place.
+                    const std::string text = ReadScoreFile();
+                    EXPECT_EQ(text.substr(0, text.rfind('\n') + 1),
+                              table || atStart ? "1002|1|Velko Fizzlo\nNewer|200|\nNew|100|\n"
+                                               : "1002|1|Velko Fizzlo\nNewer|200|\n");
+
+                    planted.reset();
+                    std::filesystem::remove_all(aside);
+                    std::filesystem::remove_all(m_Dir.Path("elsewhere"));
+                    for (const char* file : {"hscores_classic.ino", "HighScores.sco", "scratch.ino"})
+                        std::filesystem::remove(m_Dir.Path(file));
+                    EXPECT_EQ(TestFolderNames(m_Dir.Path()), std::vector<std::string>{});
+                }
             }
-            else
-            {
-                const std::string once =
-                    "score file " + path + " cannot be read: " + reason + "\nscore file " + path +
-                    " could not be read and cannot be put aside (" + reason + "); it is not saved\n";
-                EXPECT_EQ(err, once + once);
-                EXPECT_EQ(Loaded(), (Rows{{u"Newer", 200}, {u"New", 100}}));
-            }
-            for (const char* file : {"hscores_classic.ino", "HighScores.sco", "scratch.ino"})
-                std::filesystem::remove(m_Dir.Path(file));
         }
     }
 }

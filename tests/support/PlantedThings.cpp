@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -15,10 +16,16 @@
 
 namespace
 {
-const SPlantedKind kFolder = {"a folder", "it is a folder"};
-const SPlantedKind kPipe = {"a pipe", "it is a pipe"};
-const SPlantedKind kSocket = {"a socket", "it is a socket"};
-const SPlantedKind kDevice = {"a device", "it is a device"};
+const SPlantedKind kFolder = {"a folder", "it is a folder", "it is a folder, not a regular file",
+                              "it is a link to a folder"};
+const SPlantedKind kPipe = {"a pipe", "it is a pipe", "it is a pipe, not a regular file",
+                            "it is a link to a pipe"};
+const SPlantedKind kSocket = {"a socket", "it is a socket", "it is a socket, not a regular file",
+                              "it is a link to a socket"};
+const SPlantedKind kDevice = {"a device", "it is a device", "it is a device, not a regular file",
+                              "it is a link to a device"};
+const SPlantedKind kBlockDevice = {"a block device", "it is a device", "it is a device, not a regular file",
+                                   "it is a link to a device"};
 
 // Binds a socket at path; a long path is reached through the folder's descriptor, so that it fits the
 // socket address.
@@ -46,7 +53,10 @@ std::vector<SPlantedKind> PlantableKinds()
 {
     std::vector<SPlantedKind> kinds = {kFolder, kPipe, kSocket};
     if (::geteuid() == 0)
+    {
         kinds.push_back(kDevice);
+        kinds.push_back(kBlockDevice);
+    }
     return kinds;
 }
 
@@ -62,8 +72,10 @@ void PlantThing(const SPlantedKind& kind, const std::filesystem::path& path)
         EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0) << std::strerror(errno);
     else if (what == kSocket.what)
         BindSocket(path);
-    else
+    else if (what == kDevice.what)
         EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    else
+        EXPECT_EQ(::mknod(path.c_str(), S_IFBLK | 0600, makedev(0, 0)), 0) << std::strerror(errno);
 }
 
 std::string ThingStamp(const std::filesystem::path& path)
@@ -90,4 +102,83 @@ void ExpectPutAside(const std::filesystem::path& temporary, const std::filesyste
     EXPECT_NE(err.find(line), std::string::npos) << "stderr:\n" << err << "wanted:\n" << line;
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)))
         << "nothing stays at " << temporary;
+}
+
+CPlantedAtName::CPlantedAtName(const SPlantedKind& kind, bool viaLink, const std::filesystem::path& name,
+                               const std::filesystem::path& elsewhere)
+    : m_Kind(kind), m_bViaLink(viaLink), m_Name(name),
+      m_Thing(viaLink ? elsewhere / (name.filename().string() + ".thing") : name)
+{
+    if (std::string(kind.what) == kPipe.what)
+        m_pWatchdog = std::make_unique<CHangWatchdog>("a pipe lies at " + name.string());
+    if (viaLink)
+        std::filesystem::create_directories(elsewhere);
+    PlantThing(kind, m_Thing);
+    if (viaLink)
+        std::filesystem::create_symlink(m_Thing, name);
+    m_strStamp = ThingStamp(m_Thing);
+    if (std::string(kind.what) != kFolder.what)
+    {
+        m_nWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(m_nWatch, 0) << std::strerror(errno);
+        if (m_nWatch >= 0)
+        {
+            EXPECT_GE(::inotify_add_watch(m_nWatch, m_Thing.c_str(), IN_OPEN | IN_DONT_FOLLOW), 0)
+                << m_Thing << ": " << std::strerror(errno);
+        }
+    }
+}
+
+CPlantedAtName::~CPlantedAtName()
+{
+    if (m_nWatch >= 0)
+        ::close(m_nWatch);
+}
+
+std::string CPlantedAtName::What() const
+{
+    return m_bViaLink ? std::string("a link to ") + m_Kind.what : std::string(m_Kind.what);
+}
+
+std::string CPlantedAtName::Told() const
+{
+    return m_bViaLink ? m_Kind.linkTold : m_Kind.told;
+}
+
+bool CPlantedAtName::Opened() const
+{
+    char events[4096];
+    if (m_nWatch >= 0 && ::read(m_nWatch, events, sizeof events) > 0)
+        m_bOpened = true;
+    return m_bOpened;
+}
+
+void CPlantedAtName::ExpectPutAside(const std::filesystem::path& aside, const std::string& err) const
+{
+    const std::string line =
+        m_Name.string() + " is in the way (" + Told() + "); it is kept as " + aside.string() + "\n";
+    EXPECT_NE(err.find(line), std::string::npos) << "stderr:\n" << err << "wanted:\n" << line;
+    if (m_bViaLink)
+    {
+        EXPECT_TRUE(std::filesystem::is_symlink(aside)) << aside << " is the link";
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::read_symlink(aside, ec), m_Thing) << aside;
+        EXPECT_EQ(ThingStamp(m_Thing), m_strStamp) << m_Thing << " holds " << m_Kind.what << ", untouched";
+    }
+    else
+    {
+        EXPECT_EQ(ThingStamp(aside), m_strStamp) << aside << " holds " << m_Kind.what << ", untouched";
+    }
+    EXPECT_FALSE(Opened()) << m_Thing << " was opened";
+}
+
+void CPlantedAtName::ExpectLeft() const
+{
+    if (m_bViaLink)
+    {
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::read_symlink(m_Name, ec), m_Thing) << m_Name;
+    }
+    EXPECT_EQ(ThingStamp(m_Thing), m_strStamp) << m_Thing << " holds " << m_Kind.what << ", untouched";
+    EXPECT_FALSE(Opened()) << m_Thing << " was opened";
 }

@@ -79,6 +79,9 @@ TEST(SysFileAsPlayer, FolderThatCannotBeEnteredIsToldWithTheSystemsReason)
         {"a file saved",
          [](const fs::path& f) { return SysFileReplace(Wide(f).c_str(), "new bytes", 9, 1, 0); },
          SYSREPLACE_CANNOT_CREATE, "could not save " + file.string() + ": Permission denied\n"},
+        {"a file of the game's own saved",
+         [](const fs::path& f) { return SysFileReplace(Wide(f).c_str(), "new bytes", 9, 1, 0, true, true); },
+         SYSREPLACE_CANNOT_CREATE, "could not save " + file.string() + ": Permission denied\n"},
     };
     for (const Case& c : cases)
     {
@@ -165,8 +168,8 @@ TEST_P(RenameRefused, WhatCannotBeRenamedIsNeverSaidToBeKeptAside)
         EXPECT_EQ(status, 1) << "1: not put aside, with the system's reason";
         EXPECT_EQ(err, "");
 
-        const int saved =
-            RunAsPlayer([&] { return SysFileReplace(Wide(file).c_str(), "new bytes", 9, 1, 0); }, &err);
+        const int saved = RunAsPlayer(
+            [&] { return SysFileReplace(Wide(file).c_str(), "new bytes", 9, 1, 0, true, true); }, &err);
         const std::string blocked =
             temporary.string() + " is in the way (" + kind.told + ") and cannot be put aside: " + c.reason;
         if (c.shared)
@@ -240,7 +243,7 @@ TEST(SysFileAsPlayer, AnotherUsersThingAtATemporaryInASharedFolderStaysAndTheSav
                     SysRemoveLeftoverTemporaries(shared.string(), {"game.ino"});
                     for (const char* bytes : {"first save", "second save"})
                     {
-                        if (SysFileReplace(Wide(file).c_str(), bytes, std::strlen(bytes), 1, 0) !=
+                        if (SysFileReplace(Wide(file).c_str(), bytes, std::strlen(bytes), 1, 0, true, true) !=
                             SYSREPLACE_OK)
                             return 1;
                     }

@@ -47,20 +47,28 @@ TEST(SysFile, WriteReadSeekSizeRenameRemove)
     EXPECT_FALSE(SysFileRemove(other.c_str()));
 }
 
-// Only regular files open: a pipe would hold up the open and every read until someone writes to it.
+// Only regular files open: a pipe would hold up the open and every read until someone writes to it, and
+// a device may act on being opened. What is no regular file, or a link to one, is refused without being
+// opened at all; the kind of each is told as it is.
 TEST(SysFile, OnlyRegularFilesOpen)
 {
-    CHangWatchdog watchdog("opening a pipe");
-    CTestDir dir;
-    ASSERT_EQ(::mkfifo(dir.Path("pipe").c_str(), 0644), 0);
-    std::filesystem::create_directories(dir.Path("folder"));
-    for (const char* name : {"pipe", "folder"})
+    for (const SPlantedKind& kind : PlantableKinds())
     {
-        std::u16string path = dir.WidePath(name);
-        for (int mode : {SYSFILE_READ, SYSFILE_UPDATE, SYSFILE_CREATE})
-            EXPECT_EQ(SysFileOpen(path.c_str(), mode), SYSFILE_INVALID) << name << " " << mode;
-        std::vector<BYTE> bytes;
-        EXPECT_EQ(SysFileReadAll(path.c_str(), 100, bytes), ERR_CANNOT_OPEN) << name;
+        for (bool viaLink : {false, true})
+        {
+            CTestDir dir;
+            const CPlantedAtName planted(kind, viaLink, dir.Path("game.ino"), dir.Path("elsewhere"));
+            SCOPED_TRACE(planted.What());
+            const std::u16string path = dir.WidePath("game.ino");
+            for (int mode : {SYSFILE_READ, SYSFILE_UPDATE, SYSFILE_CREATE})
+                EXPECT_EQ(SysFileOpen(path.c_str(), mode), SYSFILE_INVALID) << mode;
+            std::vector<BYTE> bytes;
+            EXPECT_EQ(SysFileReadAll(path.c_str(), 100, bytes), ERR_CANNOT_OPEN);
+            const char* notRegular = SysFileNotRegular(path.c_str());
+            EXPECT_STREQ(notRegular ? notRegular : "(none)", kind.notRegular);
+            EXPECT_TRUE(SysFileExists(path.c_str()));
+            planted.ExpectLeft();
+        }
     }
     EXPECT_EQ(SysFileOpen(u"/dev/null", SYSFILE_READ), SYSFILE_INVALID);
 }
@@ -118,7 +126,8 @@ TEST(SysFile, ReadAllChecksSizeAndShortReads)
     SysFileRemove(path.c_str());
 }
 
-// A replaced file that is a link keeps the link: the file at the end of its chain gets the bytes.
+// A replaced file that is a link keeps the link: the file at the end of its chain gets the bytes, also
+// when it is one of the game's own files.
 TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
 {
     struct Case
@@ -134,27 +143,30 @@ TEST(SysFile, ReplaceWritesThroughLinksToTheirTarget)
         {"chain of two", {{"game.ino", "mid.ino"}, {"mid.ino", "sub/real.ino"}}, "sub/real.ino", true},
         {"link to a missing file", {{"game.ino", "new.ino"}}, "new.ino", false},
     };
-    for (const Case& c : cases)
+    for (bool own : {false, true})
     {
-        SCOPED_TRACE(c.what);
-        CTestDir dir;
-        std::filesystem::create_directories(dir.Path("sub"));
-        if (c.targetExists)
-            WriteTestFile(dir.Path(c.target), std::string("old"));
-        for (const auto& [name, to] : c.links)
-            std::filesystem::create_symlink(to, dir.Path(name));
-        std::u16string path = dir.WidePath("game.ino");
-        ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 2, 0), SYSREPLACE_OK);
-        EXPECT_EQ(ReadTestText(dir.Path(c.target)), "new bytes");
-        EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
-        for (const auto& [name, to] : c.links)
-            EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(name))) << name;
-        EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.target) + ".tmp")));
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (own ? ", a file of the game's own" : ""));
+            CTestDir dir;
+            std::filesystem::create_directories(dir.Path("sub"));
+            if (c.targetExists)
+                WriteTestFile(dir.Path(c.target), std::string("old"));
+            for (const auto& [name, to] : c.links)
+                std::filesystem::create_symlink(to, dir.Path(name));
+            std::u16string path = dir.WidePath("game.ino");
+            ASSERT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 2, 0, true, own), SYSREPLACE_OK);
+            EXPECT_EQ(ReadTestText(dir.Path(c.target)), "new bytes");
+            EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
+            for (const auto& [name, to] : c.links)
+                EXPECT_TRUE(std::filesystem::is_symlink(dir.Path(name))) << name;
+            EXPECT_FALSE(std::filesystem::exists(dir.Path(std::string(c.target) + ".tmp")));
 
-        std::u16string end;
-        ASSERT_TRUE(SysFileFollowLinks(path.c_str(), &end));
-        EXPECT_EQ(end, dir.WidePath(c.target));
-        EXPECT_TRUE(SysFileExists(path.c_str()));
+            std::u16string end;
+            ASSERT_TRUE(SysFileFollowLinks(path.c_str(), &end));
+            EXPECT_EQ(end, dir.WidePath(c.target));
+            EXPECT_TRUE(SysFileExists(path.c_str()));
+        }
     }
 }
 
@@ -515,9 +527,10 @@ TEST(SysFile, ReplaceRetriesAfterAPause)
     SysSetSleepHook(nullptr);
 }
 
-// Only a regular file is replaced or put aside: a pipe, a device or a folder at the end of the links is
-// left as it is, and stderr says why.
-TEST(SysFile, ReplaceAndPutAsideLeaveWhatIsNoRegularFile)
+// Only a regular file is replaced: a pipe, a device or a folder at the end of the links is left as it
+// is, and stderr says why. Putting aside a file that could not be read moves a link that leads to one
+// as a link: what it points to stays as it is.
+TEST(SysFile, ReplaceLeavesWhatIsNoRegularFileAndPutAsideMovesOnlyALinkToIt)
 {
     CTestDir dir;
     CNotRegularFiles things(dir.Path("elsewhere"));
@@ -526,29 +539,38 @@ TEST(SysFile, ReplaceAndPutAsideLeaveWhatIsNoRegularFile)
         // The thing itself, a link to it, and a chain of two links.
         std::filesystem::create_symlink(thing.path, dir.Path("link"));
         std::filesystem::create_symlink("link", dir.Path("chain"));
+        const std::string reason = std::string("it is ") + thing.what + ", not a regular file";
         for (const std::string& name :
              {thing.path.string(), dir.Path("link").string(), dir.Path("chain").string()})
         {
             SCOPED_TRACE(std::string(thing.what) + " as " + name);
             const std::string before = things.Stamp();
             const std::u16string path = SysUtf8ToUtf16(name.c_str());
-            const std::string reason = std::string("it is ") + thing.what + ", not a regular file";
             testing::internal::CaptureStderr();
             EXPECT_EQ(SysFileReplace(path.c_str(), "new bytes", 9, 2, 0), SYSREPLACE_CANNOT_CREATE);
             EXPECT_EQ(testing::internal::GetCapturedStderr(),
                       "could not save " + name + ": " + reason + "\n");
-            testing::internal::CaptureStderr();
-            EXPECT_FALSE(SysFilePutAside(path.c_str(), "table"));
-            EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                      "table " + name + " could not be read and cannot be put aside (" + reason +
-                          "); it is not saved\n");
             const char* notRegular = SysFileNotRegular(path.c_str());
             EXPECT_EQ(notRegular ? notRegular : "(none)", reason);
             EXPECT_EQ(things.Stamp(), before);
         }
-        EXPECT_EQ(TestFolderNames(dir.Path()), (std::vector<std::string>{"chain", "elsewhere", "link"}));
-        std::filesystem::remove(dir.Path("link"));
-        std::filesystem::remove(dir.Path("chain"));
+        for (const char* name : {"chain", "link"})
+        {
+            SCOPED_TRACE(std::string(thing.what) + " put aside through " + name);
+            const std::string before = things.Stamp();
+            const std::string kept = dir.Path(name).string() + ".unreadable";
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(SysFilePutAside(dir.WidePath(name).c_str(), "table"));
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      dir.Path(name).string() + " is in the way (it is a link to " + thing.what +
+                          "); it is kept as " + kept + "\n");
+            EXPECT_TRUE(std::filesystem::is_symlink(kept));
+            EXPECT_EQ(things.Stamp(), before);
+        }
+        EXPECT_EQ(TestFolderNames(dir.Path()),
+                  (std::vector<std::string>{"chain.unreadable", "elsewhere", "link.unreadable"}));
+        std::filesystem::remove(dir.Path("link.unreadable"));
+        std::filesystem::remove(dir.Path("chain.unreadable"));
     }
     // A regular file, a link to one and a link to nothing are files to write.
     WriteTestFile(dir.Path("file"), std::string("x"));
@@ -556,6 +578,70 @@ TEST(SysFile, ReplaceAndPutAsideLeaveWhatIsNoRegularFile)
     std::filesystem::create_symlink("none", dir.Path("dangling"));
     for (const char* name : {"file", "link", "dangling", "missing"})
         EXPECT_EQ(SysFileNotRegular(dir.WidePath(name).c_str()), nullptr) << name;
+}
+
+// What is in the way of a file of the game's own, a folder, a pipe, a socket or a device at its name or
+// a link there that leads to one, is put aside untouched and never opened (the link as a link) at the
+// first free name of NAME.unreadable, .unreadable.2, ..., told by what it is, whether a save finds it
+// or a load that could not read the file: the save then writes a new file. A save of a file that is not
+// the game's own leaves it as it is (above).
+TEST(SysFile, WhatIsInTheWayOfAnOwnFileIsPutAside)
+{
+    enum EBy
+    {
+        SAVE,      // SysFileReplace of a file of the game's own
+        PUT_ASIDE, // SysFilePutAside, after a load that could not read it
+    };
+    for (const SPlantedKind& kind : PlantableKinds())
+    {
+        for (bool viaLink : {false, true})
+        {
+            for (EBy by : {SAVE, PUT_ASIDE})
+            {
+                for (bool taken : {false, true})
+                {
+                    CTestDir dir;
+                    const std::filesystem::path name = dir.Path("game.ino");
+                    const CPlantedAtName planted(kind, viaLink, name, dir.Path("elsewhere"));
+                    SCOPED_TRACE(planted.What() + (by == SAVE ? ", saved" : ", put aside") +
+                                 (taken ? ", .unreadable taken" : ""));
+                    std::vector<std::string> names = {"game.ino.unreadable"};
+                    if (taken)
+                    {
+                        WriteTestFile(dir.Path("game.ino.unreadable"), std::string("kept before"));
+                        names.push_back("game.ino.unreadable.2");
+                    }
+                    if (viaLink)
+                        names.push_back("elsewhere");
+                    if (by == SAVE)
+                        names.push_back("game.ino");
+                    std::sort(names.begin(), names.end());
+
+                    testing::internal::CaptureStderr();
+                    const bool done = by == SAVE
+                                          ? SysFileReplace(dir.WidePath("game.ino").c_str(), "new bytes", 9,
+                                                           1, 0, true, true) == SYSREPLACE_OK
+                                          : SysFilePutAside(dir.WidePath("game.ino").c_str(), "table");
+                    const std::string err = testing::internal::GetCapturedStderr();
+                    EXPECT_TRUE(done);
+                    planted.ExpectPutAside(dir.Path(taken ? "game.ino.unreadable.2" : "game.ino.unreadable"),
+                                           err);
+                    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+                    EXPECT_EQ(TestFolderNames(dir.Path()), names);
+                    if (by == SAVE)
+                    {
+                        EXPECT_EQ(std::filesystem::symlink_status(name).type(),
+                                  std::filesystem::file_type::regular);
+                        EXPECT_EQ(ReadTestText(name), "new bytes");
+                    }
+                    if (taken)
+                    {
+                        EXPECT_EQ(ReadTestText(dir.Path("game.ino.unreadable")), "kept before");
+                    }
+                }
+            }
+        }
+    }
 }
 
 // A file put aside takes the first free name of FILE.unreadable, FILE.unreadable.2, ... beside the end of
