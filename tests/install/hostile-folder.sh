@@ -3,7 +3,9 @@
 # planted at every file the games make there and things in the way of the QVGA build's folder (both
 # installed and in a build folder); and, installed, a shared file that cannot be copied, a build folder
 # that cannot be written, a home whose name is not UTF-8, a relative, missing or read-only home, a
-# second start while the game runs, and an install moved to another prefix. As root, the games run as an ordinary user (one without an entry in the
+# second start while the game runs, an install moved to another prefix, things other than files at
+# the names of the games' own files, and (as root) another user's folders at the temporaries' names in
+# a folder shared with others. As root, the games run as an ordinary user (one without an entry in the
 # user database), as a player's would.
 set -euo pipefail
 build=$1
@@ -76,9 +78,12 @@ place() {
     chown -R "$owner:$owner" "$bin"
   fi
 }
-# play HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step.
+# play HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step (with
+# FIZZLO_PROGRAM_DIR=$program_dir when that is set).
+program_dir=""
 play() {
   "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$1" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
+      ${program_dir:+FIZZLO_PROGRAM_DIR=$program_dir} \
       FIZZLO_NULL_FRAMES="$3" FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${4:+FIZZLO_NULL_INPUT=$4} \
       ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
       bash -c "$limit exec timeout 120 \"\$0\"" "$bin/$2"
@@ -301,4 +306,124 @@ grep -qF "\"$prefix/share/fizzlo/fizzlo_qvga_gui.arc\"" "$data/fizzlo-registry.t
 ! grep -qF "\"$old/share" "$data/fizzlo-registry.txt" || fail "the registry still lists the old archives"
 grep -qF 'dword "sound_vol" 0x00000021' "$data/fizzlo-registry.txt" || fail "the player's volume was lost"
 grep -qF "\"$old/share/fizzlo/fizzlo_gui.arc\"" "$data/fizzlo-registry.txt.old" || fail "the old registry was not kept"
+
+# 9. Something other than a file at the name of every file the games wrote, in the data folder and in
+# qvga/: a folder with a file in it, a pipe, a device (as root), or a link to one of them, in turn. Each
+# is never opened: the saved games and the menu states put it aside (a link as a link) and are written
+# anew, a table that gets no new score tells it and leaves it; what the links point to stays as it is,
+# and both games are saved. A saved game that is a link to nothing is saved where the link points.
+place installed inway
+leave_games "$home"
+things=$work/things
+own_folder "$things"
+own_folder "$home/elsewhere"
+kinds=(folder pipe)
+[ "$(id -u)" != 0 ] || kinds+=(device)
+plant_thing() {
+  case $1 in
+    folder) mkdir "$2" && echo "the player's own" > "$2/inside.txt" ;;
+    pipe) mkfifo "$2" ;;
+    device) mknod "$2" c 1 3 ;;
+  esac
+}
+# Type, inode and device number of what is at a name (never followed), and a folder's files.
+stamp_thing() {
+  stat -c '%F %i %t:%T' "$1"
+  if [ -d "$1" ] && [ ! -L "$1" ]; then (cd "$1" && find . -type f -exec md5sum {} + | sort); fi
+}
+records=()
+n=0
+for f in $(cd "$data" && find . -maxdepth 2 -type f \( -name '*.ino' -o -name '*.sco' \) | sed 's|^\./||' | sort); do
+  [ "$f" != qvga/gamestate.ino ] || continue # a link to nothing, below
+  kind=${kinds[$((n % ${#kinds[@]}))]}
+  link=$(((n / ${#kinds[@]}) % 2))
+  n=$((n + 1))
+  rm "$data/$f"
+  if [ "$link" = 1 ]; then
+    thing=$things/${f//\//_}.thing
+    plant_thing "$kind" "$thing"
+    ln -s "$thing" "$data/$f"
+  else
+    thing=$data/$f
+    plant_thing "$kind" "$thing"
+  fi
+  records+=("$f|$kind|$link|$thing|$(stamp_thing "$thing" | md5sum)")
+done
+((n >= 2 * ${#kinds[@]})) || fail "too few files to plant every kind and a link to each: $n"
+rm "$data/qvga/gamestate.ino"
+ln -s "$home/elsewhere/qvga-game.ino" "$data/qvga/gamestate.ino"
+chown -h -R "$owner:$owner" "$data" "$things"
+things_before=$(cd "$things" && find . -printf '%p %y %i\n' | sort)
+leave_games "$home" 2> "$work/inway.err"
+! grep -q "could not" "$work/inway.err" || fail "things in the way: $(cat "$work/inway.err")"
+for record in "${records[@]}"; do
+  IFS='|' read -r f kind link thing stamp <<< "$record"
+  path=$data/$f
+  told="it is a $kind"
+  [ "$link" = 0 ] || told="it is a link to a $kind"
+  case $f in
+    hscores_*|qvga/hscores_*)
+      grep -qxF "high-score table $path cannot be read: it is a $kind, not a regular file; it is left as it is" "$work/inway.err" \
+        || fail "$f ($told) was not told: $(cat "$work/inway.err")"
+      if [ "$link" = 1 ]; then [ "$(readlink "$path")" = "$thing" ] || fail "$f: the link was changed"; fi
+      [ "$(stamp_thing "$thing" | md5sum)" = "$stamp" ] || fail "$f: the $kind was changed" ;;
+    *)
+      grep -qxF "$path is in the way ($told); it is kept as $path.unreadable" "$work/inway.err" \
+        || fail "$f ($told) was not put aside: $(cat "$work/inway.err")"
+      [ -f "$path" ] && [ ! -L "$path" ] || fail "$f was not written anew"
+      if [ "$link" = 1 ]; then
+        [ "$(readlink "$path.unreadable")" = "$thing" ] || fail "$f: the link put aside points elsewhere"
+        [ "$(stamp_thing "$thing" | md5sum)" = "$stamp" ] || fail "$f: the $kind the link points to was changed"
+      else
+        [ "$(stamp_thing "$path.unreadable" | md5sum)" = "$stamp" ] || fail "$f: the $kind put aside was changed"
+      fi ;;
+  esac
+done
+[ "$(cd "$things" && find . -printf '%p %y %i\n' | sort)" = "$things_before" ] || fail "the things the links point to changed"
+[ -L "$data/qvga/gamestate.ino" ] || fail "the link to nothing at the QVGA saved game was put aside"
+[ "$(saved_mode "$home/elsewhere/qvga-game.ino")" = fizzlo_qvga ] || fail "no QVGA game saved where the link points"
+[ "$(saved_mode "$data/gamestate.ino")" = fizzlo_vga ] || fail "no VGA game saved in $data"
+expect_outside_untouched "things in the way"
+
+# 10. A folder shared with others (FIZZLO_PROGRAM_DIR, mode 1777) where another user's folder lies at the
+# temporary's name of every file a game writes, which the player can neither remove nor rename: the start
+# says so for each, every save goes on through the next free name, the other user's folders stay as they
+# are, and the game left is saved. Only root can plant another user's folder.
+if [ "$(id -u)" = 0 ]; then
+  place installed sticky
+  run "$home" fizzlo 30 || fail "the start before the shared folder ended with $?"
+  for program in fizzlo fizzlo_qvga; do
+    learned=$work/learned-$program
+    own_folder "$learned"
+    program_dir=$learned
+    run "$home" "$program" 200 "$work/$program.input" || fail "$program in $learned ended with $?"
+    shared=$work/shared-$program
+    mkdir -m 1777 "$shared"
+    names=$(cd "$learned" && find . -maxdepth 1 -type f | sed 's|^\./||' | sort)
+    echo "$names" | grep -qx gamestate.ino || fail "$program wrote no saved game in $learned: $names"
+    for name in $names; do
+      mkdir "$shared/$name.tmp"
+      echo "another user's" > "$shared/$name.tmp/theirs.txt"
+    done
+    shared_before=$(cd "$shared" && find . -printf '%p %y %i %u\n' | sort && find . -type f -exec md5sum {} + | sort)
+    program_dir=$shared
+    run "$home" "$program" 200 "$work/$program.input" 2> "$work/shared.err" || fail "$program in $shared ended with $?"
+    ! grep -q "could not\|kept as" "$work/shared.err" || fail "$program in $shared: $(cat "$work/shared.err")"
+    for name in $names; do
+      grep -qxF "$shared/$name.tmp is in the way (it is a folder) and cannot be put aside: Operation not permitted; it is left where it is" \
+        "$work/shared.err" || fail "$program: the start did not tell $name.tmp: $(cat "$work/shared.err")"
+    done
+    grep -qxF "$shared/gamestate.ino.tmp is in the way (it is a folder) and cannot be put aside: Operation not permitted; the save goes on through $shared/gamestate.ino.tmp.2" \
+      "$work/shared.err" || fail "$program: the save did not tell where it went: $(cat "$work/shared.err")"
+    mode=fizzlo_vga
+    [ "$program" = fizzlo ] || mode=fizzlo_qvga
+    [ "$(saved_mode "$shared/gamestate.ino")" = "$mode" ] || fail "$program: no game saved in $shared"
+    [ "$(cd "$shared" && find . -printf '%p %y %i %u\n' | grep -v '^\./[^/ ]* f ' | sort && find . -path './*.tmp/*' -type f -exec md5sum {} + | sort)" \
+      = "$(echo "$shared_before" | grep -v '^\./[^/ ]* f ')" ] || fail "$program: another user's folders changed in $shared"
+    [ -z "$(find "$shared" -maxdepth 1 -name '*.tmp.[0-9]*')" ] || fail "$program: temporaries left: $(find "$shared" -name '*.tmp.[0-9]*')"
+  done
+  program_dir=""
+else
+  echo "skipped: another user's folders in a shared folder (only root can plant them)"
+fi
 echo "hostile folders ok"
