@@ -5,6 +5,7 @@
 #include "platform/system/SysFd.h"
 #include "platform/system/SysFile.h"
 #include "platform/system/SysText.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/PlantedThings.h"
 #include "tests/support/PlayerProcess.h"
 #include "tests/support/TestFiles.h"
@@ -145,6 +146,7 @@ protected:
 // folder, where the name is another user's, it goes on through the next free name.
 TEST_P(RenameRefused, WhatCannotBeRenamedIsNeverSaidToBeKeptAside)
 {
+    CHangWatchdog watchdog("saving as the player with a pipe at the temporary's name");
     const SRefusal& c = GetParam();
     for (const SPlantedKind& kind : PlantableKinds())
     {
@@ -203,6 +205,7 @@ TEST(SysFileAsPlayer, AnotherUsersThingAtATemporaryInASharedFolderStaysAndTheSav
 {
     if (!CanPlantAnotherUsersThings())
         GTEST_SKIP() << "only root can plant another user's things for the player to meet";
+    CHangWatchdog watchdog("saving as the player with another user's pipe at the temporary's name");
     struct Case
     {
         std::string what;
