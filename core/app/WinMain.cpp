@@ -193,7 +193,7 @@ int WinMain(const BuildConfig& build, void* instance, void*, const WCHAR* comman
 
     // An installed game without a home, or whose folder cannot be made, has no folder for its files
     // (told on stderr): it writes nothing. The registry is seeded only once this is the only copy.
-    if (SysRegistryLocation().empty() || SysGetStateFolder().empty())
+    if (!SysMakeStartFolders())
         return EXIT_START_FAILED;
 
     std::string lockError;

@@ -1,6 +1,7 @@
 #include "platform/system/SysProcess.h"
 
 #include "platform/system/SysDataFolder.h"
+#include "platform/system/SysRegistry.h"
 #include "platform/system/SysText.h"
 
 #include <spawn.h>
@@ -19,6 +20,13 @@ namespace
 std::atomic<PFN_SYS_SPAWN> g_pfnSpawn{nullptr};
 std::mutex g_BuildFolderLock;
 std::u16string g_BuildFolder;
+
+// The value of a variable of the environment that is set and not empty, else null.
+const char* Variable(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
 
 bool ReadLink(const char* link, std::string& target)
 {
@@ -86,7 +94,7 @@ int SysGetProcessId()
 
 std::u16string SysGetSharedStateFolder()
 {
-    if (const char* dir = std::getenv("FIZZLO_PROGRAM_DIR"); dir && *dir)
+    if (Variable("FIZZLO_PROGRAM_DIR"))
         return std::u16string();
     std::u16string folder = SysUtf8ToUtf16(SysDefaultStateFolder().c_str());
     if (!folder.empty() && folder.back() != u'/')
@@ -104,7 +112,7 @@ void SysSetBuildFolder(const std::u16string& folder)
 
 std::u16string SysGetStateFolder()
 {
-    if (const char* dir = std::getenv("FIZZLO_PROGRAM_DIR"); dir && *dir)
+    if (const char* dir = Variable("FIZZLO_PROGRAM_DIR"))
     {
         std::u16string folder = SysUtf8ToUtf16(dir);
         if (folder.back() != u'/')
@@ -116,6 +124,17 @@ std::u16string SysGetStateFolder()
         return shared;
     std::lock_guard<std::mutex> lock(g_BuildFolderLock);
     return shared + g_BuildFolder;
+}
+
+bool SysMakeStartFolders()
+{
+    if (SysRegistryLocation().empty())
+        return false;
+    // The data folder holds the registry, with the instance lock and the window folder beside it, also
+    // when the game's files are kept elsewhere.
+    if (!Variable("FIZZLO_REGISTRY") && SysDefaultStateFolder().empty())
+        return false;
+    return !SysGetStateFolder().empty();
 }
 
 int SysSpawnProcess(const std::u16string& path, const std::vector<std::u16string>& args)

@@ -25,6 +25,13 @@ void SysSetBuildFolder(const std::u16string& folder);
 // builds are not kept apart under it), else the build's folder inside the shared folder. Empty for an
 // installed program without a home.
 std::u16string SysGetStateFolder();
+// Makes the folders a start needs before it takes the instance lock, as the first start of an installed
+// program does: the player's data folder, which holds the registry with the instance lock and the
+// window folder beside it (also when FIZZLO_PROGRAM_DIR keeps the game's files elsewhere), and the
+// folder of the game's files. The folders that FIZZLO_REGISTRY and FIZZLO_PROGRAM_DIR name are taken as
+// they are. False, told once on stderr, when an installed program has no home or its folder cannot be
+// made.
+bool SysMakeStartFolders();
 
 // Starts a program with argv = {path, args...}, never through a shell, and
 // does not wait. Returns the process id, or -1 (errno says why) when the program cannot be started.

@@ -2,11 +2,12 @@
 # hostile-folder.sh BUILD SANITIZED: the game in player folders that are hostile or unusual: links
 # planted at every file the games make there and things in the way of the QVGA build's folder (both
 # installed and in a build folder); and, installed, a shared file that cannot be copied, a build folder
-# that cannot be written, a home whose name is not UTF-8, a relative, missing or read-only home, a
-# second start while the game runs, an install moved to another prefix, things other than files at
-# the names of the games' own files, and (as root) another user's folders at the temporaries' names in
-# a folder shared with others. As root, the games run as an ordinary user (one without an entry in the
-# user database), as a player's would.
+# that cannot be written, a home whose name is not UTF-8, a relative, missing or read-only home (with
+# and without FIZZLO_PROGRAM_DIR), a new account with FIZZLO_PROGRAM_DIR, a second start while the game
+# runs, an install moved to another prefix, things other than files at the names of the games' own
+# files, and (as root) another user's folders at the temporaries' names in a folder shared with others.
+# As root, the games run as an ordinary user (one without an entry in the user database), as a
+# player's would.
 set -euo pipefail
 build=$1
 sanitized=$2
@@ -78,13 +79,12 @@ place() {
     chown -R "$owner:$owner" "$bin"
   fi
 }
-# play HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step (with
-# FIZZLO_PROGRAM_DIR=$program_dir when that is set).
-program_dir=""
+# Variables of the game's own that a part gives every run ("NAME=VALUE").
+game_env=()
+# play HOME PROGRAM FRAMES [INPUT]: the program in $bin as the player, headless, in lock-step.
 play() {
   "${player[@]}" env -i PATH=/usr/bin:/bin HOME="$1" FIZZLO_VIDEO=null FIZZLO_AUDIO=null FIZZLO_NULL_LOCKSTEP=1 \
-      ${program_dir:+FIZZLO_PROGRAM_DIR=$program_dir} \
-      FIZZLO_NULL_FRAMES="$3" FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${4:+FIZZLO_NULL_INPUT=$4} \
+      FIZZLO_NULL_FRAMES="$3" FIZZLO_FAKE_FREE_MEMORY=100000000 FIZZLO_SEED=7 ${4:+FIZZLO_NULL_INPUT=$4} "${game_env[@]}" \
       ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
       bash -c "$limit exec timeout 120 \"\$0\"" "$bin/$2"
 }
@@ -223,31 +223,64 @@ leave_games "$home" 2> "$work/latin1.err"
 expect_saved_games "$data"
 [ -z "$(find "$work" -name $'*\xef\xbf\xbd*')" ] || fail "a folder named with a replacement character: $(find "$work" -name $'*\xef\xbf\xbd*')"
 
-# 6. Homes that give no folder: one line naming the folder and the reason, status 1, nothing written.
+# 6. Homes that give no folder: one line naming the folder and the reason, status 1, nothing written;
+# the same when FIZZLO_PROGRAM_DIR keeps the game's files elsewhere.
 cwd=$work/cwd
 own_folder "$cwd"
 mkdir -m 555 "$work/rohome" "$work/locked"
 # A missing home is never made, even where it could be.
 own_folder "$work/open"
-for entry in "rel:no folder for the player's files" \
-             "$work/rohome:cannot make the folder $work/rohome/.local: Permission denied" \
-             "$work/locked/home:cannot make the folder $work/locked/home/.local/share/fizzlo in the home $work/locked/home: No such file or directory" \
-             "$work/open/home:cannot make the folder $work/open/home/.local/share/fizzlo in the home $work/open/home: No such file or directory"; do
-  home=${entry%%:*}
-  said=${entry#*:}
-  if [ "$home" = rel ] && [ "$(id -u)" != 0 ]; then
-    continue # the user database names this user's real home
-  fi
-  status=0
-  (cd "$cwd" && run "$home" fizzlo 30) 2> "$work/home.err" || status=$?
-  [ "$status" = 1 ] || fail "HOME=$home ended with $status"
-  [ "$(wc -l < "$work/home.err")" = 1 ] && grep -qF "$said" "$work/home.err" \
-    || fail "HOME=$home said: $(cat "$work/home.err")"
-  [ -z "$(ls -A "$cwd")" ] || fail "HOME=$home wrote $(ls -A "$cwd")"
-  [ -z "$(ls -A "$work/open")" ] || fail "HOME=$home made $(ls -A "$work/open")"
+elsewhere=$work/elsewhere
+own_folder "$elsewhere"
+for files in "" "$elsewhere"; do
+  game_env=()
+  [ -z "$files" ] || game_env=("FIZZLO_PROGRAM_DIR=$files")
+  for entry in "rel:no folder for the player's files" \
+               "$work/rohome:cannot make the folder $work/rohome/.local: Permission denied" \
+               "$work/locked/home:cannot make the folder $work/locked/home/.local/share/fizzlo in the home $work/locked/home: No such file or directory" \
+               "$work/open/home:cannot make the folder $work/open/home/.local/share/fizzlo in the home $work/open/home: No such file or directory"; do
+    home=${entry%%:*}
+    said=${entry#*:}
+    if [ "$home" = rel ] && [ "$(id -u)" != 0 ]; then
+      continue # the user database names this user's real home
+    fi
+    status=0
+    (cd "$cwd" && run "$home" fizzlo 30) 2> "$work/home.err" || status=$?
+    [ "$status" = 1 ] || fail "HOME=$home ${game_env[*]} ended with $status"
+    [ "$(wc -l < "$work/home.err")" = 1 ] && grep -qF "$said" "$work/home.err" \
+      || fail "HOME=$home ${game_env[*]} said: $(cat "$work/home.err")"
+    [ -z "$(ls -A "$cwd")" ] || fail "HOME=$home ${game_env[*]} wrote $(ls -A "$cwd")"
+    [ -z "$(ls -A "$work/open")" ] || fail "HOME=$home ${game_env[*]} made $(ls -A "$work/open")"
+    [ -z "$(ls -A "$elsewhere")" ] || fail "HOME=$home ${game_env[*]} wrote $(ls -A "$elsewhere")"
+  done
 done
+game_env=()
 
-# 7. A second start while the game runs touches no registry: a damaged one stays as it is.
+# 7. FIZZLO_PROGRAM_DIR on a new account: the data folder is made as on a first start (private, the
+# home itself untouched), with the registry seeded from the installed one, the lock and the window folder
+# in it; each build keeps its game in the folder the variable names, and nothing of the game's own files
+# goes to the data folder.
+place installed new-account
+home_mode=$(stat -c %a "$home")
+for program in fizzlo fizzlo_qvga; do
+  own_folder "$work/new-account-$program"
+  game_env=("FIZZLO_PROGRAM_DIR=$work/new-account-$program")
+  run "$home" "$program" 200 "$work/$program.input" 2> "$work/new-account.err" \
+    || fail "$program on a new account with FIZZLO_PROGRAM_DIR ended with $?: $(cat "$work/new-account.err")"
+done
+game_env=()
+[ "$(stat -c %a "$home")" = "$home_mode" ] || fail "the new account's home changed its mode"
+for folder in .local .local/share .local/share/fizzlo; do
+  [ "$(stat -c %a "$home/$folder")" = 700 ] || fail "$home/$folder is not private"
+done
+grep -qF "\"$prefix/share/fizzlo/fizzlo_gui.arc\"" "$data/fizzlo-registry.txt" || fail "the new account's registry was not seeded"
+ls "$data"/fizzlo-*.lock >/dev/null 2>&1 || fail "no instance lock in $data"
+[ -d "$data/fizzlo-registry.txt.windows" ] || fail "no window folder in $data"
+[ "$(saved_mode "$work/new-account-fizzlo/gamestate.ino")" = fizzlo_vga ] || fail "no VGA game saved in the folder named"
+[ "$(saved_mode "$work/new-account-fizzlo_qvga/gamestate.ino")" = fizzlo_qvga ] || fail "no QVGA game saved in the folder named"
+[ -z "$(cd "$data" && ls -d ./*.ino ./*.sco qvga 2>/dev/null)" ] || fail "the game's files went to $data: $(ls "$data")"
+
+# 8. A second start while the game runs touches no registry: a damaged one stays as it is.
 place installed second
 run "$home" fizzlo 30 || fail "the first start ended with $?"
 # Real time, not lock-step: it runs until it is ended. Its start is over once it has drawn frame 30.
@@ -285,7 +318,7 @@ wait "$running" 2>/dev/null || true
 running=""
 keepers_ended || fail "the keepers did not end after the running game"
 
-# 8. An install moved to another prefix: the old one removed with the README's command, the new one
+# 9. An install moved to another prefix: the old one removed with the README's command, the new one
 # finds its archives, and the player's volume stays.
 place installed moved
 run "$home" fizzlo 30 || fail "the start at the first prefix ended with $?"
@@ -395,7 +428,7 @@ if [ "$(id -u)" = 0 ]; then
   for program in fizzlo fizzlo_qvga; do
     learned=$work/learned-$program
     own_folder "$learned"
-    program_dir=$learned
+    game_env=("FIZZLO_PROGRAM_DIR=$learned")
     run "$home" "$program" 200 "$work/$program.input" || fail "$program in $learned ended with $?"
     shared=$work/shared-$program
     mkdir -m 1777 "$shared"
@@ -406,7 +439,7 @@ if [ "$(id -u)" = 0 ]; then
       echo "another user's" > "$shared/$name.tmp/theirs.txt"
     done
     shared_before=$(cd "$shared" && find . -printf '%p %y %i %u\n' | sort && find . -type f -exec md5sum {} + | sort)
-    program_dir=$shared
+    game_env=("FIZZLO_PROGRAM_DIR=$shared")
     run "$home" "$program" 200 "$work/$program.input" 2> "$work/shared.err" || fail "$program in $shared ended with $?"
     ! grep -q "could not\|kept as" "$work/shared.err" || fail "$program in $shared: $(cat "$work/shared.err")"
     for name in $names; do
@@ -422,7 +455,7 @@ if [ "$(id -u)" = 0 ]; then
       = "$(echo "$shared_before" | grep -v '^\./[^/ ]* f ')" ] || fail "$program: another user's folders changed in $shared"
     [ -z "$(find "$shared" -maxdepth 1 -name '*.tmp.[0-9]*')" ] || fail "$program: temporaries left: $(find "$shared" -name '*.tmp.[0-9]*')"
   done
-  program_dir=""
+  game_env=()
 else
   echo "skipped: another user's folders in a shared folder (only root can plant them)"
 fi

@@ -10,14 +10,18 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -100,6 +104,70 @@ std::vector<BYTE> ReadValue(const std::string& registry, const char16_t* key, co
     }
     store.CloseKey(handle);
     return data;
+}
+// The user the started programs run as: the tests' own, or an ordinary one when they run as root, whose
+// right to write anywhere would hide a folder that cannot be made.
+uid_t PlayerId()
+{
+    return ::geteuid() == 0 ? 65534 : ::geteuid();
+}
+
+// Runs program as PlayerId() with only the variables of env (and the sanitizers' options); its exit
+// status and what it wrote to stdout and stderr.
+int RunAsPlayer(const fs::path& program, std::vector<std::string> env, std::string* output)
+{
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    {
+        if (const char* value = std::getenv(name))
+            env.push_back(std::string(name) + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string path = program.string();
+    char* argv[] = {path.data(), nullptr};
+    int out[2];
+    if (::pipe(out) != 0)
+        return -1;
+    const uid_t player = PlayerId();
+    pid_t pid = ::fork();
+    if (pid == 0)
+    {
+        ::dup2(out[1], 1);
+        ::dup2(out[1], 2);
+        ::close(out[0]);
+        ::close(out[1]);
+        if (player != ::geteuid() &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(player, player, player) != 0 ||
+             ::setresuid(player, player, player) != 0))
+            ::_exit(126);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    output->clear();
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
+    {
+        if (n > 0)
+            output->append(buffer, (size_t)n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The permission bits of a path, -1 when it cannot be looked at.
+int ModeOf(const fs::path& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : -1;
 }
 } // namespace
 
@@ -997,5 +1065,131 @@ TEST(SysDataFolder, WhatIsInTheBuildFoldersWayIsNeverFollowed)
         EXPECT_EQ(ReadTestText(outside / "a.ino"), "another program's file");
         EXPECT_EQ(ReadTestText(shared / "a.ino"), "table a");
         EXPECT_EQ(ReadTestText(shared / "fizzlo-registry.txt"), "registry");
+    }
+}
+
+// A start of an installed game on an account that has no data folder yet makes it, private, with the
+// instance lock in it, also when FIZZLO_PROGRAM_DIR keeps the game's files elsewhere (in that folder,
+// which is used as it is); a registry that FIZZLO_REGISTRY names keeps the lock beside it, and then
+// nothing is made in the home. A missing or read-only home says so, with or without the variable, and
+// nothing is made. The program that starts as the game does is laid out as installed, and run as an
+// ordinary user.
+TEST(SysDataFolder, StartOnANewAccountMakesTheDataFolderOfTheLock)
+{
+    CTestDir temp;
+    fs::permissions(temp.Path(), fs::perms(0755));
+    const fs::path bin = temp.Path() / "prefix/bin";
+    const fs::path share = temp.Path() / "prefix/share/fizzlo";
+    fs::create_directories(bin);
+    fs::create_directories(share);
+    const char* binary = std::getenv("FZ_BINARY_DIR");
+    ASSERT_NE(binary, nullptr);
+    fs::copy_file(fs::path(binary) / "tests/fz_test_start", bin / "fz_test_start");
+    WriteTestFile(share / SYS_INSTALLED_REGISTRY_NAME, kSeedText);
+    for (fs::path folder = share; folder != temp.Path(); folder = folder.parent_path())
+        fs::permissions(folder, fs::perms(0755));
+    fs::permissions(bin, fs::perms(0755));
+    const uid_t player = PlayerId();
+
+    enum EHome
+    {
+        New,      // a home with nothing in it
+        Missing,  // no home, in a folder the player may write in
+        ReadOnly, // a home the player may not write in
+        Xdg,      // a home, and XDG_DATA_HOME naming a missing folder
+    };
+    struct Case
+    {
+        const char* what;
+        EHome home;
+        bool programDir;   // FIZZLO_PROGRAM_DIR names a folder of the player's own
+        bool registry;     // FIZZLO_REGISTRY names a registry in a folder of the player's own
+        const char* error; // the line told, with %H for the home, or null: the start goes on
+    };
+    const Case cases[] = {
+        {"a new account", New, false, false, nullptr},
+        {"a new account with FIZZLO_PROGRAM_DIR", New, true, false, nullptr},
+        {"a new account with both folders named", New, true, true, nullptr},
+        {"a new account with the registry named", New, false, true, nullptr},
+        {"XDG_DATA_HOME with FIZZLO_PROGRAM_DIR", Xdg, true, false, nullptr},
+        {"a missing home", Missing, false, false,
+         "cannot make the folder %H/.local/share/fizzlo in the home %H: No such file or directory"},
+        {"a missing home with FIZZLO_PROGRAM_DIR", Missing, true, false,
+         "cannot make the folder %H/.local/share/fizzlo in the home %H: No such file or directory"},
+        {"a read-only home", ReadOnly, false, false, "cannot make the folder %H/.local: Permission denied"},
+        {"a read-only home with FIZZLO_PROGRAM_DIR", ReadOnly, true, false,
+         "cannot make the folder %H/.local: Permission denied"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // Folders of the player's own: the one above the home, the home, the game's files, the registry's.
+        const fs::path account = temp.Path() / ("account" + std::to_string(++n));
+        const fs::path home = account / "home";
+        const fs::path files = account / "files";
+        const fs::path named = account / "named";
+        const fs::path xdg = account / "xdg/data";
+        for (const fs::path& folder : {account, files, named})
+            fs::create_directories(folder);
+        if (c.home != Missing)
+            fs::create_directories(home);
+        for (const fs::path& folder : {account, files, named, home})
+        {
+            if (!fs::exists(folder))
+                continue;
+            ASSERT_EQ(::chown(folder.c_str(), player, player), 0);
+            fs::permissions(folder, fs::perms(c.home == ReadOnly && folder == home ? 0555 : 0755));
+        }
+        const fs::path data = c.home == Xdg ? xdg / "fizzlo" : home / ".local/share/fizzlo";
+        std::vector<std::string> env = {"HOME=" + home.string()};
+        if (c.home == Xdg)
+            env.push_back("XDG_DATA_HOME=" + xdg.string());
+        if (c.programDir)
+            env.push_back("FIZZLO_PROGRAM_DIR=" + files.string());
+        if (c.registry)
+            env.push_back("FIZZLO_REGISTRY=" + (named / "registry.txt").string());
+        const std::vector<std::string> homeBefore = TestFolderNames(account);
+
+        std::string output;
+        const int status = RunAsPlayer(bin / "fz_test_start", env, &output);
+
+        if (c.error)
+        {
+            std::string error = c.error;
+            for (size_t at; (at = error.find("%H")) != std::string::npos;)
+                error.replace(at, 2, home.string());
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(output, error + "\n");
+            EXPECT_EQ(TestFolderNames(account), homeBefore);
+            EXPECT_TRUE(!fs::exists(home) || fs::is_empty(home));
+        }
+        else
+        {
+            const fs::path lockFolder = c.registry ? named : data;
+            const fs::path state = c.programDir ? files : data;
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(output, (lockFolder / "fizzlo-start.lock").string() + "\n" + state.string() + "/\n");
+            EXPECT_EQ(fs::symlink_status(lockFolder / "fizzlo-start.lock").type(), fs::file_type::regular);
+            if (c.registry && c.programDir)
+            {
+                // Neither the registry nor the game's files are kept in the home: nothing is made there.
+                EXPECT_EQ(TestFolderNames(home), std::vector<std::string>{});
+            }
+            else
+            {
+                // Each folder made is private; the home, or the folder above XDG_DATA_HOME's, keeps its own.
+                const fs::path top = c.home == Xdg ? account : home;
+                for (fs::path made = data; made != top; made = made.parent_path())
+                    EXPECT_EQ(ModeOf(made), 0700) << made;
+                EXPECT_EQ(ModeOf(top), 0755);
+            }
+            // The folder of the game's files is taken as it is; nothing is written there yet.
+            EXPECT_EQ(TestFolderNames(files), std::vector<std::string>{});
+            if (!c.registry)
+            {
+                EXPECT_EQ(TestFolderNames(named), std::vector<std::string>{});
+            }
+        }
     }
 }
