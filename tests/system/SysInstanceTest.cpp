@@ -1,9 +1,9 @@
 #include "platform/system/SysInstance.h"
 #include "platform/system/CSysFileRegistry.h"
 #include "platform/system/SysWindow.h"
+#include "tests/support/CHangWatchdog.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/CHangWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <poll.h>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +32,26 @@ bool SameFile(const std::string& path, const std::string& other)
     struct stat a, b;
     return ::lstat(path.c_str(), &a) == 0 && ::lstat(other.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
            a.st_ino == b.st_ino;
+}
+
+// Whether the process waits for a lock of flock() on the file with that inode number (a line of
+// /proc/locks that starts "N: ->" and names both).
+bool WaitsForFlock(pid_t pid, ino_t inode)
+{
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+    {
+        std::istringstream fields(line);
+        std::string number, arrow, kind, advisory, access, device;
+        long holder = 0;
+        if (!(fields >> number >> arrow >> kind >> advisory >> access >> holder >> device) || arrow != "->" ||
+            kind != "FLOCK" || holder != (long)pid)
+            continue;
+        const size_t colon = device.rfind(':');
+        if (colon != std::string::npos && device.substr(colon + 1) == std::to_string(inode))
+            return true;
+    }
+    return false;
 }
 
 // Does with the files beside the registry what a start does: takes the instance lock, writes a value
@@ -253,4 +275,85 @@ TEST(SysInstance, StartsAtOnceAtAHardLinkedLockFindOneAnother)
     }
     EXPECT_EQ(ReadTestText(letter), "the player's letter");
     EXPECT_EQ(NameCount(letter), 1u);
+}
+
+// A start that finds a stranger at the instance lock (a second name of another file, or a link) looks at
+// it again and removes it only under the folder's lock, which another start holds while it does the
+// same: it waits for that one, and then finds the lock that one made in its place, held, and leaves it
+// as it is. Another start stands for that one here, holding the folder's lock until the start waits.
+TEST(SysInstance, StrangerAtTheLockIsRemovedOnlyUnderTheFoldersLock)
+{
+    const struct
+    {
+        const char* what;
+        bool hardLink;
+    } cases[] = {{"a second name of another file", true}, {"a link to another file", false}};
+    const WCHAR* name = u"VelkoRunOnce V1.0 VelkoFizzlo for Lumbrae";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTempRegistryDir dir("strangerlock");
+        const std::string lock = SysRunOnceLockPath(name);
+        const std::string letter = dir.Dir() + "/letter.txt";
+        WriteTestFile(letter, std::string("the player's letter"));
+        if (c.hardLink)
+            std::filesystem::create_hard_link(letter, lock);
+        else
+            std::filesystem::create_symlink(letter, lock);
+        // Should the start never come to wait, nor go on, the watchdog ends the program.
+        CHangWatchdog watchdog("a start waiting for the folder's lock");
+        const int folder = ::open(dir.Dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+        struct stat folderStat;
+        ASSERT_EQ(::fstat(folder, &folderStat), 0);
+        int told[2];
+        ASSERT_EQ(::pipe(told), 0);
+        const pid_t start = ForkChild([&] {
+            // Its copy of the other start's folder would keep that lock for good.
+            ::close(folder);
+            ::close(told[0]);
+            const int answer = SysAcquireRunOnce(name) ? (int)::getpid() : 0;
+            return ::write(told[1], &answer, sizeof answer) == (ssize_t)sizeof answer ? 0 : 1;
+        });
+        ::close(told[1]);
+        // The start either comes to wait for the folder's lock, or answers without having waited.
+        bool wentOn = false;
+        while (!WaitsForFlock(start, folderStat.st_ino))
+        {
+            struct pollfd answer = {told[0], POLLIN, 0};
+            if (::poll(&answer, 1, 1) > 0)
+            {
+                wentOn = true;
+                break;
+            }
+        }
+        EXPECT_FALSE(wentOn) << "the start went on while another held the folder's lock";
+        int own = -1;
+        if (!wentOn)
+        {
+            // The other start removes the stranger's name and makes the lock, held, in its place.
+            EXPECT_EQ(::unlink(lock.c_str()), 0);
+            own = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            EXPECT_GE(own, 0);
+            EXPECT_EQ(::flock(own, LOCK_EX), 0);
+            const std::string pid = std::to_string(::getpid()) + "\n";
+            EXPECT_EQ(::write(own, pid.data(), pid.size()), (ssize_t)pid.size());
+        }
+        ::flock(folder, LOCK_UN);
+        ::close(folder);
+        int answer = -1;
+        EXPECT_EQ(::read(told[0], &answer, sizeof answer), (ssize_t)sizeof answer);
+        ::close(told[0]);
+        if (!wentOn)
+        {
+            EXPECT_EQ(answer, 0);
+            EXPECT_EQ(SysRunOnceHolder(name), (int)::getpid());
+        }
+        if (own >= 0)
+            ::close(own);
+        EXPECT_EQ(WaitChild(start), 0);
+        EXPECT_EQ(ReadTestText(letter), "the player's letter");
+        EXPECT_EQ(NameCount(letter), 1u);
+    }
 }
