@@ -1,5 +1,7 @@
 #include "platform/kit/CKitSdlScreen.h"
 
+#include "platform/system/SysAppWindow.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -47,7 +49,7 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
     else
     {
         m_pWindow = SDL_CreateWindow("Fizzlo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                     SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
         if (!m_pWindow)
             return Fail("no window");
         m_bOwnWindow = true;
@@ -66,7 +68,18 @@ HRESULT CKitSdlScreen::Open(void* window, LONG width, LONG height)
     m_nWindowId = SDL_GetWindowID(m_pWindow);
     SDL_AddEventWatch(OnWindowEvent, this);
     m_bWatching = true;
-    Place();
+    m_X11.Attach(m_pWindow);
+    m_bShowAtFirstPicture = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_SHOWN) == 0;
+    if (m_bShowAtFirstPicture)
+    {
+        // Not seen yet: it is placed once for the frame it will have.
+        RECT frame{0, 0, 0, 0};
+        if (m_X11.AskFrame(&frame, kFrameAnswerMs))
+            SDL_PumpEvents(); // SDL takes the frame too, and places the window by it
+        Place(&frame);
+    }
+    else
+        Place();
     return S_OK;
 }
 
@@ -79,17 +92,22 @@ bool CKitSdlScreen::GetFrame(RECT* frame) const
     return top || left || bottom || right;
 }
 
-void CKitSdlScreen::Place()
+void CKitSdlScreen::Place(const RECT* given)
 {
     // A window manager tells its frame once it has taken the window: wait a little for that.
     RECT frame{0, 0, 0, 0};
-    bool shown = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_SHOWN) != 0;
-    for (Uint64 end = SDL_GetTicks64() + kFrameWaitMs;;)
+    if (given)
+        frame = *given;
+    else
     {
-        SDL_PumpEvents();
-        if (GetFrame(&frame) || !shown || SDL_GetTicks64() >= end)
-            break;
-        SDL_Delay(5);
+        bool shown = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_SHOWN) != 0;
+        for (Uint64 end = SDL_GetTicks64() + kFrameWaitMs;;)
+        {
+            SDL_PumpEvents();
+            if (GetFrame(&frame) || !shown || SDL_GetTicks64() >= end)
+                break;
+            SDL_Delay(5);
+        }
     }
     // The whole window, frame included, goes inside the usable area of its display.
     int displayIndex = SDL_GetWindowDisplayIndex(m_pWindow);
@@ -145,6 +163,9 @@ int CKitSdlScreen::OnWindowEvent(void* self, SDL_Event* event)
         screen->m_bRedraw.store(true);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
+        screen->m_bExposed.store(true);
+        screen->m_bRedraw.store(true);
+        break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
         screen->m_bRedraw.store(true);
@@ -160,6 +181,12 @@ void CKitSdlScreen::Close()
     if (m_bWatching)
         SDL_DelEventWatch(OnWindowEvent, this);
     m_bWatching = false;
+    if (m_bBackground && !m_bOwnWindow)
+        m_X11.ClearBackground();
+    m_X11.Detach();
+    m_bShowAtFirstPicture = false;
+    m_bBackground = false;
+    m_bExposed.store(false);
     if (m_pTexture)
         SDL_DestroyTexture(m_pTexture);
     if (m_pRenderer && m_bOwnRenderer)
@@ -223,7 +250,28 @@ HRESULT CKitSdlScreen::Present(const WORD* pixels, LONG width, LONG height)
     SDL_RenderCopy(m_pRenderer, m_pTexture, nullptr, &dst);
     SDL_RenderPresent(m_pRenderer);
     ++m_nDrawnFrames;
+    if (m_bShowAtFirstPicture)
+        ShowFirstPicture(pixels);
+    else if (m_bBackground && m_bExposed.load())
+    {
+        // Seen and drawn: the server need not paint the first picture where the window is exposed.
+        m_X11.ClearBackground();
+        m_bBackground = false;
+    }
     return S_OK;
+}
+
+void CKitSdlScreen::ShowFirstPicture(const WORD* pixels)
+{
+    m_bShowAtFirstPicture = false;
+    // Drawing in a window not yet mapped is lost: the server shows the picture itself the moment it maps
+    // the window, until the window is drawn again.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_pWindow, &w, &h);
+    m_bExposed.store(false);
+    m_bBackground = m_X11.SetBackground(pixels, m_nWidth, m_nHeight, m_rcDest, w, h, m_nFilter == 1);
+    if (!SysDesktopWindowReady(m_pWindow) && m_bOwnWindow)
+        SDL_ShowWindow(m_pWindow);
 }
 
 RECT CKitSdlScreen::CurrentDest() const

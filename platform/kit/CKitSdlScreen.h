@@ -5,6 +5,7 @@
 // column of the picture is lost.
 #pragma once
 
+#include "platform/kit/CKitX11Window.h"
 #include "platform/kit/KitTypes.h"
 
 #include <atomic>
@@ -23,8 +24,10 @@ public:
     CKitSdlScreen(const CKitSdlScreen&) = delete;
     CKitSdlScreen& operator=(const CKitSdlScreen&) = delete;
 
-    // Uses the given SDL_Window (sized and centred) or makes one. Failures are told on stderr, naming
-    // the way to run without a window, and return ERR_FAILED.
+    // Uses the given SDL_Window (sized and centred) or makes one. A window still hidden is placed for
+    // the frame the window manager tells ahead, and shown with the first picture: made so, or held
+    // by the program's window code (SysDesktopWindowReady). Failures are told on stderr, naming the way
+    // to run without a window, and return ERR_FAILED.
     HRESULT Open(void* window, LONG width, LONG height);
     void Close();
     // Shows the picture when it differs from the one shown last (only its changed rectangle goes to the
@@ -59,8 +62,11 @@ private:
     HRESULT Fail(const char* what);
     // The widths the window manager's frame adds (left, top, right, bottom); false when none is known.
     bool GetFrame(RECT* frame) const;
-    // Sizes the window and centres it in the usable area.
-    void Place();
+    // Sizes the window and centres it in the usable area, for the frame given, or, for a window in view,
+    // the frame the window manager tells within a moment.
+    void Place(const RECT* frame = nullptr);
+    // The first picture is drawn: it becomes the window's background, and the window is shown.
+    void ShowFirstPicture(const WORD* pixels);
     // Places the window again when the window manager's frame turned out other than Place saw it (told
     // late, or grown with the resizing handles), as long as the window keeps the size Place gave it.
     void FollowFrame();
@@ -70,7 +76,8 @@ private:
     void ChooseFilter();
     static int OnWindowEvent(void* self, SDL_Event* event);
 
-    static constexpr unsigned kFrameWaitMs = 200; // the longest wait for the frame
+    static constexpr unsigned kFrameWaitMs = 200;    // the longest wait for the frame of a window in view
+    static constexpr unsigned kFrameAnswerMs = 5000; // the longest wait for a window manager's answer
 
     SDL_Window* m_pWindow = nullptr;
     SDL_Renderer* m_pRenderer = nullptr;
@@ -83,6 +90,12 @@ private:
     RECT m_rcDest{0, 0, 0, 0};
     unsigned m_nWindowId = 0;
     bool m_bWatching = false;
+    CKitX11Window m_X11;
+    // Shown with the first picture; that picture as the window's background until the window has been
+    // exposed and drawn.
+    bool m_bShowAtFirstPicture = false;
+    bool m_bBackground = false;
+    std::atomic<bool> m_bExposed{false};
     // What Place saw and gave, and whether the window moved or changed since.
     RECT m_rcPlacedFrame{0, 0, 0, 0};
     int m_nPlacedW = -1;

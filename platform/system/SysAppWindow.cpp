@@ -33,6 +33,10 @@ struct SOwnWindow
     WNDPROC proc;
     SDL_Window* pSdl;
     bool bVideo; // the video subsystem was taken for it
+    // Until its display is ready the desktop window stays hidden, and the last show command asked
+    // for waits (-1: none).
+    bool bHeld;
+    int nHeldCommand;
 };
 
 struct SState
@@ -107,19 +111,32 @@ void SetDesktopIcon(SDL_Window* window, const SIcon& icon)
     SDL_FreeSurface(surface);
 }
 
-SDL_Window* MakeDesktopWindow(const WCHAR* title, bool visible)
+// Made hidden: it is shown once its display has placed it and has its first picture.
+SDL_Window* MakeDesktopWindow(const WCHAR* title)
 {
     if (!VideoWanted() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     // The click that gives the window the focus is a tap like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SIZE screen = SysGetScreenSize();
-    Uint32 flags = (visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN) | SDL_WINDOW_RESIZABLE;
     SDL_Window* w = SDL_CreateWindow(SysUtf16ToShownUtf8(title ? title : u"").c_str(), SDL_WINDOWPOS_CENTERED,
-                                     SDL_WINDOWPOS_CENTERED, (int)screen.cx / 2, (int)screen.cy / 2, flags);
+                                     SDL_WINDOWPOS_CENTERED, (int)screen.cx / 2, (int)screen.cy / 2,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (!w)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return w;
+}
+
+void ShowDesktopWindow(SDL_Window* sdl, int command)
+{
+    if (command == SW_HIDE)
+        SDL_HideWindow(sdl);
+    else if (command == SW_MINIMIZE)
+        SDL_MinimizeWindow(sdl);
+    else if (command == SW_RESTORE)
+        SDL_RestoreWindow(sdl);
+    else
+        SDL_ShowWindow(sdl);
 }
 } // namespace
 
@@ -159,11 +176,11 @@ HWND SysCreateWindow(const WCHAR* className, const WCHAR* title, bool visible, v
     HWND window = SysWindowCreate(className, title, rect, visible);
     if (window == 0)
         return 0;
-    SDL_Window* sdl = MakeDesktopWindow(title, visible);
+    SDL_Window* sdl = MakeDesktopWindow(title);
     auto icon = s.icons.find(cls->second.iconId);
     if (sdl && icon != s.icons.end())
         SetDesktopIcon(sdl, icon->second);
-    s.windows[window] = SOwnWindow{cls->second.proc, sdl, sdl != nullptr};
+    s.windows[window] = SOwnWindow{cls->second.proc, sdl, sdl != nullptr, true, visible ? SW_SHOW : -1};
     SysSetFatalSink(PostFatalReport);
     bool doubleClicks = (cls->second.style & CS_DBLCLKS) != 0;
     lock.unlock();
@@ -243,19 +260,12 @@ bool SysShowWindow(HWND window, int command)
     auto it = s.windows.find(window);
     if (it == s.windows.end())
         return true;
-    SDL_Window* sdl = it->second.pSdl;
+    SDL_Window* sdl = it->second.bHeld ? nullptr : it->second.pSdl;
+    if (it->second.bHeld)
+        it->second.nHeldCommand = command;
     lock.unlock();
     if (sdl)
-    {
-        if (command == SW_HIDE)
-            SDL_HideWindow(sdl);
-        else if (command == SW_MINIMIZE)
-            SDL_MinimizeWindow(sdl);
-        else if (command == SW_RESTORE)
-            SDL_RestoreWindow(sdl);
-        else
-            SDL_ShowWindow(sdl);
-    }
+        ShowDesktopWindow(sdl, command);
     if (visible)
         SysPostMessage(window, WM_ACTIVATE, WA_ACTIVE, 0);
     return true;
@@ -307,6 +317,26 @@ bool SysGetWindowProgram(HWND window, std::u16string& programPath)
         return false;
     programPath = info.programPath;
     return true;
+}
+
+bool SysDesktopWindowReady(void* sdlWindow)
+{
+    if (!sdlWindow)
+        return false;
+    SState& s = State();
+    std::unique_lock<std::recursive_mutex> lock(s.mutex);
+    for (auto& [handle, own] : s.windows)
+    {
+        if (own.pSdl != sdlWindow)
+            continue;
+        int command = own.bHeld ? own.nHeldCommand : -1;
+        own.bHeld = false;
+        lock.unlock();
+        if (command >= 0)
+            ShowDesktopWindow(own.pSdl, command);
+        return true;
+    }
+    return false;
 }
 
 void* SysGetDesktopWindow(HWND window)

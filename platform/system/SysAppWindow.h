@@ -34,8 +34,9 @@ bool SysRegisterClass(const WCHAR* className, UINT style, WNDPROC proc, UINT ico
 bool SysUnregisterClass(const WCHAR* className);
 
 // Makes a top-level window of a registered class at (0, 0) with the screen's size and sends it
-// WM_CREATE with lParam = param. A desktop window is made with it unless FIZZLO_VIDEO=null. The window
-// receives the desktop's events. 0 on failure.
+// WM_CREATE with lParam = param. A desktop window is made with it unless FIZZLO_VIDEO=null: hidden until
+// its display is ready (SysDesktopWindowReady), the last show command given before then waiting for it.
+// The window receives the desktop's events. 0 on failure.
 HWND SysCreateWindow(const WCHAR* className, const WCHAR* title, bool visible, void* param);
 // Sends WM_DESTROY, then removes the window.
 bool SysDestroyWindow(HWND window);
@@ -63,6 +64,10 @@ bool SysGetWindowProgram(HWND window, std::u16string& programPath);
 
 // The SDL_Window* behind a window of this process, or null.
 void* SysGetDesktopWindow(HWND window);
+// Told by the display once it has placed the desktop window and has its first picture: the show
+// command that waited is carried out, and later ones at once. False when no window of this process
+// has that desktop window.
+bool SysDesktopWindowReady(void* sdlWindow);
 
 // The emulated screen's size.
 int SysGetSystemMetrics(int index);

@@ -1,7 +1,9 @@
 #include "platform/kit/CKitDisplay.h"
 #include "platform/kit/CKitInput.h"
+#include "platform/system/SysAppWindow.h"
 #include "platform/system/SysKeys.h"
 #include "tests/support/KitPictures.h"
+#include "tests/support/RegistryTestEnv.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -180,6 +183,83 @@ TEST(KitDisplay, OpensOnTheApplicationsWindow)
         SDL_DestroyRenderer(own);
     }
     SDL_DestroyWindow(window); // the application's window outlives the display
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+TEST(KitDisplay, WindowIsFirstShownInItsPlaceWithItsFirstPicture)
+{
+    // The dummy desktop is 1024 x 768: the VGA picture goes at 1x in the middle.
+    ScopedEnv video("FIZZLO_VIDEO", nullptr);
+    ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+    CTempRegistryDir dir("held");
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    auto shown = [](SDL_Window* sdl) { return (SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN) != 0; };
+    auto expectPlaced = [](SDL_Window* sdl) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(sdl, &x, &y);
+        SDL_GetWindowSize(sdl, &w, &h);
+        EXPECT_EQ(272, x);
+        EXPECT_EQ(64, y);
+        EXPECT_EQ(480, w);
+        EXPECT_EQ(640, h);
+    };
+
+    // The program's window: what it was last asked to be before the picture, it is with the picture.
+    const struct
+    {
+        const char* name;
+        bool visible;
+        std::vector<int> commands;
+        bool shown;
+    } cases[] = {
+        {"made visible", true, {}, true},
+        {"made visible and shown", true, {SW_SHOW}, true},
+        {"made hidden, then shown", false, {SW_SHOW}, true},
+        {"made hidden", false, {}, false},
+        {"shown, then hidden", true, {SW_SHOW, SW_HIDE}, false},
+        {"hidden, then shown", true, {SW_HIDE, SW_SHOW}, true},
+    };
+    ASSERT_TRUE(SysRegisterClass(u"Held WndCls", 0, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND window = SysCreateWindow(u"Held WndCls", u"Held", c.visible, nullptr);
+        SDL_Window* sdl = static_cast<SDL_Window*>(SysGetDesktopWindow(window));
+        ASSERT_NE(sdl, nullptr);
+        for (int command : c.commands)
+            SysShowWindow(window, command);
+        EXPECT_FALSE(shown(sdl)) << "before its display opened";
+        CKitDisplay display;
+        ASSERT_EQ(display.Open(0x8020, sdl, nullptr), S_OK);
+        EXPECT_FALSE(shown(sdl)) << "placed, before its first picture";
+        ASSERT_EQ(display.Flip(), S_OK);
+        EXPECT_EQ(c.shown, shown(sdl)) << "with its first picture";
+        expectPlaced(sdl);
+        // From then on at once.
+        SysShowWindow(window, SW_HIDE);
+        EXPECT_FALSE(shown(sdl)) << "hidden after";
+        SysShowWindow(window, SW_SHOW);
+        EXPECT_TRUE(shown(sdl)) << "shown after";
+        display.Close();
+        SysDestroyWindow(window);
+    }
+    SysUnregisterClass(u"Held WndCls");
+    SysResetMessages();
+
+    // The display's own window.
+    {
+        CKitDisplay display;
+        ASSERT_EQ(display.Open(0x8020, nullptr, nullptr), S_OK);
+        SDL_Window* sdl = nullptr; // the only window there is now
+        for (Uint32 id = 1; !sdl && id < 1000; ++id)
+            sdl = SDL_GetWindowFromID(id);
+        ASSERT_NE(sdl, nullptr);
+        EXPECT_FALSE(shown(sdl)) << "the display's own, before its first picture";
+        ASSERT_EQ(display.Flip(), S_OK);
+        EXPECT_TRUE(shown(sdl)) << "the display's own, with its first picture";
+        expectPlaced(sdl);
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
