@@ -1,8 +1,9 @@
 // The real fizzlo and fizzlo_qvga in real windows on virtual X screens with a window manager: each opens
-// whole inside screens of four sizes and shows its menu entry's icon; a second window taking the focus
-// leaves the game running, and a click right after it gives the game the focus back and acts;
-// minimising the game deactivates it, which ends it with the game saved; a second start of either build
-// brings the running game to the front; a resting picture is drawn again when uncovered or resized;
+// whole inside screens of four sizes and shows its menu entry's icon; from the moment the window is first
+// seen, with a window manager or without one, it has its size and place and shows the picture; a second
+// window taking the focus leaves the game running, and a click right after it gives the game the focus back
+// and acts; minimising the game deactivates it, which ends it with the game saved; a second start of either
+// build brings the running game to the front; a resting picture is drawn again when uncovered or resized;
 // one-pixel lines stay visible in a window sized between whole multiples of the picture; a window the
 // player sized in one direction keeps that size when the window manager's frame comes late. A
 // missing X tool or a server that does not start fails the test; FIZZLO_NO_X_TESTS=1 skips these tests
@@ -10,6 +11,7 @@
 #include "tests/e2e/XSession.h"
 
 #include "platform/kit/CKitSdlScreen.h"
+#include "tests/e2e/XMapWatch.h"
 #include "tests/kit/ThinLines.h"
 #include "tests/support/TestFiles.h"
 #include "tools/lib/ArtIcon.h"
@@ -18,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -37,17 +40,12 @@ bool XTestsSkipped()
 
 const SBuildRun kBuilds[] = {{"fizzlo", 480, 640}, {"fizzlo_qvga", 240, 320}};
 
-// Shows a picture in a window made as the game makes its own (half the screen, then placed by the
-// display), drawing it as the game's display does, until the process is ended.
+// Shows a picture in the display's own window (made hidden, placed, shown with the first picture),
+// drawing it as the game's display does, until the process is ended.
 int ShowInAWindow(const std::vector<WORD>& picture, LONG width, LONG height)
 {
-    SDL_DisplayMode mode;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || SDL_GetDesktopDisplayMode(0, &mode) != 0)
-        return 1;
-    SDL_Window* window = SDL_CreateWindow("fizzlo-lines", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          mode.w / 2, mode.h / 2, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     CKitSdlScreen screen;
-    if (!window || FAILED(screen.Open(window, width, height)))
+    if (FAILED(screen.Open(nullptr, width, height)))
         return 1;
     for (;;)
     {
@@ -179,6 +177,12 @@ void PrintTo(const SScreenCase& c, std::ostream* os)
     *os << c.width << " x " << c.height;
 }
 
+std::string ToString(const SXPlace& place)
+{
+    return std::to_string(place.width) + "x" + std::to_string(place.height) + "+" + std::to_string(place.x) +
+           "+" + std::to_string(place.y);
+}
+
 class DesktopScreenTest : public DesktopWindowTest, public testing::WithParamInterface<SScreenCase>
 {
 };
@@ -215,6 +219,85 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SScreenCase>& info) {
         return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
     });
+
+TEST_F(DesktopWindowTest, WindowIsFirstSeenWholeInItsPlaceShowingThePicture)
+{
+    // 1280 x 1024 holds the VGA picture once and the QVGA picture three times, with openbox's frame or
+    // without a window manager.
+    const struct
+    {
+        const char* name;
+        bool manager;
+    } desktops[] = {{"openbox", true}, {"no window manager", false}};
+    const struct
+    {
+        const SBuildRun& build;
+        long scale;
+    } builds[] = {{kBuilds[0], 1}, {kBuilds[1], 3}};
+    for (const auto& desktop : desktops)
+    {
+        SCOPED_TRACE(desktop.name);
+        CXSession session;
+        ASSERT_TRUE(session.Start(1280, 1024, desktop.manager)) << session.Error();
+        for (const auto& b : builds)
+        {
+            const SBuildRun& build = b.build;
+            SCOPED_TRACE(build.program);
+            const SBuildPlaces places = ReadPlaces(build.program, build.width, build.height);
+            CXMapWatch watch;
+            ASSERT_TRUE(watch.Start(session.DisplayName())) << "cannot watch " << session.DisplayName();
+            CTestDir dir;
+            CProgramRun run(build.program, dir.Path() / build.program);
+            std::unique_ptr<CChild> game = session.StartGame(build.program, run);
+            SFrame f;
+            std::string window =
+                session.SettledWindowOf(game->Pid(), build.width * b.scale, build.height * b.scale, f);
+            ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
+            // Many frames later, on the main menu, the window has had every chance to move.
+            ASSERT_TRUE(session.PassIntro(f, places)) << "no main menu";
+            const std::vector<SXTopLevel> seen = watch.WindowsOf(game->Pid());
+            EXPECT_TRUE(game->Running());
+            game->Stop();
+
+            // The window as the screen has it now, its frame included, and how far the frame may move it.
+            const SXPlace now{f.x - f.left, f.y - f.top, f.width + f.left + f.right,
+                              f.height + f.top + f.bottom};
+            const SXPlace client{f.x, f.y, f.width, f.height};
+            auto steady = [&](const SXPlace& was, const SXPlace& is) {
+                return was.width == is.width && was.height == is.height &&
+                       std::labs(was.x - is.x) <= f.left + f.right &&
+                       std::labs(was.y - is.y) <= f.top + f.bottom;
+            };
+            ASSERT_FALSE(seen.empty()) << "no window of the game was seen mapped";
+            for (const SXTopLevel& top : seen)
+            {
+                // Its size and place at every map and every change after, from the first.
+                std::string moves;
+                for (const SXPlace& place : top.places)
+                    moves += " " + ToString(place);
+                EXPECT_TRUE(std::all_of(top.places.begin(), top.places.end(),
+                                        [&](const SXPlace& place) { return steady(place, now); }))
+                    << "seen at" << moves << ", now at " << ToString(now);
+
+                // The moment it is first viewable it shows the picture. Neither the intro nor the menu has
+                // a pixel of pure black or white, which a window not drawn yet shows (the screen's
+                // pattern, or black).
+                EXPECT_TRUE(steady(top.client, client))
+                    << "first viewable at " << ToString(top.client) << ", now at " << ToString(client);
+                ASSERT_EQ((size_t)(top.client.width * top.client.height * 3), top.firstPixels.size())
+                    << "the pixels were not read";
+                long blackOrWhite = 0;
+                for (size_t i = 0; i < top.firstPixels.size(); i += 3)
+                {
+                    const unsigned char* p = &top.firstPixels[i];
+                    blackOrWhite +=
+                        (p[0] == 0 && p[1] == 0 && p[2] == 0) || (p[0] == 255 && p[1] == 255 && p[2] == 255);
+                }
+                EXPECT_EQ(0, blackOrWhite) << "black or white of " << top.firstPixels.size() / 3 << " pixels";
+            }
+        }
+    }
+}
 
 TEST_F(DesktopWindowTest, AnotherWindowTakingTheFocusLeavesTheGameRunningAndMinimisingEndsAndSavesIt)
 {

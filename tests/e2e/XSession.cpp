@@ -254,7 +254,12 @@ bool CXSession::StartManager()
 
 std::string CXSession::Display() const
 {
-    return "DISPLAY=:" + std::to_string(m_nDisplay);
+    return "DISPLAY=" + DisplayName();
+}
+
+std::string CXSession::DisplayName() const
+{
+    return ":" + std::to_string(m_nDisplay);
 }
 
 std::string CXSession::Run(const std::string& command) const

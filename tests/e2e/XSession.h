@@ -77,6 +77,8 @@ public:
 
     // "DISPLAY=:N", the environment of a program on this screen.
     std::string Display() const;
+    // ":N", the display's own name.
+    std::string DisplayName() const;
     // The output of an X tool's command line run on this screen.
     std::string Run(const std::string& command) const;
     // Starts a program on this screen.
