@@ -222,27 +222,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DesktopWindowTest, WindowIsFirstSeenWholeInItsPlaceShowingThePicture)
 {
-    // 1280 x 1024 holds the VGA picture once and the QVGA picture three times, with openbox's frame or
-    // without a window manager.
+    // The scale of each build's picture: 1280 x 1024 holds the VGA picture once and the QVGA picture three
+    // times, with openbox's frame (1, 1, 20 and 5 pixels) or without a window manager; 970 pixels high
+    // hold the QVGA picture three times only without the frame.
     const struct
     {
         const char* name;
+        long width, height;
         bool manager;
-    } desktops[] = {{"openbox", true}, {"no window manager", false}};
-    const struct
-    {
-        const SBuildRun& build;
-        long scale;
-    } builds[] = {{kBuilds[0], 1}, {kBuilds[1], 3}};
+        long vgaScale, qvgaScale;
+    } desktops[] = {{"openbox", 1280, 1024, true, 1, 3},
+                    {"no window manager", 1280, 1024, false, 1, 3},
+                    {"openbox, 970 high", 1280, 970, true, 1, 2}};
     for (const auto& desktop : desktops)
     {
         SCOPED_TRACE(desktop.name);
         CXSession session;
-        ASSERT_TRUE(session.Start(1280, 1024, desktop.manager)) << session.Error();
-        for (const auto& b : builds)
+        ASSERT_TRUE(session.Start(desktop.width, desktop.height, desktop.manager)) << session.Error();
+        for (const SBuildRun& build : kBuilds)
         {
-            const SBuildRun& build = b.build;
             SCOPED_TRACE(build.program);
+            const long scale = build.width == 480 ? desktop.vgaScale : desktop.qvgaScale;
             const SBuildPlaces places = ReadPlaces(build.program, build.width, build.height);
             CXMapWatch watch;
             ASSERT_TRUE(watch.Start(session.DisplayName())) << "cannot watch " << session.DisplayName();
@@ -251,7 +251,7 @@ TEST_F(DesktopWindowTest, WindowIsFirstSeenWholeInItsPlaceShowingThePicture)
             std::unique_ptr<CChild> game = session.StartGame(build.program, run);
             SFrame f;
             std::string window =
-                session.SettledWindowOf(game->Pid(), build.width * b.scale, build.height * b.scale, f);
+                session.SettledWindowOf(game->Pid(), build.width * scale, build.height * scale, f);
             ASSERT_FALSE(window.empty()) << "at " << f.x << "," << f.y << " " << f.width << "x" << f.height;
             // Many frames later, on the main menu, the window has had every chance to move.
             ASSERT_TRUE(session.PassIntro(f, places)) << "no main menu";
