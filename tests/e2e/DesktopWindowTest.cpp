@@ -5,9 +5,9 @@
 // and acts; minimising the game deactivates it, which ends it with the game saved; a second start of either
 // build brings the running game to the front; a resting picture is drawn again when uncovered or resized;
 // one-pixel lines stay visible in a window sized between whole multiples of the picture; a window the
-// player sized in one direction keeps that size when the window manager's frame comes late. A
-// missing X tool or a server that does not start fails the test; FIZZLO_NO_X_TESTS=1 skips these tests
-// on a machine without the X tools.
+// player sized in one direction keeps that size when the window manager's frame comes late; a session
+// with its games and tools leaves nothing in the home of whoever runs it. A missing X tool or a server that
+// does not start fails the test; FIZZLO_NO_X_TESTS=1 skips these tests on a machine without the X tools.
 #include "tests/e2e/XSession.h"
 
 #include "platform/kit/CKitSdlScreen.h"
@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -56,6 +58,52 @@ int ShowInAWindow(const std::vector<WORD>& picture, LONG width, LONG height)
         SDL_Delay(15);
     }
 }
+
+// A home of the test's own in place of the real one, as HOME and the XDG variables name it, while it lives.
+class CHomeStandIn
+{
+public:
+    CHomeStandIn()
+    {
+        const std::string home = m_Dir.Path().string();
+        const std::pair<const char*, std::string> variables[] = {{"HOME", home},
+                                                                 {"XDG_CACHE_HOME", home + "/.cache"},
+                                                                 {"XDG_CONFIG_HOME", home + "/.config"},
+                                                                 {"XDG_DATA_HOME", home + "/.local/share"},
+                                                                 {"XDG_STATE_HOME", home + "/.local/state"}};
+        for (const auto& [name, value] : variables)
+        {
+            const char* old = std::getenv(name);
+            m_Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
+    ~CHomeStandIn()
+    {
+        for (const auto& [name, old] : m_Saved)
+        {
+            if (old)
+                ::setenv(name.c_str(), old->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+    CHomeStandIn(const CHomeStandIn&) = delete;
+    CHomeStandIn& operator=(const CHomeStandIn&) = delete;
+
+    // Everything in it, relative to it.
+    std::vector<std::string> Contents() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_Dir.Path()))
+            names.push_back(entry.path().lexically_relative(m_Dir.Path()).string());
+        return names;
+    }
+
+private:
+    CTestDir m_Dir;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
+};
 
 class DesktopWindowTest : public testing::Test
 {
@@ -364,6 +412,33 @@ TEST_F(DesktopWindowTest, ClickRightAfterAnotherWindowHadTheFocusActs)
             << "the drag that gave the focus was lost";
         game->Stop();
     }
+}
+
+TEST_F(DesktopWindowTest, SessionLeavesNothingInTheHomeOfWhoeverRunsIt)
+{
+    CHomeStandIn home;
+    {
+        // The server, the window manager, a game of each build in its window, and the tools that find it,
+        // read it and click it.
+        CXSession session;
+        ASSERT_TRUE(session.Start(1280, 1024)) << session.Error();
+        for (const SBuildRun& build : kBuilds)
+        {
+            SCOPED_TRACE(build.program);
+            const SBuildPlaces places = ReadPlaces(build.program, build.width, build.height);
+            CTestDir dir;
+            CProgramRun run(build.program, dir.Path() / build.program);
+            std::unique_ptr<CChild> game = session.StartGame(build.program, run);
+            SFrame f;
+            const long scale = 720 / build.width; // 1280 x 1024 holds the VGA picture once, QVGA's thrice
+            EXPECT_FALSE(
+                session.SettledWindowOf(game->Pid(), build.width * scale, build.height * scale, f).empty());
+            EXPECT_TRUE(session.PassIntro(f, places)) << "no main menu";
+            EXPECT_FALSE(session.Grab(f.x, f.y, f.width, f.height).empty());
+            game->Stop();
+        }
+    }
+    EXPECT_EQ(std::vector<std::string>{}, home.Contents());
 }
 
 TEST_F(DesktopWindowTest, WindowShowsThePictureOfTheBuildsMenuEntry)

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -162,6 +163,15 @@ long Field(const std::string& text, const std::string& label)
 }
 } // namespace
 
+CXSession::CXSession()
+{
+    for (const char* folder :
+         {"home/.cache", "home/.config", "home/.local/share", "home/.local/state", "run"})
+        std::filesystem::create_directories(m_Folder.Path(folder));
+    std::filesystem::permissions(m_Folder.Path("run"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
 CXSession::~CXSession()
 {
     m_pManager.reset();
@@ -198,7 +208,7 @@ bool CXSession::Start(long width, long height, bool manager)
         auto server =
             std::make_unique<CChild>(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0",
                                                               screen, "-nolisten", "tcp"},
-                                     std::vector<std::string>{});
+                                     HomeEnvironment());
         auto ours = [&] { return std::filesystem::exists(socket) && LockHolder(n) == server->Pid(); };
         if (WaitFor([&] { return ours() || !server->Running(); }, 20s) && server->Running() && ours())
         {
@@ -257,6 +267,38 @@ std::string CXSession::Display() const
     return "DISPLAY=" + DisplayName();
 }
 
+std::vector<std::string> CXSession::HomeEnvironment() const
+{
+    const std::string home = m_Folder.Path("home").string();
+    return {"HOME=" + home,
+            "XDG_CACHE_HOME=" + home + "/.cache",
+            "XDG_CONFIG_HOME=" + home + "/.config",
+            "XDG_DATA_HOME=" + home + "/.local/share",
+            "XDG_STATE_HOME=" + home + "/.local/state",
+            "XDG_RUNTIME_DIR=" + m_Folder.Path("run").string()};
+}
+
+std::vector<std::string> CXSession::Environment() const
+{
+    std::vector<std::string> environment = HomeEnvironment();
+    environment.push_back(Display());
+    return environment;
+}
+
+std::string CXSession::ShellEnvironment() const
+{
+    std::string assignments;
+    for (const std::string& variable : Environment())
+    {
+        size_t eq = variable.find('=');
+        std::string quoted = "'";
+        for (char ch : variable.substr(eq + 1))
+            quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        assignments += variable.substr(0, eq + 1) + quoted + "' ";
+    }
+    return assignments;
+}
+
 std::string CXSession::DisplayName() const
 {
     return ":" + std::to_string(m_nDisplay);
@@ -264,19 +306,25 @@ std::string CXSession::DisplayName() const
 
 std::string CXSession::Run(const std::string& command) const
 {
-    return Output(Display() + " " + command);
+    return Output(ShellEnvironment() + command);
 }
 
 std::unique_ptr<CChild> CXSession::Spawn(const std::vector<std::string>& argv,
                                          std::vector<std::string> env) const
 {
-    env.push_back(Display());
+    // The variables given win over the session's.
+    for (const std::string& variable : Environment())
+    {
+        const std::string name = variable.substr(0, variable.find('=') + 1);
+        if (std::none_of(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+            env.push_back(variable);
+    }
     return std::make_unique<CChild>(argv, env);
 }
 
 std::unique_ptr<CChild> CXSession::Fork(const std::function<int()>& body) const
 {
-    return std::make_unique<CChild>(body, std::vector<std::string>{Display()});
+    return std::make_unique<CChild>(body, Environment());
 }
 
 std::unique_ptr<CChild> CXSession::StartGame(const std::string& program, const CProgramRun& run,
@@ -401,7 +449,7 @@ void CXSession::Drag(const SFrame& f, const SPlace& from, const SPlace& to, long
 std::vector<unsigned char> CXSession::Grab(long x, long y, long width, long height) const
 {
     std::vector<unsigned char> rgb;
-    std::string command = Display() + " import -window root -crop " + std::to_string(width) + "x" +
+    std::string command = ShellEnvironment() + "import -window root -crop " + std::to_string(width) + "x" +
                           std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
                           " -depth 8 rgb:- 2>/dev/null";
     if (FILE* pipe = ::popen(command.c_str(), "r"))

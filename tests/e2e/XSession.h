@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/e2e/ProgramRun.h"
+#include "tests/support/TestFiles.h"
 
 #include <sys/types.h>
 
@@ -55,11 +56,14 @@ struct SFrame
     bool ok = false;
 };
 
-// An X server of width x height (Xvfb) on a free display with a window manager (openbox).
+// An X server of width x height (Xvfb) on a free display with a window manager (openbox). Every program
+// it starts (the server, the window manager, the X tools, the games) has a home and XDG folders of the
+// session's own in the temporary folder, so that what they keep there (the window manager's log and
+// sessions, the graphics stack's caches, settings) stays out of the real home and goes with the session.
 class CXSession
 {
 public:
-    CXSession() = default;
+    CXSession();
     ~CXSession();
     CXSession(const CXSession&) = delete;
     CXSession& operator=(const CXSession&) = delete;
@@ -75,10 +79,12 @@ public:
     long Width() const { return m_nWidth; }
     long Height() const { return m_nHeight; }
 
-    // "DISPLAY=:N", the environment of a program on this screen.
+    // "DISPLAY=:N".
     std::string Display() const;
     // ":N", the display's own name.
     std::string DisplayName() const;
+    // The environment of a program on this screen: the display, the home and the XDG folders.
+    std::vector<std::string> Environment() const;
     // The output of an X tool's command line run on this screen.
     std::string Run(const std::string& command) const;
     // Starts a program on this screen.
@@ -123,6 +129,12 @@ public:
     bool PassIntro(const SFrame& f, const SBuildPlaces& places) const;
 
 private:
+    // The home and the XDG folders alone.
+    std::vector<std::string> HomeEnvironment() const;
+    // The environment as a shell command's assignments, quoted.
+    std::string ShellEnvironment() const;
+
+    CTestDir m_Folder; // the home and the runtime folder
     int m_nDisplay = -1;
     long m_nWidth = 0;
     long m_nHeight = 0;
