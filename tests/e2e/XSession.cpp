@@ -196,6 +196,8 @@ bool CXSession::Start(long width, long height, bool manager)
         m_Error = missing + " is not installed (scripts/setup installs it)";
         return false;
     }
+    // The server never resets when its last client goes (as it does between two runs without a window
+    // manager), so that a client connecting then is never refused.
     // A free display: no lock file and no socket. Sessions starting side by side may pick the same
     // one; the server that holds its lock is the one that got it.
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -207,7 +209,7 @@ bool CXSession::Start(long width, long height, bool manager)
             continue;
         auto server =
             std::make_unique<CChild>(std::vector<std::string>{"Xvfb", ":" + std::to_string(n), "-screen", "0",
-                                                              screen, "-nolisten", "tcp"},
+                                                              screen, "-nolisten", "tcp", "-noreset"},
                                      HomeEnvironment());
         auto ours = [&] { return std::filesystem::exists(socket) && LockHolder(n) == server->Pid(); };
         if (WaitFor([&] { return ours() || !server->Running(); }, 20s) && server->Running() && ours())
