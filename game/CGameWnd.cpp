@@ -566,6 +566,7 @@ HRESULT CGameWnd::SaveGameState()
     }
     // The new file replaces the old one only once it is whole.
     CIniStore store;
+    store.m_bPutAsideInTheWay = true;
     int32_t file = store.NewFile(TRUE);
     WriteMainSection(store, file);
     m_Field.Save(&store, file);

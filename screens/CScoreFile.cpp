@@ -214,8 +214,9 @@ int32_t CScoreFile::Save(const WCHAR* directory, BOOL forceSignature)
     CScoreFileBuffer buffer;
     if (!Format(&buffer, forceSignature))
         return SCORE_FILE_SHORT_WRITE;
-    // The old file is replaced only by a complete new one, in one try.
-    switch (SysFileReplace(path.GetString(), buffer.GetData(), buffer.GetLength(), 1, 0))
+    // The old file is replaced only by a complete new one, in one try; what is in the way of the
+    // file (a link that leads nowhere) is put aside.
+    switch (SysFileReplace(path.GetString(), buffer.GetData(), buffer.GetLength(), 1, 0, true, true))
     {
     case SYSREPLACE_OK:
         return SCORE_FILE_OK;

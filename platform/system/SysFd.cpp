@@ -347,6 +347,27 @@ bool SysPutAsideInTheWay(const std::string& path)
     return SysPutEntryAside(path, S_ISLNK(at.st_mode) ? kind.pszLinkTo : kind.pszKind);
 }
 
+bool SysPutAsideLinkToNowhere(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    std::string end;
+    bool nowhere = false;
+    if (!SysFollowLinks(path, &end))
+        nowhere = errno == ELOOP;
+    else
+    {
+        const size_t slash = end.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : end.substr(0, slash);
+        if (::stat(folder.c_str(), &st) == 0)
+            nowhere = !S_ISDIR(st.st_mode);
+        else
+            nowhere = errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+    }
+    return !nowhere || SysPutEntryAside(path, "it is a link that leads nowhere");
+}
+
 bool SysClearOwnTemporary(const std::string& path, std::string* reason)
 {
     // A name that cannot be looked at is left to the making of the file, which says why.

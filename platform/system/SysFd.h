@@ -66,6 +66,11 @@ bool SysPutEntryAside(const std::string& path, const char* why);
 // nothing is in the way (also when the name or its links cannot be looked at); false, with errno set,
 // when it stays.
 bool SysPutAsideInTheWay(const std::string& path);
+// Puts aside a link at path that leads nowhere a file can be made: its chain goes round in a circle (or
+// is too long), or ends in a folder that is not there. The link is renamed as a link, as
+// SysPutEntryAside does it ("it is a link that leads nowhere"). True when no such link is there; false,
+// with errno set, when it stays.
+bool SysPutAsideLinkToNowhere(const std::string& path);
 // Frees the name of a temporary file of the program's own for a new file: a file or a link there (a
 // save cut short, a link planted) is removed, a link as a link; anything else (a folder, a pipe, a
 // socket, a device) is put aside as in the way, told by what it is (SysPutEntryAside). False when

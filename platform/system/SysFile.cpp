@@ -300,6 +300,17 @@ int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempt
 int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, int attempts, DWORD pauseMs,
                        bool sync, bool putAsideInTheWay)
 {
+    const auto tellStays = [&path](const char* reason) {
+        const std::string why = std::string(reason) + ", and it cannot be put aside: " +
+                                (errno == EEXIST ? "no name is free for it" : std::strerror(errno));
+        SysFileTellFailedSave(path, 0, why.c_str());
+        return SYSREPLACE_CANNOT_CREATE;
+    };
+    // A link at a file of the game's own that leads nowhere a file can be made would fail every save: it
+    // is put aside as a link, and the file is made new.
+    errno = 0;
+    if (putAsideInTheWay && !path.empty() && !SysPutAsideLinkToNowhere(path))
+        return tellStays("it is a link that leads nowhere");
     std::string target;
     errno = 0;
     if (path.empty() || !SysFollowLinks(path, &target))
@@ -318,12 +329,7 @@ int SysFileReplaceUtf8(const std::string& path, const void* data, size_t size, i
         }
         errno = 0;
         if (!SysPutAsideInTheWay(path))
-        {
-            const std::string why = std::string(reason) + ", and it cannot be put aside: " +
-                                    (errno == EEXIST ? "no name is free for it" : std::strerror(errno));
-            SysFileTellFailedSave(path, 0, why.c_str());
-            return SYSREPLACE_CANNOT_CREATE;
-        }
+            return tellStays(reason);
         target = path;
     }
     const SSysFileOps& ops = SysFileOps();

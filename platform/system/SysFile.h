@@ -81,11 +81,12 @@ enum : int
 // else's, it is the first free name of "TARGET.tmp", "TARGET.tmp.2", ... up to ".100", and nothing there
 // is removed (with none free, the failure says so). Only a regular file (or nothing) is replaced: a
 // folder, a pipe or a device there is left as it is, unless putAsideInTheWay (a file of the game's own):
-// then it is put aside, or the link at path that leads to it (SysPutAsideInTheWay), and the file made
-// new. Up to attempts tries with a pause of pauseMs (SysSleep; none when pauseMs is 0) between two of
-// them; a retry starts again from an empty temporary file. A failure removes the temporary file and says
-// so in one line on stderr that names path and the reason. Without sync the bytes are renamed into place
-// unsynced: for files rewritten often whose loss costs nothing.
+// then it is put aside, or the link at path that leads to it (SysPutAsideInTheWay), and so is a link
+// there that leads nowhere a file can be made (SysPutAsideLinkToNowhere), and the file made new. Up to
+// attempts tries with a pause of pauseMs (SysSleep; none when pauseMs is 0) between two of them; a retry
+// starts again from an empty temporary file. A failure removes the temporary file and says so in one
+// line on stderr that names path and the reason. Without sync the bytes are renamed into place unsynced:
+// for files rewritten often whose loss costs nothing.
 int SysFileReplace(const WCHAR* path, const void* data, size_t size, int attempts, DWORD pauseMs,
                    bool sync = true, bool putAsideInTheWay = false);
 // The same for a path in UTF-8 (the platform layer's own files).

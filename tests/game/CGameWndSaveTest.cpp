@@ -377,6 +377,33 @@ TEST_F(GameWndSaveTest, SavedGameThatIsALinkStaysALink)
     EXPECT_FALSE(std::filesystem::exists(m_Dir.Path("kept/game.ino")));
 }
 
+// A link at the saved game's name that leads nowhere a file can be made (round in a circle, into a
+// folder that is not there) offers no game at the start; the game left is saved all the same: the link
+// is put aside as a link, told, and the game comes back.
+TEST_F(GameWndSaveTest, SavedGameLinkThatLeadsNowhereIsPutAsideAndTheGameSaved)
+{
+    const std::filesystem::path saved = m_Dir.Path("gamestate.ino");
+    const std::string aside = saved.string() + ".unreadable";
+    for (const char* to : {"gamestate.ino", "missing/game.ino"})
+    {
+        SCOPED_TRACE(to);
+        std::filesystem::create_symlink(to, saved);
+        CIniStore store;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadSavedGame(FilePath("gamestate.ino").c_str(), &store), SAVED_GAME_NONE);
+        PlayAndLeave();
+        const int32_t score = Game().GetScore();
+        EndGame();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  saved.string() + " is in the way (it is a link that leads nowhere); it is kept as " +
+                      aside + "\n");
+        EXPECT_EQ(std::filesystem::read_symlink(aside), to);
+        EXPECT_EQ(std::filesystem::symlink_status(saved).type(), std::filesystem::file_type::regular);
+        ContinueAndEnd(score);
+        std::filesystem::remove(aside);
+    }
+}
+
 // Anything at the saved game's name that is no regular file (a folder, a pipe, a socket, a device), or
 // a link that leads to one, is never opened: the start tells it and puts it aside as a damaged saved
 // game is (the link as a link, what it points to untouched), and so does a save that meets one put

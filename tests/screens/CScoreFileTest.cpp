@@ -636,6 +636,30 @@ TEST_F(ScoreFileTest, SaveWritesThroughALinkToItsTarget)
     EXPECT_EQ(std::string(target.begin(), target.end()), kFayReplacesEve);
 }
 
+// A link at the score file's name that leads nowhere a file can be made (round in a circle, into a
+// folder that is not there) is put aside as a link at the next score, told, and the score file written.
+TEST_F(ScoreFileTest, ScoreFileLinkThatLeadsNowhereIsPutAsideAtTheNextScore)
+{
+    const std::string aside = ScoreFilePath().string() + ".unreadable";
+    for (const char* to : {"HighScores.sco", "missing/scores.txt"})
+    {
+        SCOPED_TRACE(to);
+        std::filesystem::create_symlink(to, ScoreFilePath());
+        testing::internal::CaptureStderr();
+        AddScore(u"Fay", 501);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  ScoreFilePath().string() +
+                      " is in the way (it is a link that leads nowhere); it is kept as " + aside + "\n");
+        EXPECT_EQ(std::filesystem::read_symlink(aside), to);
+        CScoreFile file(5, Widen(kTestSalt).c_str());
+        ASSERT_EQ(Load(&file), SCORE_FILE_OK);
+        ASSERT_EQ(EntriesOf(file).size(), 1u);
+        EXPECT_EQ(EntriesOf(file)[0].score, 501);
+        std::filesystem::remove(aside);
+        std::filesystem::remove(ScoreFilePath());
+    }
+}
+
 TEST_F(ScoreFileTest, ForcedSignatureSignsAnUnsignedFile)
 {
     WriteScoreFile(kFiveLines);

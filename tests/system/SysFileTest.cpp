@@ -644,6 +644,76 @@ TEST(SysFile, WhatIsInTheWayOfAnOwnFileIsPutAside)
     }
 }
 
+// A link at a file of the game's own that leads nowhere a file can be made (round in a circle, too long a
+// chain, into a folder that is not there or is a file) would fail every save: the save puts it aside as a
+// link, told once, and writes a new file. A link to nothing in a folder that is there is written through,
+// and a file that is not the game's own keeps such a link and fails as before.
+TEST(SysFile, ALinkThatLeadsNowhereAtAnOwnFileIsPutAside)
+{
+    struct SCase
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        bool nowhere;
+    };
+    std::vector<std::pair<std::string, std::string>> chain;
+    for (int i = 0; i < 41; ++i)
+        chain.push_back({i == 0 ? "game.ino" : "c" + std::to_string(i), "c" + std::to_string(i + 1)});
+    const SCase cases[] = {
+        {"a link to itself", {{"game.ino", "game.ino"}}, true},
+        {"two links in a circle", {{"game.ino", "other"}, {"other", "game.ino"}}, true},
+        {"a chain of 41 links", chain, true},
+        {"a link into a missing folder", {{"game.ino", "missing/game.ino"}}, true},
+        {"a link through a circle", {{"game.ino", "loop/game.ino"}, {"loop", "loop"}}, true},
+        {"a link into a file", {{"game.ino", "plain/game.ino"}}, true},
+        {"a link to nothing in a folder that is there", {{"game.ino", "there/game.ino"}}, false},
+    };
+    for (const SCase& c : cases)
+    {
+        for (bool own : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.what) + (own ? ", own file" : ", not own"));
+            CTestDir dir;
+            WriteTestFile(dir.Path("plain"), std::string("plain"));
+            std::filesystem::create_directory(dir.Path("there"));
+            for (const auto& [name, to] : c.links)
+                std::filesystem::create_symlink(to, dir.Path(name));
+            const std::string name = dir.Path("game.ino").string();
+
+            testing::internal::CaptureStderr();
+            const int result =
+                SysFileReplace(dir.WidePath("game.ino").c_str(), "new bytes", 9, 1, 0, true, own);
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (!c.nowhere)
+            {
+                EXPECT_EQ(result, SYSREPLACE_OK);
+                EXPECT_EQ(err, "");
+                EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("game.ino")));
+                EXPECT_EQ(ReadTestText(dir.Path("there/game.ino")), "new bytes");
+            }
+            else if (own)
+            {
+                EXPECT_EQ(result, SYSREPLACE_OK);
+                EXPECT_EQ(err, name + " is in the way (it is a link that leads nowhere); it is kept as " +
+                                   name + ".unreadable\n");
+                EXPECT_EQ(std::filesystem::read_symlink(dir.Path("game.ino.unreadable")), c.links[0].second);
+                EXPECT_EQ(std::filesystem::symlink_status(dir.Path("game.ino")).type(),
+                          std::filesystem::file_type::regular);
+                EXPECT_EQ(ReadTestText(dir.Path("game.ino")), "new bytes");
+            }
+            else
+            {
+                EXPECT_EQ(result, SYSREPLACE_CANNOT_CREATE);
+                EXPECT_EQ(err.rfind("could not save " + name + ": ", 0), 0u) << err;
+                EXPECT_EQ(std::filesystem::read_symlink(dir.Path("game.ino")), c.links[0].second);
+                EXPECT_FALSE(std::filesystem::exists(
+                    std::filesystem::symlink_status(dir.Path("game.ino.unreadable"))));
+            }
+            EXPECT_EQ(ReadTestText(dir.Path("plain")), "plain");
+        }
+    }
+}
+
 // A file put aside takes the first free name of FILE.unreadable, FILE.unreadable.2, ... beside the end of
 // its links; one that is gone needs nothing; a failed rename keeps it in place.
 TEST(SysFile, PutAsideTakesTheFirstFreeName)
