@@ -3,6 +3,7 @@
 #include "platform/system/CSysRegistryData.h"
 #include "platform/system/SysText.h"
 #include "tests/support/CHangWatchdog.h"
+#include "tests/support/PlayerProcess.h"
 #include "tests/support/RegistryTestEnv.h"
 #include "tests/support/TestFiles.h"
 
@@ -10,11 +11,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -105,16 +104,10 @@ std::vector<BYTE> ReadValue(const std::string& registry, const char16_t* key, co
     store.CloseKey(handle);
     return data;
 }
-// The user the started programs run as: the tests' own, or an ordinary one when they run as root, whose
-// right to write anywhere would hide a folder that cannot be made.
-uid_t PlayerId()
-{
-    return ::geteuid() == 0 ? 65534 : ::geteuid();
-}
-
-// Runs program as PlayerId() with only the variables of env (and the sanitizers' options); its exit
-// status and what it wrote to stdout and stderr.
-int RunAsPlayer(const fs::path& program, std::vector<std::string> env, std::string* output)
+// Runs program as the player (an ordinary user when the tests run as root, whose right to write anywhere
+// would hide a folder that cannot be made) with only the variables of env (and the sanitizers' options);
+// its exit status and what it wrote to stdout and stderr.
+int RunProgramAsPlayer(const fs::path& program, std::vector<std::string> env, std::string* output)
 {
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     {
@@ -127,40 +120,13 @@ int RunAsPlayer(const fs::path& program, std::vector<std::string> env, std::stri
     envp.push_back(nullptr);
     std::string path = program.string();
     char* argv[] = {path.data(), nullptr};
-    int out[2];
-    if (::pipe(out) != 0)
-        return -1;
-    const uid_t player = PlayerId();
-    pid_t pid = ::fork();
-    if (pid == 0)
-    {
-        ::dup2(out[1], 1);
-        ::dup2(out[1], 2);
-        ::close(out[0]);
-        ::close(out[1]);
-        if (player != ::geteuid() &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(player, player, player) != 0 ||
-             ::setresuid(player, player, player) != 0))
-            ::_exit(126);
-        ::execve(argv[0], argv, envp.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    output->clear();
-    char buffer[512];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;)
-    {
-        if (n > 0)
-            output->append(buffer, (size_t)n);
-        else if (errno != EINTR)
-            break;
-    }
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
-    {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return RunAsPlayer(
+        [&] {
+            ::dup2(STDERR_FILENO, STDOUT_FILENO);
+            ::execve(argv[0], argv, envp.data());
+            return 127;
+        },
+        output);
 }
 
 // The permission bits of a path, -1 when it cannot be looked at.
@@ -1089,7 +1055,7 @@ TEST(SysDataFolder, StartOnANewAccountMakesTheDataFolderOfTheLock)
     for (fs::path folder = share; folder != temp.Path(); folder = folder.parent_path())
         fs::permissions(folder, fs::perms(0755));
     fs::permissions(bin, fs::perms(0755));
-    const uid_t player = PlayerId();
+    const uid_t player = PlayerUid();
 
     enum EHome
     {
@@ -1152,7 +1118,7 @@ TEST(SysDataFolder, StartOnANewAccountMakesTheDataFolderOfTheLock)
         const std::vector<std::string> homeBefore = TestFolderNames(account);
 
         std::string output;
-        const int status = RunAsPlayer(bin / "fz_test_start", env, &output);
+        const int status = RunProgramAsPlayer(bin / "fz_test_start", env, &output);
 
         if (c.error)
         {
